@@ -1,0 +1,102 @@
+#include "app/driver.h"
+
+#include <new>
+#include <utility>
+
+#include "app/failure_handlers.h"
+#include "app/run_mode.h"
+#include "daily/statistics_file.h"
+#include "scan/log_scan.h"
+#include "screen/progress_indicator.h"
+#include "screen/statistics_screen.h"
+#include "screen/title_frame.h"
+
+namespace pnscan::app {
+namespace {
+
+// The terminal is offered the screen this often during the scan; it decides itself
+// whether enough time has passed to draw it.
+constexpr std::int64_t kLinesBetweenRefreshes = 1024;
+
+void prepareScreen(RunState& run) {
+  run.channel.open();
+  run.screen.clear();
+  screen::drawTitleFrame(run.channel);
+  scan::resetStatistics(run.statistics);
+  screen::showScanningLabel(run.screen);
+  run.environment.terminal.refresh(run.screen);
+}
+
+void scanAndReport(RunState& run) {
+  platform::Terminal& terminal = run.environment.terminal;
+  scan::scanLog(run.settings.logPath, run.dataSlot, run.statistics,
+                [&run, &terminal](std::int64_t linesProcessed) {
+                  screen::advanceSpinner(run.screen, linesProcessed);
+                  if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
+                });
+  screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
+  if (run.mode == RunMode::batch) {
+    daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},
+                                run.dataSlot, run.environment.clock);
+  }
+  terminal.present(run.screen);
+  run.environment.pause.shortPause();
+}
+
+void runSteps(RunState& run, std::string_view commandTail) {
+  run.mode = modeFromCommandTail(commandTail);
+  if (run.mode == RunMode::setup) {
+    runSetupHandler(run);
+    return;
+  }
+  run.failureTarget = FailureTarget::setupDialog;
+  run.settings = config::readSettings(run.dataSlot);
+  prepareScreen(run);
+  run.failureTarget = FailureTarget::logRecovery;
+  scanAndReport(run);
+  finishRun(run);
+}
+
+void runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
+  if (handler == FailureTarget::setupDialog) {
+    runSetupHandler(run);
+  } else {
+    recoverMissingLog(run, cause);
+  }
+}
+
+// Memory and library failures are failures of the run like any other.
+Failure asFailure(const std::exception& error) {
+  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return *failure;
+  if (dynamic_cast<const std::bad_alloc*>(&error)) return Failure("out of memory");
+  return Failure(error.what());
+}
+
+}  // namespace
+
+void finishRun(RunState& run) {
+  run.screen.setColours(7, 0);
+  run.screen.clear();
+  run.dataSlot.close();
+  run.environment.terminal.finish(run.screen);
+}
+
+int runProgram(std::string_view commandTail, RunEnvironment environment) {
+  RunState run(environment);
+  try {
+    try {
+      runSteps(run, commandTail);
+    } catch (const std::exception& error) {
+      const FailureTarget handler = std::exchange(run.failureTarget, FailureTarget::noHandler);
+      if (handler == FailureTarget::noHandler) throw;
+      runHandler(run, handler, asFailure(error));
+    }
+    return kExitSuccess;
+  } catch (const std::exception& error) {
+    run.environment.terminal.restore();
+    run.environment.errors << "pnscan: " << asFailure(error).what() << '\n';
+    return kExitUnhandledFailure;
+  }
+}
+
+}  // namespace pnscan::app

@@ -1,0 +1,22 @@
+// The program driver: one whole run from the command tail to the exit status. It
+// installs the failure handler in force for each stretch of the run, and every
+// failure comes back here to be handed to it.
+#pragma once
+
+#include <string_view>
+
+#include "app/run_state.h"
+
+namespace pnscan::app {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitUnhandledFailure = 1;
+
+// Returns the exit status: 0 for every ordinary end of a run (the handlers'
+// included), 1 for a failure that no handler takes.
+int runProgram(std::string_view commandTail, RunEnvironment environment);
+
+// The common exit: light grey on black, screen cleared, open files closed.
+void finishRun(RunState& run);
+
+}  // namespace pnscan::app

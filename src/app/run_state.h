@@ -1,0 +1,44 @@
+// The run-wide state: the mode, the configuration, the statistics, the failure
+// handler in force, the data slot, the screen and the console, in one object that
+// the driver passes by reference.
+#pragma once
+
+#include <ostream>
+
+#include "config/scan_settings.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "scan/run_statistics.h"
+#include "screen/console_channel.h"
+#include "screen/text_screen.h"
+
+namespace pnscan::app {
+
+enum class RunMode { setup, batch, interactive };
+
+enum class FailureTarget { noHandler, setupDialog, logRecovery };
+
+// What the run uses of the world outside it.
+struct RunEnvironment {
+  platform::Terminal& terminal;
+  platform::Keyboard& keyboard;
+  platform::Pause& pause;
+  const platform::Clock& clock;
+  std::ostream& errors;
+};
+
+struct RunState {
+  explicit RunState(RunEnvironment environment) : environment(environment) {}
+
+  RunEnvironment environment;
+  RunMode mode = RunMode::interactive;
+  config::ScanSettings settings;
+  scan::RunStatistics statistics;
+  FailureTarget failureTarget = FailureTarget::noHandler;
+  platform::DataSlot dataSlot;
+  screen::TextScreen screen;
+  screen::ConsoleChannel channel{screen};
+};
+
+}  // namespace pnscan::app

@@ -1,0 +1,34 @@
+#include "config/scan_settings.h"
+
+#include "scan/line_reader.h"
+#include "text/failure.h"
+
+namespace pnscan::config {
+namespace {
+
+// A configuration line is short; a small buffer keeps a huge file from being read far.
+constexpr std::size_t kSettingsBufferSize = 4096;
+
+std::string readSettingsLine(scan::LineReader& reader, const char* which) {
+  if (reader.atEnd()) {
+    throw Failure("cannot read " + std::string(kSettingsFileName) + ": it has no " + which +
+                  " line");
+  }
+  return std::string(reader.readTextLine());
+}
+
+}  // namespace
+
+ScanSettings readSettings(platform::DataSlot& dataSlot) {
+  platform::File& file =
+      dataSlot.open(platform::File::openForReading(std::string(kSettingsFileName)));
+  scan::LineReader reader([&file](std::span<char> buffer) { return file.read(buffer); },
+                          kSettingsBufferSize);
+  ScanSettings settings;
+  settings.logPath = readSettingsLine(reader, "first");
+  settings.rotateAnswer = readSettingsLine(reader, "second");
+  dataSlot.close();
+  return settings;
+}
+
+}  // namespace pnscan::config

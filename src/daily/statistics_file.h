@@ -1,0 +1,34 @@
+// What a batch run leaves on disk for the day: MM_DD.scn with the fourteen report
+// texts, written on the data slot and left open there until the run ends, and, when
+// the configuration asks for it, the day's log set aside.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "scan/run_statistics.h"
+
+namespace pnscan::daily {
+
+// "MM_DD" followed by `extension`, from the date text of `date`.
+std::string dailyFileName(text::CalendarDate date, std::string_view extension);
+
+// The fourteen lines, each ended by CR LF.
+std::string statisticsFileContent(const scan::RunStatistics& statistics);
+
+// True for "y" and "Y" alone.
+bool asksForRotation(std::string_view rotateAnswer);
+
+struct DailyRecordSettings {
+  const std::string& logPath;
+  const std::string& rotateAnswer;
+};
+
+// Writes the day's statistics file into the data slot (left open) and rotates the
+// log when asked. Raises Failure on any file error.
+void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
+                          platform::DataSlot& dataSlot, const platform::Clock& clock);
+
+}  // namespace pnscan::daily

@@ -1,0 +1,40 @@
+// The console as the driver sees it: a terminal that shows the screen model, a
+// keyboard that reads one answer line, and the pause before the screen is cleared.
+// Each is an interface so that a whole run can be driven in a test.
+#pragma once
+
+#include <string>
+
+#include "screen/text_screen.h"
+
+namespace pnscan::platform {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // While the log is scanned: may show what changed, at a human rate.
+  virtual void refresh(const screen::TextScreen& screen) = 0;
+  // A screen complete for a person to read is shown now.
+  virtual void present(const screen::TextScreen& screen) = 0;
+  // The run's last screen is shown, then the terminal is restored to its normal mode.
+  virtual void finish(const screen::TextScreen& screen) = 0;
+  // A failure that no handler takes: the screen stays as it is, the terminal's
+  // normal mode comes back.
+  virtual void restore() = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // One line as typed, without its line end, echoed at the cursor through `screen`
+  // and shown on `terminal`. Raises Failure when no line can be read.
+  virtual std::string readLine(screen::TextScreen& screen, Terminal& terminal) = 0;
+};
+
+class Pause {
+ public:
+  virtual ~Pause() = default;
+  virtual void shortPause() = 0;
+};
+
+}  // namespace pnscan::platform

@@ -1,0 +1,97 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "text/failure.h"
+
+namespace pnscan::platform {
+
+void throwSystemFailure(std::string_view operation, std::string_view path, int error) {
+  std::string message = "cannot ";
+  message.append(operation).append(" ").append(path).append(": ").append(std::strerror(error));
+  throw Failure(message);
+}
+
+File File::open(const std::string& path, int flags) {
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) throwSystemFailure("open", path.empty() ? "\"\"" : path, errno);
+  return File(descriptor, path);
+}
+
+File File::openForReading(const std::string& path) { return open(path, O_RDONLY); }
+
+File File::openForWriting(const std::string& path) {
+  return open(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+File File::openForAppending(const std::string& path) {
+  return open(path, O_WRONLY | O_CREAT | O_APPEND);
+}
+
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::size_t File::read(std::span<char> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throwSystemFailure("read", path_, errno);
+  }
+}
+
+void File::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwSystemFailure("write", path_, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void File::sync() {
+  if (::fsync(descriptor_) != 0) throwSystemFailure("sync", path_, errno);
+}
+
+void File::close() {
+  const int descriptor = std::exchange(descriptor_, -1);
+  if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {
+    throwSystemFailure("close", path_, errno);
+  }
+}
+
+File& DataSlot::open(File file) {
+  close();
+  return file_.emplace(std::move(file));
+}
+
+void DataSlot::close() {
+  if (!file_) return;
+  File file = std::move(*file_);
+  file_.reset();
+  file.close();
+}
+
+}  // namespace pnscan::platform

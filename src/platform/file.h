@@ -1,0 +1,60 @@
+// Disk files on POSIX: an owned descriptor that reads, writes, syncs and closes, and
+// the data slot through which a run opens its disk files one at a time. Every system
+// error becomes a Failure naming the operation, the path and the system's reason.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pnscan::platform {
+
+// Raises the run's Failure as "cannot <operation> <path>: <strerror(error)>".
+[[noreturn]] void throwSystemFailure(std::string_view operation, std::string_view path, int error);
+
+class File {
+ public:
+  static File openForReading(const std::string& path);
+  static File openForWriting(const std::string& path);    // created, or emptied
+  static File openForAppending(const std::string& path);  // created when missing
+
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();  // closes quietly; call close() to learn of a failure
+
+  // Fills what it can of `buffer`; 0 at the end of the file.
+  std::size_t read(std::span<char> buffer);
+  // Writes every byte (retrying short writes).
+  void write(std::string_view bytes);
+  void sync();
+  // Raises Failure when the system reports that the data could not be kept.
+  void close();
+
+  const std::string& path() const { return path_; }
+  int descriptor() const { return descriptor_; }
+
+ private:
+  File(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+  static File open(const std::string& path, int flags);
+
+  int descriptor_ = -1;
+  std::string path_;
+};
+
+// The one slot through which the run's disk files pass; at most one is open at a time.
+class DataSlot {
+ public:
+  File& open(File file);
+  bool isOpen() const { return file_.has_value(); }
+  // Closes what is open (raising its close failure); nothing open is no failure.
+  void close();
+
+ private:
+  std::optional<File> file_;
+};
+
+}  // namespace pnscan::platform

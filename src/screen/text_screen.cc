@@ -1,0 +1,69 @@
+#include "screen/text_screen.h"
+
+#include <algorithm>
+
+namespace pnscan::screen {
+
+TextScreen::TextScreen() { clear(); }
+
+void TextScreen::setColours(int foreground, int background) {
+  colours_ = {static_cast<std::uint8_t>(foreground & 15), static_cast<std::uint8_t>(background & 7)};
+}
+
+void TextScreen::moveTo(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+}
+
+void TextScreen::write(std::string_view text) {
+  const auto columnsLeft = static_cast<std::size_t>(kColumns + 1 - column_);
+  if (text.size() > columnsLeft && column_ != 1) newLine();
+  // A text of more than 26 rows leaves nothing of the rows before it on view, so its
+  // leading rows can be passed over: the cursor stands where they would leave it.
+  constexpr std::size_t kRowsKept = kRows + 1;
+  const std::size_t rows = (text.size() + kColumns - 1) / kColumns;
+  if (rows > kRowsKept) {
+    text.remove_prefix((rows - kRowsKept) * kColumns);
+    row_ = kRows;
+    column_ = kColumns + 1;
+  }
+  for (char byte : text) put(static_cast<unsigned char>(byte), colours_);
+}
+
+void TextScreen::writeLine(std::string_view text) {
+  write(text);
+  newLine();
+}
+
+void TextScreen::clear() {
+  cells_.fill(Cell{' ', colours_});
+  row_ = 1;
+  column_ = 1;
+}
+
+void TextScreen::newLine() {
+  column_ = 1;
+  if (row_ == kRows) {
+    scrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void TextScreen::put(unsigned char byte, Colours colours) {
+  if (column_ > kColumns) newLine();
+  cells_[index(row_, column_)] = Cell{byte, colours};
+  ++column_;
+}
+
+void TextScreen::moveCursor(int rowDelta, int columnDelta) {
+  row_ = std::clamp(row_ + rowDelta, 1, kRows);
+  column_ = std::clamp(column_ + columnDelta, 1, kColumns);
+}
+
+void TextScreen::scrollUp() {
+  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', colours_});
+}
+
+}  // namespace pnscan::screen
