@@ -1,0 +1,70 @@
+// Batch runs of the built binary on small fixture logs: the day's statistics file
+// must match the expected one byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/batch_run.h"
+
+namespace pnscan::testing {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
+
+void configure(const ScratchDirectory& directory, const std::string& logPath,
+               const std::string& rotateAnswer = "N") {
+  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
+}
+
+class FixtureLog : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FixtureLog, BatchRunWritesTheExpectedStatisticsFile) {
+  ScratchDirectory directory;
+  const std::filesystem::path fixture = kFixtures / GetParam();
+  std::filesystem::copy_file(fixture / "pn.log", directory / "pn.log");
+  configure(directory, "pn.log");
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ(readFileBytes(fixture / "expected.scn"),
+            readFileBytes(directory / todaysFileName(".scn")));
+  EXPECT_EQ(readFileBytes(fixture / "pn.log"), readFileBytes(directory / "pn.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureLog,
+                         ::testing::Values("empty", "ctrl_z_first", "no_start_time",
+                                           "mixed_line_ends", "nul_bytes", "every_kind"));
+
+TEST(BatchRun, CountsPastSixteenBitsWithoutWrapping) {
+  ScratchDirectory directory;
+  std::string log;
+  for (int line = 0; line < 40000; ++line) log += "Error #  9 DUP\r\n";
+  for (int line = 0; line < 4000; ++line) log += "#  9999 messages tossed\r\n";
+  writeFileBytes(directory / "pn.log", log);
+  configure(directory, "pn.log");
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"b"}});
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  EXPECT_NE(std::string::npos, scn.find("INBOUND ECHOMAIL MSG's    ====>  39996000\r\n"));
+  EXPECT_NE(std::string::npos, scn.find("TOTAL ERRORS OCCURED      ====>  40000\r\n"));
+  EXPECT_NE(std::string::npos, scn.find("TOTAL LINES PROCESSED     ====>  44000\r\n"));
+}
+
+TEST(BatchRun, InteractiveRunWritesNothing) {
+  ScratchDirectory directory;
+  std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+  configure(directory, "pn.log", "Y");
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B", "x"}});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
+  EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".log")));
+  EXPECT_TRUE(std::filesystem::exists(directory / "pn.log"));
+}
+
+}  // namespace
+}  // namespace pnscan::testing

@@ -1,0 +1,49 @@
+// Runs the built pnscan binary as a scheduler would: in a fresh temporary directory,
+// standard input from /dev/null (or given bytes), standard output and error captured.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pnscan::testing {
+
+std::string readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A temporary directory, removed with everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int exitStatus = -1;  // 128 + signal number when a signal ended it
+  std::string output;
+  std::string errors;
+};
+
+struct RunOptions {
+  std::vector<std::string> arguments;
+  std::string input;                              // bytes fed to standard input
+  std::map<std::string, std::string> environment;  // added to a small clean environment
+  std::string binary = PNSCAN_BINARY;
+};
+
+// Runs pnscan with `options` in `directory` and waits for it to end.
+RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& options);
+
+// MM_DD.ext for today's local date, as pnscan names its daily files.
+std::string todaysFileName(const std::string& extension);
+
+}  // namespace pnscan::testing
