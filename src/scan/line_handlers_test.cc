@@ -1,0 +1,172 @@
+#include "scan/line_handlers.h"
+
+#include <gtest/gtest.h>
+
+namespace pnscan::scan {
+namespace {
+
+// A line built from its columns: `head` stands in columns 1 to 3, `rest` from column 4.
+std::string line(std::string_view head, std::string_view rest) {
+  return std::string(head) + std::string(rest);
+}
+
+struct ArchivePacketCase {
+  std::string text;
+  float RunStatistics::*total;  // nullptr: nothing counts
+};
+
+TEST(HandleArchivePacketLine, CountsThePhraseAtColumnFourOnly) {
+  const ArchivePacketCase cases[] = {
+      {line("+  ", "UNPACKED MAIL ARCHIVE 0000ffff.su1"), &RunStatistics::archivesUnpacked},
+      {line("abc", "Unpacked mail archive x"), &RunStatistics::archivesUnpacked},
+      {line("   ", "UNPACKED MAIL ARCHIVE"), &RunStatistics::archivesUnpacked},
+      {line("   ", "DELETED MAIL ARCHIVE x"), &RunStatistics::archivesDeleted},
+      {line("   ", "DELETED MAIL ARCHIVE."), nullptr},
+      {line("   ", "DELETED MAIL ARCHIVE"), nullptr},
+      {line("   ", "START PROCESSING    : a.pkt"), &RunStatistics::packetsProcessed},
+      {line("   ", "START PROCESSING   : a.pkt"), nullptr},
+      {line("   ", "deleted mail packet : a.pkt"), &RunStatistics::packetsDeleted},
+      {line("  ", "UNPACKED MAIL ARCHIVE x"), nullptr},
+      {line("    ", "UNPACKED MAIL ARCHIVE x"), nullptr},
+      {line("!  ", "DELETED MAIL PACKET : a.pkt"), &RunStatistics::packetsDeleted},
+      {"", nullptr},
+      {"Error", nullptr},
+      {line("   ", "UNPACKED MAIL ARCHIV\xc5"), nullptr},
+  };
+  for (const ArchivePacketCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    RunStatistics statistics;
+    handleArchivePacketLine(c.text, statistics);
+    RunStatistics expected;
+    if (c.total) expected.*c.total = 1.0f;
+    EXPECT_EQ(expected, statistics);
+  }
+}
+
+// A "#" line counting 7 whose `marker` starts in `column`.
+std::string markedAt(std::size_t column, std::string_view marker) {
+  std::string text = "#  7 msgs";
+  text.resize(column - 1, ' ');
+  return text + std::string(marker);
+}
+
+struct MessageCase {
+  std::string text;
+  float netmailSent;
+  float netmailReceived;
+  std::int64_t inbound;
+  std::int64_t outbound;
+};
+
+TEST(HandleMessageLine, NetmailPhrasesAndEchomailCounts) {
+  const MessageCase cases[] = {
+      {line("#  ", "EXTRACTING MESSAGE # 12 to 1:2/3"), 1, 0, 0, 0},
+      {line("#  ", "Imported Netmail Message from 2:3/4"), 0, 1, 0, 0},
+      {line("#  ", "0042 msgs     WeRe ExTracted"), 0, 0, 0, 42},
+      {line("#  ", "42   messages tossed"), 0, 0, 42, 0},
+      {line("#  ", "1 2 messages"), 0, 0, 12, 0},
+      {line("#  ", "12345 messages"), 0, 0, 1234, 0},
+      {line("#  ", "-5 messages"), 0, 0, 5, 0},
+      {markedAt(14, "WERE EXT"), 0, 0, 7, 0},
+      {markedAt(15, "were ext"), 0, 0, 0, 7},
+      {markedAt(28, "WERE EXT"), 0, 0, 0, 7},
+      {markedAt(29, "WERE EXT"), 0, 0, 7, 0},
+      {markedAt(28, "WERE EX"), 0, 0, 7, 0},  // the window is cut by the line end
+      {line("#  ", "3 x  were ext were ext"), 0, 0, 0, 3},
+      {"#", 0, 0, 0, 0},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    RunStatistics statistics;
+    handleMessageLine(c.text, statistics);
+    EXPECT_EQ(c.netmailSent, statistics.netmailSent);
+    EXPECT_EQ(c.netmailReceived, statistics.netmailReceived);
+    EXPECT_EQ(c.inbound, statistics.echomailInbound);
+    EXPECT_EQ(c.outbound, statistics.echomailOutbound);
+  }
+}
+
+TEST(HandleMessageLine, TotalsGrowPastSixteenBits) {
+  RunStatistics statistics;
+  statistics.echomailInbound = 32760;
+  handleMessageLine("#  0008 more", statistics);
+  EXPECT_EQ(32768, statistics.echomailInbound);
+}
+
+TEST(HandleExclamationLine, AddsDuplicateReports) {
+  struct Case {
+    std::string text;
+    std::int64_t added;
+  };
+  const Case cases[] = {
+      {line("!  ", "7 DUP msgs"), 7},
+      {line("!  ", "123 dup"), 123},
+      {line("!  ", "0012 DuP"), 12},
+      {line("!  ", "12DUP"), 12},
+      {line("!  ", "5       DUP"), 0},  // marker from column 12
+      {line("!  ", "9DUP"), 0},         // marker in columns 5 to 7
+      {line("!  ", "x DUP"), 0},
+      {line("!  ", " DUP"), 0},
+      {line("!  ", "3 DUP DUP"), 3},
+      {line("!  ", "4 DU"), 0},
+      {"!", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RunStatistics statistics;
+    handleExclamationLine(c.text, statistics);
+    EXPECT_EQ(c.added, statistics.duplicatesTrashed);
+  }
+}
+
+TEST(CollectDigitRun, JoinsTheDigitsOfColumnsFourToSeven) {
+  EXPECT_EQ("", collectDigitRun("#"));
+  EXPECT_EQ("12", collectDigitRun("#  1 2 "));
+  EXPECT_EQ("0042", collectDigitRun("#  00421"));
+  EXPECT_EQ("9", collectDigitRun("#  9"));
+}
+
+TEST(DispatchLine, AppliesEveryRuleInOrder) {
+  RunStatistics statistics;
+  dispatchLine("Error in packet", statistics);
+  dispatchLine("Errors", statistics);
+  dispatchLine("ERROR capitals", statistics);
+  dispatchLine(" Error blank", statistics);
+  dispatchLine("Stop Time  : 12-15-26 00:03:09 and more", statistics);
+  dispatchLine("STOP TIME  : not this one", statistics);
+  dispatchLine("!  7 DUP", statistics);
+  dispatchLine("!  DELETED MAIL PACKET : x", statistics);
+  dispatchLine("#  DELETED MAIL PACKET : x", statistics);
+  dispatchLine("#  5 msgs", statistics);
+  dispatchLine("\n  UNPACKED MAIL ARCHIVE", statistics);
+  dispatchLine("", statistics);
+
+  EXPECT_EQ(2, statistics.errorLines);
+  EXPECT_EQ("12-15-26 00:03:09", statistics.stopTimeText);
+  EXPECT_EQ(7, statistics.duplicatesTrashed);
+  EXPECT_EQ(1.0f, statistics.packetsDeleted);
+  EXPECT_EQ(5, statistics.echomailInbound);
+  EXPECT_EQ(1.0f, statistics.archivesUnpacked);
+  EXPECT_EQ(0, statistics.linesProcessed);  // counting is the pass's work
+}
+
+TEST(DispatchLine, StopTimeTextIsCutFromColumnFourteen) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Stop Time  :", ""},
+      {"Stop Time  : 1234567", "1234567"},
+      {"Stop Time  : 12-15-26 00:03:09xyz", "12-15-26 00:03:09"},
+  };
+  for (const Case& c : cases) {
+    RunStatistics statistics;
+    statistics.stopTimeText = "before";
+    dispatchLine(c.text, statistics);
+    EXPECT_EQ(c.expected, statistics.stopTimeText) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::scan
