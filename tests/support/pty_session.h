@@ -1,0 +1,105 @@
+// Runs the built pnscan binary as a person at a terminal would: on a pseudo-terminal
+// of 25 rows by 80 columns (its controlling terminal, standard input and output),
+// in a given directory, with standard error captured apart through a pipe. A reader
+// thread collects everything pnscan writes and feeds it into a live VtermScreen, so
+// pnscan never blocks on a full terminal while a test waits.
+//
+//   ScratchDirectory directory;                        // support/batch_run.h
+//   PtySession session(directory.path(), {.arguments = {"C"}});
+//   ASSERT_TRUE(session.waitForOutput("path"));        // bytes seen on the terminal
+//   session.send("pn.log\r");                          // keys, as typed
+//   ASSERT_TRUE(session.waitForScreen([](const VtermScreen& s) {
+//     return s.rowText(12).find("Y/N") != std::string::npos; }));
+//   EXPECT_EQ(0, session.waitForExit());
+//   VtermScreen report;                                // the screen before the end
+//   report.feed(beforeFinalClear(session.output()));
+//
+// The environment is a small clean one: PATH, LANG=C.UTF-8, TERM=xterm-256color and
+// PNSCAN_PAUSE=0 (no pause), plus `environment` (which may override them) minus
+// `unset`. A test that reads the screen while the pause lasts sets PNSCAN_PAUSE.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace pnscan::testing {
+
+struct PtyOptions {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment;  // added to the clean environment
+  std::vector<std::string> unset;                  // names taken out of it
+  int rows = 25;
+  int columns = 80;
+  std::string binary = PNSCAN_BINARY;
+};
+
+inline constexpr std::chrono::milliseconds kPtyTimeout{20000};
+
+class PtySession {
+ public:
+  // Starts the binary at once; throws std::runtime_error when it cannot be started.
+  PtySession(const std::filesystem::path& directory, const PtyOptions& options);
+  // Kills the process when it still runs.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Writes `keys` to the terminal as typed (Enter is "\r"; the terminal's line
+  // discipline does what it is set to do with them, echo included).
+  void send(std::string_view keys);
+  // Sends a signal to the process.
+  void sendSignal(int signal);
+
+  // True once `text` has appeared in the output (anywhere from `from` on); false when
+  // the timeout passes or the terminal closes first.
+  bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout = kPtyTimeout,
+                     std::size_t from = 0);
+  // True once `ready` holds for the live screen (checked after every piece of output).
+  bool waitForScreen(const std::function<bool(const VtermScreen&)>& ready,
+                     std::chrono::milliseconds timeout = kPtyTimeout);
+  // Runs `look` on the live screen as it is now.
+  void inspectScreen(const std::function<void(const VtermScreen&)>& look);
+
+  // Waits until the process has ended and its terminal and standard error have been
+  // read to the end. Returns the exit status, 128 + the signal number when a signal
+  // ended it, or -1 (after killing it) when it had not ended within `timeout`.
+  int waitForExit(std::chrono::milliseconds timeout = kPtyTimeout);
+
+  // Every byte written to the terminal so far.
+  std::string output() const;
+  // Every byte written to standard error so far.
+  std::string errors() const;
+  pid_t pid() const { return child_; }
+
+ private:
+  void readLoop();
+
+  pid_t child_ = -1;
+  int master_ = -1;
+  int errorPipe_ = -1;
+  int exitStatus_ = -1;
+  bool reaped_ = false;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string output_;
+  std::string errors_;
+  bool closed_ = false;  // terminal and standard error both read to their end
+  bool stopping_ = false;
+  VtermScreen screen_;
+  std::thread reader_;
+};
+
+}  // namespace pnscan::testing
