@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,38 @@ void throwSystemFailure(std::string_view operation, std::string_view path, int e
   std::string message = "cannot ";
   message.append(operation).append(" ").append(path).append(": ").append(std::strerror(error));
   throw Failure(message);
+}
+
+namespace {
+
+FileStatus statusFrom(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileStatus> statusOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return statusFrom(info);
+  if (errno == ENOENT) return std::nullopt;
+  throwSystemFailure("examine", path.empty() ? "\"\"" : path, errno);
+}
+
+void removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    throwSystemFailure("remove", path.empty() ? "\"\"" : path, errno);
+  }
+}
+
+void syncDirectory(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) throwSystemFailure("open", path, errno);
+  const int result = ::fsync(descriptor);
+  const int error = errno;
+  ::close(descriptor);
+  // EINVAL: the file system keeps no directory data that could be synced.
+  if (result != 0 && error != EINVAL) throwSystemFailure("sync", path, error);
 }
 
 File File::open(const std::string& path, int flags) {
@@ -73,6 +106,20 @@ void File::write(std::string_view bytes) {
 
 void File::sync() {
   if (::fsync(descriptor_) != 0) throwSystemFailure("sync", path_, errno);
+}
+
+FileStatus File::status() const {
+  struct stat info {};
+  if (::fstat(descriptor_, &info) != 0) throwSystemFailure("examine", path_, errno);
+  return statusFrom(info);
+}
+
+void File::truncate(std::uint64_t length) {
+  int result;
+  do {
+    result = ::ftruncate(descriptor_, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throwSystemFailure("truncate", path_, errno);
 }
 
 void File::close() {

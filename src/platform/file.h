@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,24 @@ namespace pnscan::platform {
 
 // Raises the run's Failure as "cannot <operation> <path>: <strerror(error)>".
 [[noreturn]] void throwSystemFailure(std::string_view operation, std::string_view path, int error);
+
+// A file's length and its identity on the system (two paths, one file).
+struct FileStatus {
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool isSameFileAs(const FileStatus& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// The status of the file at `path`; nothing when there is no such file.
+std::optional<FileStatus> statusOf(const std::string& path);
+// Deletes the file at `path`.
+void removeFile(const std::string& path);
+// Makes the entries of the directory at `path` (files created, removed) durable.
+void syncDirectory(const std::string& path);
 
 class File {
  public:
@@ -31,6 +50,9 @@ class File {
   // Writes every byte (retrying short writes).
   void write(std::string_view bytes);
   void sync();
+  FileStatus status() const;
+  // Cuts the file back to `length` bytes.
+  void truncate(std::uint64_t length);
   // Raises Failure when the system reports that the data could not be kept.
   void close();
 
