@@ -3,6 +3,7 @@
 
 #include "app/driver.h"
 #include "app/run_mode.h"
+#include "app/usage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "text/failure.h"
@@ -32,10 +33,13 @@ class NoPause final : public pnscan::platform::Pause {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string tail = pnscan::app::commandTail(argc, argv);
+  if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
+    return *status;
+  }
   SilentTerminal terminal;
   NoKeyboard keyboard;
   NoPause pause;
   pnscan::platform::SystemClock clock;
-  return pnscan::app::runProgram(pnscan::app::commandTail(argc, argv),
-                                 {terminal, keyboard, pause, clock, std::cerr});
+  return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

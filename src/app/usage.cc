@@ -1,0 +1,47 @@
+#include "app/usage.h"
+
+#include "app/driver.h"
+
+namespace pnscan::app {
+
+const std::string_view kUsageText =
+    "usage: pnscan [C | B]\n"
+    "Sums up the mail processor's log named in PNSCAN.CFG on an 80x25 report.\n"
+    "\n"
+    "  pnscan C     setup: ask for the log's path and whether batch runs rotate\n"
+    "               the log, write PNSCAN.CFG, end\n"
+    "  pnscan B     batch, for a scheduler: scan, report, write MM_DD.scn, and\n"
+    "               rotate the log to MM_DD.log when PNSCAN.CFG says Y\n"
+    "  pnscan ...   any other arguments, or none: interactive, scan and report,\n"
+    "               write nothing\n"
+    "  pnscan --help | --version\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  PNSCAN.CFG   line 1: the log's path; line 2: Y or y rotates the log\n"
+    "  MM_DD.scn    the day's totals, fourteen lines (batch)\n"
+    "  MM_DD.log    the day's log, set aside (batch, when rotating)\n"
+    "\n"
+    "Environment:\n"
+    "  PNSCAN_PAUSE seconds the report stays on the screen (default 2)\n"
+    "  NO_COLOR     draw the report without colours\n"
+    "  TERM         dumb (or no terminal) gives the report as plain text lines\n"
+    "\n"
+    "The manual: man pnscan\n";
+
+std::string versionText() { return "pnscan " PNSCAN_VERSION; }
+
+std::optional<int> answerInformationRequest(std::string_view commandTail, std::ostream& out,
+                                            std::ostream& errors) {
+  if (commandTail == "--help") {
+    out << kUsageText;
+  } else if (commandTail == "--version") {
+    out << versionText() << '\n';
+  } else {
+    return std::nullopt;
+  }
+  if (out.flush()) return kExitSuccess;
+  errors << "pnscan: cannot write to standard output\n";
+  return kExitUnhandledFailure;
+}
+
+}  // namespace pnscan::app
