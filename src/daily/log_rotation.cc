@@ -18,9 +18,15 @@ using platform::FileStatus;
 
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
-// A writer that opened the log just before it was deleted may still be adding a line;
-// the rotation waits this long for the deleted log to stay put before it ends.
+// A log that grows while it is copied is copied on, up to this many times; what a
+// writer adds after that is carried over once the log is deleted.
+constexpr int kCatchUpRounds = 8;
+
+// A writer that opened the log just before it was deleted may still be adding lines
+// to it; the rotation waits this long for the deleted log to stay put, and gives up
+// waiting after kSettleRounds (a writer that never stops cannot be waited for).
 constexpr std::chrono::milliseconds kSettleTime{10};
+constexpr int kSettleRounds = 50;
 
 // Reads the log from its read position to its end, handing each piece to `take`;
 // returns the number of bytes read.
@@ -91,31 +97,32 @@ class DayFile {
   std::uint64_t formerLength_;
 };
 
-// Copies the log onto the day's file until the day's file holds, durably, every byte
-// the log holds at that moment; a log that grew meanwhile is copied on.
-// Returns the number of bytes copied.
-std::uint64_t copyWhileGrowing(File& log, DayFile& day, const std::string& logPath) {
+// Copies the log onto the day's file up to its end, copying on while it grows, and
+// makes the copy durable. Returns the number of bytes copied.
+std::uint64_t copyToEnd(File& log, DayFile& day, const std::string& logPath) {
   std::uint64_t copied = 0;
-  for (;;) {
+  for (int round = 0; round < kCatchUpRounds; ++round) {
     copied += readToEnd(log, [&day](std::string_view bytes) { day.file().write(bytes); });
-    day.makeDurable(copied);
     const std::uint64_t logLength = log.status().size;
-    if (logLength == copied) return copied;
     if (logLength < copied) {
       throw Failure("cannot rotate " + logPath + ": the log was cut short while it was copied");
     }
+    if (logLength == copied) break;
   }
+  day.makeDurable(copied);
+  return copied;
 }
 
 // Reads into `late` what was added to the deleted log through its descriptor, from
 // `position` on, until the log stays put.
 void collectLateBytes(File& log, std::uint64_t position, std::string& late) {
-  for (;;) {
-    position += readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
-    if (log.status().size > position) continue;
+  const auto collect = [&late](std::string_view bytes) { late.append(bytes); };
+  for (int round = 0; round < kSettleRounds; ++round) {
+    position += readToEnd(log, collect);
     std::this_thread::sleep_for(kSettleTime);
     if (log.status().size <= position) return;
   }
+  readToEnd(log, collect);
 }
 
 // Gives bytes that could not be carried into the day's file back to a log at
@@ -151,10 +158,11 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath) {
 
   std::uint64_t copied = 0;
   try {
-    copied = copyWhileGrowing(log, day, logPath);
+    copied = copyToEnd(log, day, logPath);
     const std::optional<FileStatus> atPath = platform::statusOf(logPath);
     if (!atPath || !atPath->isSameFileAs(logAtStart)) {
-      throw Failure("cannot rotate " + logPath + ": another file took its place while it was copied");
+      throw Failure("cannot rotate " + logPath +
+                    ": another file took its place while it was copied");
     }
   } catch (const std::exception& failure) {
     throw Failure(failure.what() + day.cutBack(0));

@@ -109,7 +109,8 @@ RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& op
   if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argumentTexts = {options.binary};
+  std::vector<std::string> argumentTexts = options.launcher;
+  argumentTexts.push_back(options.binary);
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> environment = environmentFor(options);
   std::vector<char*> argv = pointers(argumentTexts);
@@ -136,6 +137,11 @@ RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& op
   }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::vector<std::string> unprivilegedLauncher() {
+  if (::geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
 }
 
 std::string todaysFileName(const std::string& extension) {

@@ -38,7 +38,15 @@ struct RunOptions {
   std::string input;                              // bytes fed to standard input
   std::map<std::string, std::string> environment;  // added to a small clean environment
   std::string binary = PNSCAN_BINARY;
+  // A command that the binary and its arguments are appended to, such as one that
+  // runs it as another user; empty runs the binary itself.
+  std::vector<std::string> launcher;
 };
+
+// A launcher that runs the binary as the unprivileged user `nobody` when the tests run
+// as root (who may write anywhere); for any other user, no launcher: that user is
+// unprivileged already. The binary and its files must then be reachable by `nobody`.
+std::vector<std::string> unprivilegedLauncher();
 
 // Runs pnscan with `options` in `directory` and waits for it to end.
 RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& options);
