@@ -86,7 +86,7 @@ TEST_F(LogRotationTest, AppendsTheLogToTheDaysFileAndDeletesIt) {
     std::optional<std::string> dayFile;  // what the day's file held before, if it existed
     std::string log;
   };
-  const std::string binary("a\0b\r\n\x1a tail \xff", 15);
+  const std::string binary("a\0b\r\n\x1a tail \xff", 13);
   const std::string large(300000, 'L');
   const Case cases[] = {
       {"new day's file", std::nullopt, "Start Time 01-15-26 00:01:02\r\nStop Time\r\n"},
