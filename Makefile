@@ -31,5 +31,31 @@ uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' cmake -E rm -f --
 
+# The whole suite again in an AddressSanitizer and UndefinedBehaviorSanitizer build
+# (clang), whose own sanitized pnscan the end-to-end tests run.
+ASAN_BUILD ?= build-asan
+.PHONY: test-sanitize
+test-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_SANITIZE=ON
+	ninja -C $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer targets of fuzz/ in build-fuzz and runs each for FUZZ_SECONDS,
+# starting from its seed corpus; what a run finds stays under build-fuzz/corpus.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = log_reader settings_read screen_model
+.PHONY: fuzz
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_FUZZ=ON -DBUILD_TESTING=OFF
+	ninja -C build-fuzz $(FUZZ_TARGETS:%=%_fuzzer)
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(CURDIR)/build-fuzz/corpus/$$target && \
+	  build-fuzz/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(CURDIR)/build-fuzz/$$target- \
+	    $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
+	done
+
 clean:
 	rm -rf $(BUILD)

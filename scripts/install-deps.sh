@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libvterm-dev groff-base mandoc python3)
+          libclang-rt-14-dev libvterm-dev groff-base mandoc python3)
 # `scripts/install-deps.sh screenshot` adds the browser and font that scripts/screenshot uses.
 if [ "${1:-}" = screenshot ]; then packages+=(chromium fonts-dejavu-core); fi
 
