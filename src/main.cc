@@ -1,4 +1,6 @@
 // pnscan: sums up a mail processor's log on a full-screen report.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "app/driver.h"
@@ -6,17 +8,12 @@
 #include "app/usage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/console_terminal.h"
+#include "platform/signal_restore.h"
+#include "platform/timed_pause.h"
 #include "text/failure.h"
 
 namespace {
-
-class SilentTerminal final : public pnscan::platform::Terminal {
- public:
-  void refresh(const pnscan::screen::TextScreen&) override {}
-  void present(const pnscan::screen::TextScreen&) override {}
-  void finish(const pnscan::screen::TextScreen&) override {}
-  void restore() override {}
-};
 
 class NoKeyboard final : public pnscan::platform::Keyboard {
  public:
@@ -25,21 +22,20 @@ class NoKeyboard final : public pnscan::platform::Keyboard {
   }
 };
 
-class NoPause final : public pnscan::platform::Pause {
- public:
-  void shortPause() override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  pnscan::platform::reserveStandardDescriptors();
   const std::string tail = pnscan::app::commandTail(argc, argv);
   if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
     return *status;
   }
-  SilentTerminal terminal;
+  pnscan::platform::SignalRestore signalRestore;
+  pnscan::platform::ConsoleTerminal terminal(STDOUT_FILENO,
+                                             pnscan::platform::terminalKindOf(STDOUT_FILENO),
+                                             &signalRestore);
   NoKeyboard keyboard;
-  NoPause pause;
+  pnscan::platform::TimedPause pause = pnscan::platform::TimedPause::fromEnvironment();
   pnscan::platform::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

@@ -12,14 +12,16 @@ namespace pnscan::platform {
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // While the log is scanned: may show what changed, at a human rate.
+  // While the log is scanned: may show what changed, at a human rate (an output
+  // that is no terminal gets nothing). Raises Failure when the output fails.
   virtual void refresh(const screen::TextScreen& screen) = 0;
-  // A screen complete for a person to read is shown now.
+  // A screen complete for a person to read is shown now (an output that is no
+  // terminal gets it as plain text lines). Raises Failure when the output fails.
   virtual void present(const screen::TextScreen& screen) = 0;
   // The run's last screen is shown, then the terminal is restored to its normal mode.
   virtual void finish(const screen::TextScreen& screen) = 0;
   // A failure that no handler takes: the screen stays as it is, the terminal's
-  // normal mode comes back.
+  // normal mode comes back. Never raises: the run is already failing.
   virtual void restore() = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "screen/console_channel.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 namespace pnscan::screen {
 namespace {
@@ -53,30 +55,50 @@ void ConsoleChannel::interpret(unsigned char byte) {
       }
       return;
     case State::escape:
+      // ESC [ opens a control sequence; any other byte after ESC ends a two-byte
+      // escape sequence that the console does not act on.
       state_ = byte == '[' ? State::parameters : State::text;
       parameters_.clear();
+      ignoreSequence_ = false;
       return;
     case State::parameters:
-      if ((byte >= '0' && byte <= '9') || byte == ';') {
+      // ECMA-48: parameter bytes 0x30-0x3F, then intermediate bytes 0x20-0x2F, then
+      // one final byte 0x40-0x7E. A private parameter (< = > ?) or an intermediate
+      // byte makes a sequence this console does not act on; it is read to its end.
+      if (byte >= 0x30 && byte <= 0x3F) {
+        if ((byte < '0' || byte > '9') && byte != ';') ignoreSequence_ = true;
         if (parameters_.size() < 32) parameters_ += static_cast<char>(byte);
         return;
       }
+      if (byte >= 0x20 && byte <= 0x2F) {
+        ignoreSequence_ = true;
+        return;
+      }
       state_ = State::text;
-      runSequence(byte);
+      if (byte >= 0x40 && byte <= 0x7E) {
+        if (!ignoreSequence_) runSequence(byte);
+        return;
+      }
+      // Any other byte cuts the sequence short and is taken as it comes.
+      interpret(byte);
       return;
   }
 }
 
 void ConsoleChannel::runSequence(unsigned char finalByte) {
+  // Cursor movements take their first parameter as the count; 0 or none is one.
   int count = 0;
+  bool first = true;
+  forEachParameter(parameters_, [&](int value) {
+    if (std::exchange(first, false)) count = value;
+  });
+  count = std::max(count, 1);
   switch (finalByte) {
     case 'C':
-      forEachParameter(parameters_, [&](int value) { count = value; });
-      screen_.moveCursor(0, count == 0 ? 1 : count);
+      screen_.moveCursor(0, count);
       return;
     case 'A':
-      forEachParameter(parameters_, [&](int value) { count = value; });
-      screen_.moveCursor(count == 0 ? -1 : -count, 0);
+      screen_.moveCursor(-count, 0);
       return;
     case 'm':
       forEachParameter(parameters_, [&](int value) { setAttribute(value); });

@@ -35,6 +35,7 @@ class ConsoleChannel {
   TextScreen& screen_;
   State state_ = State::text;
   std::string parameters_;
+  bool ignoreSequence_ = false;
   bool bold_ = false;
   int foreground_ = 7;  // ANSI colour order 0-7
   int background_ = 0;

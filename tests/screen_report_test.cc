@@ -1,0 +1,375 @@
+// The report as a person sees it: the built binary runs on an 80x25 pseudo-terminal,
+// everything it writes goes through a real terminal emulator, and the emulator's
+// screen just before the final clear must hold the frame, the heading, the header
+// box and every report row in their glyphs and colours. Also: the terminal is left
+// in its default colours, bytes of the log never act on the terminal, signals restore
+// it, and an output that is no terminal gets plain text.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+
+#include "support/batch_run.h"
+#include "support/pty_session.h"
+#include "support/vterm_screen.h"
+
+namespace pnscan::testing {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
+
+// Text-mode colours of the report.
+constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kLightRed = 12, kYellow = 14, kWhite = 15;
+
+void configure(const ScratchDirectory& directory, const std::string& log) {
+  writeFileBytes(directory / "pn.log", log);
+  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+}
+
+struct TerminalRun {
+  int exitStatus;
+  std::string output;
+  std::string errors;
+};
+
+TerminalRun runOnTerminal(const std::string& log, const PtyOptions& options = {}) {
+  ScratchDirectory directory;
+  configure(directory, log);
+  PtySession session(directory.path(), options);
+  const int status = session.waitForExit();
+  return {status, session.output(), session.errors()};
+}
+
+// The glyphs of the frame and their colours, as text-mode colour numbers.
+struct Span {
+  int row;
+  int first;
+  int last;
+  std::string glyph;  // every cell of the span shows it
+  int foreground;     // -1: not checked (a blank)
+  int background;
+};
+
+void expectSpan(const VtermScreen& screen, const Span& span) {
+  SCOPED_TRACE("row " + std::to_string(span.row) + ", columns " + std::to_string(span.first) +
+               "-" + std::to_string(span.last));
+  for (int column = span.first; column <= span.last; ++column) {
+    SCOPED_TRACE("column " + std::to_string(column));
+    ASSERT_EQ(span.glyph, screen.text(span.row, column));
+    if (span.foreground >= 0) {
+      ASSERT_EQ(paletteIndex(span.foreground), screen.foreground(span.row, column).index);
+    }
+    ASSERT_EQ(paletteIndex(span.background), screen.background(span.row, column).index);
+  }
+}
+
+// The number of characters (and so of cells) in a UTF-8 text.
+int characterCount(const std::string& text) {
+  int count = 0;
+  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+// `text` from `column` on `row`, in one colour pair.
+void expectText(const VtermScreen& screen, int row, int column, const std::string& text,
+                int foreground, int background) {
+  SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
+  const int cells = characterCount(text);
+  EXPECT_EQ(text, screen.text(row, column, cells));
+  for (int i = 0; i < cells; ++i) {
+    EXPECT_EQ(paletteIndex(foreground), screen.foreground(row, column + i).index) << "column " << column + i;
+    EXPECT_EQ(paletteIndex(background), screen.background(row, column + i).index) << "column " << column + i;
+  }
+}
+
+std::vector<std::string> linesOf(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  return lines;
+}
+
+TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
+  const TerminalRun run = runOnTerminal(readFileBytes(kFixtures / "every_kind/pn.log"));
+  ASSERT_EQ(0, run.exitStatus) << run.errors;
+  VtermScreen screen;
+  screen.feed(beforeFinalClear(run.output));
+
+  const std::vector<Span> frame = {
+      {1, 6, 77, "▓", kLightGrey, kBlack},
+      {2, 6, 9, "▓", kLightGrey, kBlack},
+      {2, 10, 10, "╔", kYellow, kBlue},
+      {2, 11, 72, "═", kYellow, kBlue},
+      {2, 73, 73, "╗", kYellow, kBlue},
+      {2, 74, 77, "▓", kLightGrey, kBlack},
+      // The header box closed around the heading.
+      {4, 10, 10, "╠", kYellow, kBlue},
+      {4, 11, 72, "═", kYellow, kBlue},
+      {4, 73, 73, "╣", kYellow, kBlue},
+      {18, 10, 10, "╠", kYellow, kBlue},
+      {18, 11, 72, "═", kYellow, kBlue},
+      {18, 73, 73, "╣", kYellow, kBlue},
+      {19, 10, 10, "║", kYellow, kBlue},
+      {19, 11, 23, " ", -1, kBlue},
+      {19, 44, 72, " ", -1, kBlue},
+      {19, 73, 73, "║", kYellow, kBlue},
+      {20, 10, 10, "╚", kYellow, kBlue},
+      {20, 11, 72, "═", kYellow, kBlue},
+      {20, 73, 73, "╝", kYellow, kBlue},
+      // The shadow and the shade around the box.
+      {21, 6, 11, "▓", kLightGrey, kBlack},
+      {21, 12, 74, "░", kLightGrey, kBlack},
+      {21, 75, 77, "▓", kLightGrey, kBlack},
+      {22, 6, 77, "▓", kLightGrey, kBlack},
+  };
+  for (const Span& span : frame) expectSpan(screen, span);
+  for (int row = 3; row <= 20; ++row) {
+    expectSpan(screen, {row, 6, 9, "▓", kLightGrey, kBlack});
+    expectSpan(screen, {row, 74, 74, "░", kLightGrey, kBlack});
+    expectSpan(screen, {row, 75, 77, "▓", kLightGrey, kBlack});
+    if (row == 3 || (row >= 5 && row <= 17)) {
+      expectSpan(screen, {row, 10, 10, "║", kYellow, kBlue});
+      expectSpan(screen, {row, 73, 73, "║", kYellow, kBlue});
+      expectSpan(screen, {row, 11, 12, " ", -1, kBlue});
+    }
+  }
+  for (int row = 1; row <= 25; ++row) {
+    const int last = row <= 22 ? 5 : 80;
+    expectSpan(screen, {row, 1, last, " ", -1, kBlack});
+    if (row <= 22) expectSpan(screen, {row, 78, 80, " ", -1, kBlack});
+  }
+  expectText(screen, 19, 24, "PELICORN LOG SCANNER", kLightRed, kBlue);
+
+  // Every report line of the day's statistics file stands on its row of the screen.
+  const std::vector<std::string> report =
+      linesOf(readFileBytes(kFixtures / "every_kind/expected.scn"), "\r\n");
+  ASSERT_EQ(14u, report.size());
+  expectText(screen, 3, 13, report[0], kWhite, kBlue);
+  for (std::size_t line = 1; line <= 10; ++line) {
+    expectText(screen, static_cast<int>(line) + 4, 25, report[line].substr(0, 32), kWhite, kBlue);
+    expectText(screen, static_cast<int>(line) + 4, 57, report[line].substr(32), kYellow, kBlue);
+  }
+  expectText(screen, 16, 25, report[12], kWhite, kBlue);  // the indicator blanked out
+  expectText(screen, 17, 25, report[13], kYellow, kBlue);
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  20", report[13]);
+}
+
+TEST(ScreenReport, TheScanningLabelIsShownBeforeTheReport) {
+  ScratchDirectory directory;
+  configure(directory, "only line\r\n");
+  PtySession session(directory.path(), {});
+  ASSERT_EQ(0, session.waitForExit());
+  VtermScreen screen;
+  const std::string output = session.output();
+  // The first frame, drawn before the log is read, holds the label and its brackets.
+  const std::size_t report = output.find("TOTAL ARCHIVES");
+  ASSERT_NE(std::string::npos, report);
+  screen.feed(std::string_view(output).substr(0, report));
+  expectText(screen, 16, 35, "SCANNING", kYellow, kBlue);
+  expectText(screen, 16, 46, "[", kWhite, kBlue);
+  expectText(screen, 16, 48, "]", kWhite, kBlue);
+}
+
+TEST(ScreenReport, ALogLineWithEscapeBytesShowsAsGlyphs) {
+  // No START TIME line: the heading holds the whole last line, ESC [ 2 J included.
+  const TerminalRun run = runOnTerminal("first\r\nboom \x1b[2J\x1b[31m done\x07\r\n");
+  ASSERT_EQ(0, run.exitStatus) << run.errors;
+  VtermScreen screen;
+  screen.feed(beforeFinalClear(run.output));
+  expectText(screen, 3, 13, "TOTAL STATS FROM  BOOM ←[2J←[31M DONE•  TO  ", kWhite, kBlue);
+  expectText(screen, 19, 24, "PELICORN LOG SCANNER", kLightRed, kBlue);
+  expectSpan(screen, {1, 6, 77, "▓", kLightGrey, kBlack});
+  expectText(screen, 17, 25, "TOTAL LINES PROCESSED     ====>  2", kYellow, kBlue);
+}
+
+TEST(ScreenReport, AHugeHeadingScrollsTheScreenAndBreaksNothing) {
+  // A last line of two megabytes: the heading fills the screen and scrolls it up;
+  // its last characters stay on view above the report rows.
+  std::string line(2'000'000, 'a');
+  line += "THE END";
+  const TerminalRun run = runOnTerminal(line + "\r\n");
+  ASSERT_EQ(0, run.exitStatus) << run.errors;
+  VtermScreen screen;
+  screen.feed(beforeFinalClear(run.output));
+  EXPECT_NE(std::string::npos, screen.screenText().find("ATHE END  TO\n"));
+  expectText(screen, 17, 25, "TOTAL LINES PROCESSED     ====>  1", kYellow, kBlue);
+}
+
+TEST(ScreenReport, TheTerminalIsLeftInItsDefaultColours) {
+  const TerminalRun run = runOnTerminal(readFileBytes(kFixtures / "every_kind/pn.log"));
+  ASSERT_EQ(0, run.exitStatus) << run.errors;
+  EXPECT_TRUE(run.output.ends_with(kFinalClear));
+  VtermScreen screen;
+  screen.feed(run.output);
+  EXPECT_EQ(std::string(25, '\n'), screen.screenText());
+  EXPECT_EQ(1, screen.cursorRow());
+  EXPECT_EQ(1, screen.cursorColumn());
+  EXPECT_TRUE(screen.cursorVisible());
+  // What is written next comes out in the terminal's own colours.
+  screen.feed("X");
+  EXPECT_TRUE(screen.foreground(1, 1).isDefault);
+  EXPECT_TRUE(screen.background(1, 1).isDefault);
+  EXPECT_TRUE(screen.background(25, 80).isDefault);
+  EXPECT_FALSE(screen.bold(1, 1));
+}
+
+TEST(ScreenReport, NoColourKeepsTheLayoutInTheDefaultColours) {
+  const TerminalRun run = runOnTerminal(readFileBytes(kFixtures / "every_kind/pn.log"),
+                                {.environment = {{"NO_COLOR", "1"}}});
+  ASSERT_EQ(0, run.exitStatus) << run.errors;
+  VtermScreen screen;
+  screen.feed(beforeFinalClear(run.output));
+  EXPECT_EQ("PELICORN LOG SCANNER", screen.text(19, 24, 20));
+  EXPECT_EQ("╔", screen.text(2, 10));
+  for (const auto& [row, column] : {std::pair{19, 24}, {2, 10}, {5, 57}, {1, 6}}) {
+    SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+    EXPECT_TRUE(screen.foreground(row, column).isDefault);
+    EXPECT_TRUE(screen.background(row, column).isDefault);
+  }
+}
+
+std::string repeat(const std::string& glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
+
+// The report as plain text lines, as it reaches a pipe or a dumb terminal.
+void expectPlainReport(const std::string& output, const std::string& lineEnd) {
+  EXPECT_EQ(std::string::npos, output.find('\x1b'));
+  const std::vector<std::string> lines = linesOf(output, lineEnd);
+  ASSERT_EQ(22u, lines.size()) << output;
+  EXPECT_EQ("     " + repeat("▓", 72), lines[0]);
+  EXPECT_EQ("     ▓▓▓▓╔" + repeat("═", 62) + "╗▓▓▓▓", lines[1]);
+  EXPECT_EQ("     ▓▓▓▓║  TOTAL STATS FROM  12-15-26 00:01:02  TO  12-15-26 23:59:58  ║░▓▓▓",
+            lines[2]);
+  EXPECT_EQ("     ▓▓▓▓║              TOTAL ARCHIVES UNPACKED   ====>  2              ║░▓▓▓",
+            lines[4]);
+  EXPECT_EQ("     ▓▓▓▓║              TOTAL LINES PROCESSED     ====>  20             ║░▓▓▓",
+            lines[16]);
+  EXPECT_EQ("     ▓▓▓▓║             PELICORN LOG SCANNER                             ║░▓▓▓",
+            lines[18]);
+}
+
+TEST(ScreenReport, ABatchRunOnAPipeWritesThePlainReport) {
+  ScratchDirectory directory;
+  configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+  // A terminal type is set, but the output is a pipe.
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"TERM", "xterm-256color"}}});
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  expectPlainReport(result.output, "\n");
+}
+
+TEST(ScreenReport, ADumbTerminalGetsThePlainReport) {
+  const TerminalRun run = runOnTerminal(readFileBytes(kFixtures / "every_kind/pn.log"),
+                                {.environment = {{"TERM", "dumb"}}});
+  ASSERT_EQ(0, run.exitStatus) << run.errors;
+  // The terminal's line discipline turns each line end into CR LF.
+  expectPlainReport(run.output, "\r\n");
+}
+
+TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool typed;  // sent as the interrupt key on the terminal
+  } cases[] = {
+      {"Ctrl-C", SIGINT, true},
+      {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}});
+    // The report is on view while the pause lasts.
+    ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
+      return screen.text(17, 25, 8) == "TOTAL LI" && screen.cursorVisible();
+    }));
+    if (c.typed) {
+      session.send("\x03");
+    } else {
+      session.sendSignal(c.signal);
+    }
+    EXPECT_EQ(128 + c.signal, session.waitForExit());
+    // The report stays; the cursor waits below it for what comes next.
+    session.inspectScreen([](const VtermScreen& screen) {
+      EXPECT_TRUE(screen.cursorVisible());
+      EXPECT_EQ("PELICORN LOG SCANNER", screen.text(19, 24, 20));
+      EXPECT_EQ(25, screen.cursorRow());
+      EXPECT_EQ(1, screen.cursorColumn());
+    });
+    VtermScreen screen;
+    screen.feed(session.output());
+    screen.feed("X");
+    EXPECT_TRUE(screen.foreground(screen.cursorRow(), screen.cursorColumn() - 1).isDefault);
+    EXPECT_TRUE(screen.background(screen.cursorRow(), screen.cursorColumn() - 1).isDefault);
+  }
+}
+
+// Runs pnscan with standard output on a pipe whose reader has gone (or on nothing
+// at all); standard error goes to a file. Returns the exit status and what it wrote.
+std::pair<int, std::string> runWithoutReader(const ScratchDirectory& directory, bool closed) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  ::close(pipeEnds[0]);
+  const std::string errorsPath = (directory / "errors.txt").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errors, 2);
+    if (closed) {
+      ::close(1);
+    } else {
+      ::dup2(pipeEnds[1], 1);
+    }
+    ::close(pipeEnds[1]);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    char* argv[] = {const_cast<char*>(PNSCAN_BINARY), const_cast<char*>("B"), nullptr};
+    char* envp[] = {const_cast<char*>("PNSCAN_PAUSE=0"), nullptr};
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return {exitStatus, readFileBytes(directory / "errors.txt")};
+}
+
+TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
+  struct Case {
+    const char* name;
+    bool closed;
+    const char* message;
+  } cases[] = {
+      {"reader gone", false, "cannot write to the terminal: Broken pipe"},
+      {"output closed", true, "cannot write to the terminal: Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    const auto [status, errors] = runWithoutReader(directory, c.closed);
+    // Not ended by SIGPIPE: the failure is reported.
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, errors.find(c.message)) << errors;
+    // No file of the run took the place of the missing output.
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
+              readFileBytes(directory / todaysFileName(".scn")));
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::testing
