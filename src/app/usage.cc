@@ -23,7 +23,7 @@ const std::string_view kUsageText =
     "\n"
     "Environment:\n"
     "  PNSCAN_PAUSE seconds the report stays on the screen (default 2)\n"
-    "  NO_COLOR     draw the report without colours\n"
+    "  NO_COLOR     when not empty: draw the report without colours\n"
     "  TERM         dumb (or no terminal) gives the report as plain text lines\n"
     "\n"
     "The manual: man pnscan\n";

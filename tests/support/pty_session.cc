@@ -150,6 +150,14 @@ void PtySession::readLoop() {
   changed_.notify_all();
 }
 
+termios PtySession::terminalMode() const {
+  // On the master side the terminal's mode requests act on the slave, which keeps its
+  // mode for as long as the master is open.
+  termios mode{};
+  if (::tcgetattr(master_, &mode) != 0) throw std::runtime_error("cannot read the terminal mode");
+  return mode;
+}
+
 void PtySession::send(std::string_view keys) {
   while (!keys.empty()) {
     const ssize_t put = ::write(master_, keys.data(), keys.size());

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -82,6 +83,9 @@ class PtySession {
   // Every byte written to standard error so far.
   std::string errors() const;
   pid_t pid() const { return child_; }
+  // The terminal's mode (termios) as it is now; also after the process has ended,
+  // as pnscan left it. Throws std::runtime_error when it cannot be read.
+  termios terminalMode() const;
 
  private:
   void readLoop();
