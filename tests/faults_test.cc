@@ -1,0 +1,522 @@
+// Faults, end to end through the built binary: logs and configurations that are not
+// what they should be, files that cannot be read or created, signals during the scan
+// and the dialog, a terminal that goes away, an output that is closed or broken, and
+// a writer that goes on appending to the log while a batch run rotates it. Each ends
+// with a clear message, the terminal in its normal mode, and no data lost.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/batch_run.h"
+#include "support/pty_session.h"
+#include "support/vterm_screen.h"
+
+namespace pnscan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMissingLogMessage =
+    "Either you specified an incorrect path to your log file or it doesn't EXIST";
+
+void configure(const ScratchDirectory& directory, const std::string& logPath,
+               const std::string& rotateAnswer = "N") {
+  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
+}
+
+// The lines of a file cut at CR LF, the line ends dropped.
+std::vector<std::string> crLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(at));
+      break;
+    }
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// A file of `size` bytes made of `pattern` repeated, written in big pieces, then `tail`.
+void writeRepeated(const fs::path& path, const std::string& head, const std::string& pattern,
+                   std::size_t size, const std::string& tail) {
+  std::string chunk;
+  while (chunk.size() < (std::size_t{1} << 22)) chunk += pattern;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << head;
+  std::size_t left = size - head.size() - tail.size();
+  while (left > 0) {
+    const std::size_t piece = std::min(left, chunk.size());
+    out.write(chunk.data(), static_cast<std::streamsize>(piece));
+    left -= piece;
+  }
+  out << tail;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string upperCased(std::string text) {
+  for (char& byte : text) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------------
+// Logs, configurations and daily files that are not what they should be.
+
+TEST(Faults, LogThatIsADirectoryEndsWithAMessageAndLeavesItAlone) {
+  ScratchDirectory directory;
+  fs::create_directory(directory / "pn.log");
+  writeFileBytes(directory / "pn.log" / "inside", "kept");
+  configure(directory, "pn.log", "Y");
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+  // Neither read nor, in the recovery, appended to: a failure no handler takes.
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.errors.find("pn.log: Is a directory")) << result.errors;
+  EXPECT_EQ("kept", readFileBytes(directory / "pn.log" / "inside"));
+  EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
+  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+}
+
+TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
+  ScratchDirectory directory;
+  const std::string log = "Error one\r\nError two\r\n";
+  writeFileBytes(directory / "pn.log", log);
+  configure(directory, "pn.log", "Y");
+  fs::permissions(directory / "PNSCAN.CFG", fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::others_read);
+  // The binary runs from a copy in the directory, which the unprivileged user owns.
+  fs::copy_file(PNSCAN_BINARY, directory / "pnscan");
+  const std::vector<std::string> launcher = unprivilegedLauncher();
+  if (!launcher.empty()) {
+    ASSERT_EQ(0, ::chown(directory.path().c_str(), 65534, 65534));
+    fs::permissions(directory.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                          fs::perms::others_exec);
+  }
+  fs::permissions(directory / "pn.log", fs::perms::none);
+  if (launcher.empty() && ::access((directory / "pn.log").c_str(), R_OK) == 0) {
+    GTEST_SKIP() << "this user reads files of mode 000";
+  }
+
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"B"},
+                                   .binary = (directory / "pnscan").string(),
+                                   .launcher = launcher});
+
+  fs::permissions(directory / "pn.log", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.errors.find("pn.log: Permission denied")) << result.errors;
+  EXPECT_EQ(log, readFileBytes(directory / "pn.log"));
+  EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
+  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+}
+
+TEST(Faults, StatisticsFileThatCannotBeCreatedLeavesTheLogUnrotated) {
+  ScratchDirectory directory;
+  const std::string log = "Error one\r\nStop Time    12:00:00 01-02-03\r\n";
+  writeFileBytes(directory / "pn.log", log);
+  configure(directory, "pn.log", "Y");
+  fs::create_directory(directory / todaysFileName(".scn"));
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+  // The recovery takes it: its message, and an ordinary end.
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_NE(std::string::npos,
+            result.errors.find(todaysFileName(".scn") + ": Is a directory")) << result.errors;
+  EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
+  EXPECT_EQ(log, readFileBytes(directory / "pn.log"));
+  EXPECT_TRUE(fs::is_directory(directory / todaysFileName(".scn")));
+  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+}
+
+// The whole last line of a log without a START TIME line becomes the heading's start
+// time, upper-cased: a line of 100 MB gives a heading of 100 MB, and the run still
+// counts it and finishes.
+TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
+  ScratchDirectory directory;
+  const std::string head = "Error in a very long line: ";
+  const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789 ";
+  constexpr std::size_t kSize = 100 * 1000 * 1000;
+  writeRepeated(directory / "pn.log", head, pattern, kSize, "\r\n");
+  configure(directory, "pn.log");
+
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+  RecordProperty("run_seconds", std::to_string(seconds.count()));
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::size_t firstEnd = scn.find("\r\n");
+  ASSERT_NE(std::string::npos, firstEnd);
+  const std::string line = readFileBytes(directory / "pn.log").substr(0, kSize - 2);
+  EXPECT_TRUE(scn.compare(0, firstEnd, "TOTAL STATS FROM  " + upperCased(line) + "  TO  ") == 0);
+  const std::vector<std::string> lines = crLfLines(scn.substr(firstEnd + 2));
+  ASSERT_EQ(13u, lines.size());
+  EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  1", lines[9]);
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[12]);
+  fs::remove(directory / "pn.log");
+}
+
+// 200 MB without a single line end: one line, held whole, counted once, and the run
+// ends normally; the stop time of its first columns is read as from any line.
+TEST(Faults, TwoHundredMegabytesWithoutLineEndAreOneLine) {
+  ScratchDirectory directory;
+  const std::string head = "Stop Time    12:34:56 01-02-03 ";
+  constexpr std::size_t kSize = 200 * 1000 * 1000;
+  writeRepeated(directory / "pn.log", head, "no line end here; ", kSize, "");
+  configure(directory, "pn.log");
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::size_t firstEnd = scn.find("\r\n");
+  ASSERT_NE(std::string::npos, firstEnd);
+  const std::string heading = scn.substr(0, firstEnd);
+  const std::string suffix = "  TO  12:34:56 01-02-03";
+  // The start time is the whole line, upper-cased: the file's length again.
+  EXPECT_EQ(std::string("TOTAL STATS FROM  ").size() + kSize + suffix.size(), heading.size());
+  EXPECT_TRUE(heading.starts_with("TOTAL STATS FROM  STOP TIME    12:34:56 01-02-03 NO LINE"));
+  EXPECT_TRUE(heading.ends_with(suffix));
+  const std::vector<std::string> lines = crLfLines(scn.substr(firstEnd + 2));
+  ASSERT_EQ(13u, lines.size());
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[12]);
+  EXPECT_EQ(kSize, fs::file_size(directory / "pn.log"));
+  fs::remove(directory / "pn.log");
+}
+
+struct ConfigurationCase {
+  const char* name;
+  std::string bytes;
+  std::function<void(const ScratchDirectory&, const RunResult&)> expect;
+};
+
+// Bytes 1 to 255 but the line ends, Ctrl-Z and the slash: a path of 251 odd bytes.
+std::string binaryPath() {
+  std::string path;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n' && byte != 26 && byte != '/') path += static_cast<char>(byte);
+  }
+  return path;
+}
+
+TEST(Faults, ConfigurationsOfOddBytes) {
+  std::string tenThousandLines = "pn.log\r\nN\r\n";
+  for (int line = 3; line <= 10000; ++line) {
+    tenThousandLines += "line " + std::to_string(line) + " of a configuration\r\n";
+  }
+  const std::vector<ConfigurationCase> cases = {
+      {"binary path, which is taken as it is and created empty",
+       std::string("\0", 1) + binaryPath() + "\r\n\x7f\x80\xff\x01\r\n",
+       [](const ScratchDirectory& directory, const RunResult& result) {
+         EXPECT_EQ(0, result.exitStatus) << result.errors;
+         EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
+         ASSERT_TRUE(fs::exists(directory / binaryPath()));
+         EXPECT_EQ(0u, fs::file_size(directory / binaryPath()));
+       }},
+      {"binary bytes ended by a Ctrl-Z before a second line, so the dialog runs",
+       std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
+       [](const ScratchDirectory& directory, const RunResult& result) {
+         // No keyboard: the dialog ends unhandled, the configuration emptied first.
+         EXPECT_EQ(1, result.exitStatus);
+         EXPECT_NE(std::string::npos, result.errors.find("pnscan: ")) << result.errors;
+         EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+       }},
+      {"ten thousand lines, of which the first two count", tenThousandLines,
+       [](const ScratchDirectory& directory, const RunResult& result) {
+         EXPECT_EQ(0, result.exitStatus) << result.errors;
+         const std::vector<std::string> lines =
+             crLfLines(readFileBytes(directory / todaysFileName(".scn")));
+         ASSERT_EQ(14u, lines.size());
+         EXPECT_EQ("TOTAL LINES PROCESSED     ====>  2", lines[13]);
+         EXPECT_TRUE(fs::exists(directory / "pn.log"));
+       }},
+  };
+  for (const ConfigurationCase& item : cases) {
+    SCOPED_TRACE(item.name);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "PNSCAN.CFG", item.bytes);
+    writeFileBytes(directory / "pn.log", "Error\r\nError\r\n");
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+    item.expect(directory, result);
+    if (item.bytes.size() > 1000) {
+      EXPECT_EQ(item.bytes, readFileBytes(directory / "PNSCAN.CFG"));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Standard output closed, or a pipe whose reader has gone.
+
+enum class BrokenOutput { closed, brokenPipe };
+
+// Runs pnscan B in `directory` with standard input from /dev/null, standard output as
+// `output` says and standard error into `errors`; returns the exit status.
+int runWithBrokenOutput(const ScratchDirectory& directory, BrokenOutput output,
+                        std::string& errors) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  ::close(pipeEnds[0]);  // a pipe no one reads
+  const std::string errorPath = (directory / "errors.txt").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int input = ::open("/dev/null", O_RDONLY);
+    const int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(input, 0);
+    ::dup2(error, 2);
+    if (output == BrokenOutput::closed) {
+      ::close(1);
+    } else {
+      ::dup2(pipeEnds[1], 1);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    char binary[] = PNSCAN_BINARY;
+    char mode[] = "B";
+    char* argv[] = {binary, mode, nullptr};
+    char path[] = "PATH=/usr/bin:/bin";
+    char pause[] = "PNSCAN_PAUSE=0";
+    char* envp[] = {path, pause, nullptr};
+    ::execve(binary, argv, envp);
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  errors = readFileBytes(errorPath);
+  fs::remove(errorPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
+  for (const BrokenOutput output : {BrokenOutput::closed, BrokenOutput::brokenPipe}) {
+    SCOPED_TRACE(output == BrokenOutput::closed ? "closed" : "broken pipe");
+    ScratchDirectory directory;
+    const std::string log = "Error one\r\nError two\r\n";
+    writeFileBytes(directory / "pn.log", log);
+    configure(directory, "pn.log", "Y");
+
+    std::string errors;
+    const int status = runWithBrokenOutput(directory, output, errors);
+
+    // Not killed by SIGPIPE: the failure to show the report is named and the run ends.
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to the terminal")) << errors;
+    // What the batch run keeps is complete: the day's totals, and the log in the day's file.
+    const std::vector<std::string> lines =
+        crLfLines(readFileBytes(directory / todaysFileName(".scn")));
+    ASSERT_EQ(14u, lines.size());
+    EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  2", lines[10]);
+    const std::string kept = (fs::exists(directory / todaysFileName(".log"))
+                                  ? readFileBytes(directory / todaysFileName(".log"))
+                                  : "") +
+                             (fs::exists(directory / "pn.log") ? readFileBytes(directory / "pn.log")
+                                                               : "");
+    EXPECT_EQ(log, kept);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// A writer that goes on appending whole lines to the log, opening it for each line
+// as a logger does, while a batch run scans and rotates it.
+
+TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
+  ScratchDirectory directory;
+  // Big enough that the scan and the copy take a while.
+  writeRepeated(directory / "pn.log", "", "Error while tossing a packet\r\n", 60 * 1000 * 1000,
+                "");
+  const std::string before = readFileBytes(directory / "pn.log");
+  configure(directory, "pn.log", "Y");
+
+  std::atomic<bool> stop = false;
+  std::string written;
+  std::thread writer([&] {
+    const std::string logPath = (directory / "pn.log").string();
+    for (int number = 0; !stop || number < 1000; ++number) {
+      const std::string line = "appended line " + std::to_string(number) + "\r\n";
+      const int log = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+      if (log < 0) continue;
+      if (::write(log, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+        written += line;
+      }
+      ::close(log);
+    }
+  });
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  stop = true;
+  writer.join();
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  ASSERT_TRUE(fs::exists(directory / todaysFileName(".log")));
+  const std::string rotated = readFileBytes(directory / todaysFileName(".log"));
+  const std::string fresh =
+      fs::exists(directory / "pn.log") ? readFileBytes(directory / "pn.log") : "";
+  // Every line, once, in the order written: the day's file, then the fresh log.
+  EXPECT_TRUE(rotated + fresh == before + written)
+      << rotated.size() << " + " << fresh.size() << " bytes kept of "
+      << before.size() + written.size() << " written";
+}
+
+// ---------------------------------------------------------------------------------
+// Signals and a terminal that goes away, on a pseudo-terminal.
+
+// The normal mode of a terminal: lines edited by the terminal, and echoed.
+void expectNormalMode(const PtySession& session) {
+  const termios mode = session.terminalMode();
+  EXPECT_NE(0u, mode.c_lflag & ICANON);
+  EXPECT_NE(0u, mode.c_lflag & ECHO);
+  EXPECT_NE(0u, mode.c_lflag & ISIG);
+}
+
+void expectTerminalPutBack(const PtySession& session) {
+  VtermScreen screen;
+  screen.feed(session.output());
+  EXPECT_TRUE(screen.cursorVisible());
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  const char* keys;  // typed instead of sending the signal, when given
+};
+
+const SignalCase kSignalCases[] = {
+    {"SIGTERM", SIGTERM, nullptr},
+    {"SIGINT", SIGINT, nullptr},
+    {"SIGHUP", SIGHUP, nullptr},
+    {"Ctrl-C typed", SIGINT, "\x03"},
+};
+
+// A scan that cannot finish: the log is a FIFO whose writer never closes it, so the
+// run stands in the middle of its first pass when the signal comes.
+TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
+  for (const SignalCase& item : kSignalCases) {
+    if (item.keys != nullptr) continue;  // the keyboard is not read during the scan
+    SCOPED_TRACE(item.name);
+    ScratchDirectory directory;
+    ASSERT_EQ(0, ::mkfifo((directory / "pn.log").c_str(), 0600));
+    const int fifo = ::open((directory / "pn.log").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    const std::string lines = "Error one\r\nError two\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(lines.size()), ::write(fifo, lines.data(), lines.size()));
+    configure(directory, "pn.log", "Y");
+
+    PtySession session(directory.path(), {.arguments = {"B"}});
+    ASSERT_TRUE(session.waitForScreen(
+        [](const VtermScreen& screen) { return screen.screenText().find("SCANNING") != std::string::npos; }));
+    session.sendSignal(item.signal);
+    const int status = session.waitForExit();
+    ::close(fifo);
+
+    EXPECT_EQ(128 + item.signal, status) << session.errors();
+    expectNormalMode(session);
+    expectTerminalPutBack(session);
+    EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
+    EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+    EXPECT_TRUE(fs::is_fifo(directory / "pn.log"));
+  }
+}
+
+// The dialog empties the configuration before its first question and writes both
+// lines only at its end: stopped at either question, it leaves an empty file.
+TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
+  for (const SignalCase& item : kSignalCases) {
+    for (const bool secondQuestion : {false, true}) {
+      SCOPED_TRACE(std::string(item.name) + (secondQuestion ? " at the second question"
+                                                            : " at the first question"));
+      ScratchDirectory directory;
+      configure(directory, "old.log", "Y");
+
+      PtySession session(directory.path(), {.arguments = {"C"}});
+        ASSERT_TRUE(session.waitForOutput("==> "));
+      if (secondQuestion) {
+        session.send("pn.log\r");
+        ASSERT_TRUE(session.waitForOutput("Y or N ===> "));
+      }
+      // The line editor has the terminal in raw mode while it waits for the answer.
+      EXPECT_EQ(0u, session.terminalMode().c_lflag & ECHO);
+      if (item.keys != nullptr) {
+        session.send(item.keys);
+      } else {
+        session.sendSignal(item.signal);
+      }
+      const int status = session.waitForExit();
+
+      EXPECT_EQ(128 + item.signal, status) << session.errors();
+      expectNormalMode(session);
+      expectTerminalPutBack(session);
+      EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+    }
+  }
+}
+
+// The terminal really goes away (its master side is closed) while the dialog waits
+// for the first answer: the run ends, and the configuration is left empty.
+TEST(Faults, TerminalThatGoesAwayDuringTheDialogEndsTheRun) {
+  ScratchDirectory directory;
+  configure(directory, "old.log", "Y");
+  int master = -1;
+  winsize size{.ws_row = 25, .ws_col = 80};
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    char binary[] = PNSCAN_BINARY;
+    char mode[] = "C";
+    char* argv[] = {binary, mode, nullptr};
+    char path[] = "PATH=/usr/bin:/bin";
+    char term[] = "TERM=xterm-256color";
+    char* envp[] = {path, term, nullptr};
+    ::execve(binary, argv, envp);
+    ::_exit(127);
+  }
+  std::string output;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (output.find("==> ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ASSERT_NE(std::string::npos, output.find("==> "));
+  ::close(master);
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // Ended by the hang-up, or by the failure to read the keyboard that it causes.
+  EXPECT_TRUE(exitStatus == 128 + SIGHUP || exitStatus == 1) << exitStatus;
+  EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+}
+
+}  // namespace
+}  // namespace pnscan::testing
