@@ -4,6 +4,7 @@
 // a writer that goes on appending to the log while a batch run rotates it. Each ends
 // with a clear message, the terminal in its normal mode, and no data lost.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -478,44 +479,74 @@ TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
   }
 }
 
-// The terminal really goes away (its master side is closed) while the dialog waits
-// for the first answer: the run ends, and the configuration is left empty.
-TEST(Faults, TerminalThatGoesAwayDuringTheDialogEndsTheRun) {
-  ScratchDirectory directory;
-  configure(directory, "old.log", "Y");
+// Starts pnscan with `mode` in `directory` on a pseudo-terminal of its own, reads
+// what it writes until `awaited` appears, and then closes the terminal's master side,
+// as when a connection drops. Returns the exit status.
+int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* mode,
+                                std::string_view awaited) {
   int master = -1;
   winsize size{.ws_row = 25, .ws_col = 80};
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(child, 0);
+  if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
     char binary[] = PNSCAN_BINARY;
-    char mode[] = "C";
-    char* argv[] = {binary, mode, nullptr};
+    std::string modeText = mode;
+    char* argv[] = {binary, modeText.data(), nullptr};
     char path[] = "PATH=/usr/bin:/bin";
     char term[] = "TERM=xterm-256color";
-    char* envp[] = {path, term, nullptr};
+    char pause[] = "PNSCAN_PAUSE=0";
+    char* envp[] = {path, term, pause, nullptr};
     ::execve(binary, argv, envp);
     ::_exit(127);
   }
   std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (output.find("==> ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
+  while (output.find(awaited) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
     char buffer[4096];
     const ssize_t got = ::read(master, buffer, sizeof buffer);
     if (got <= 0) break;
     output.append(buffer, static_cast<std::size_t>(got));
   }
-  ASSERT_NE(std::string::npos, output.find("==> "));
+  const bool seen = output.find(awaited) != std::string::npos;
+  if (!seen) ::kill(child, SIGKILL);
   ::close(master);
-
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  // Ended by the hang-up, or by the failure to read the keyboard that it causes.
-  EXPECT_TRUE(exitStatus == 128 + SIGHUP || exitStatus == 1) << exitStatus;
-  EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+  if (!seen) throw std::runtime_error("never saw " + std::string(awaited) + " in " + output);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The terminal really goes away while the dialog waits for its first answer, and
+// while the scan stands in its first pass (a FIFO log that never ends): the run
+// ends, leaving an empty configuration, and no daily file.
+TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
+  {
+    SCOPED_TRACE("during the dialog");
+    ScratchDirectory directory;
+    configure(directory, "old.log", "Y");
+    const int status = runUntilTheTerminalGoesAway(directory, "C", "==> ");
+    // Ended by the hang-up, or by the failure to read the keyboard that it causes.
+    EXPECT_TRUE(status == 128 + SIGHUP || status == 1) << status;
+    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+  }
+  {
+    SCOPED_TRACE("during the scan");
+    ScratchDirectory directory;
+    ASSERT_EQ(0, ::mkfifo((directory / "pn.log").c_str(), 0600));
+    const int fifo = ::open((directory / "pn.log").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    configure(directory, "pn.log", "Y");
+    const int status = runUntilTheTerminalGoesAway(directory, "B", "SCANNING");
+    ::close(fifo);
+    EXPECT_EQ(128 + SIGHUP, status);
+    EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
+    EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+  }
 }
 
 }  // namespace
