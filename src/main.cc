@@ -9,20 +9,10 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/console_terminal.h"
+#include "platform/keyboard.h"
 #include "platform/signal_restore.h"
 #include "platform/timed_pause.h"
 #include "text/failure.h"
-
-namespace {
-
-class NoKeyboard final : public pnscan::platform::Keyboard {
- public:
-  std::string readLine(pnscan::screen::TextScreen&, pnscan::platform::Terminal&) override {
-    throw pnscan::Failure("no keyboard in this build");
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   pnscan::platform::reserveStandardDescriptors();
@@ -34,7 +24,7 @@ int main(int argc, char** argv) {
   pnscan::platform::ConsoleTerminal terminal(STDOUT_FILENO,
                                              pnscan::platform::terminalKindOf(STDOUT_FILENO),
                                              &signalRestore);
-  NoKeyboard keyboard;
+  pnscan::platform::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
   pnscan::platform::TimedPause pause = pnscan::platform::TimedPause::fromEnvironment();
   pnscan::platform::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});

@@ -1,12 +1,36 @@
 #include "app/failure_handlers.h"
 
-namespace pnscan::app {
+#include "app/driver.h"
+#include "config/setup_dialog.h"
 
-// Until the setup dialog and the recovery exist, a failure ends the run unhandled.
-void runSetupHandler(RunState&) {
-  throw Failure("the setup dialog is not available in this build");
+namespace pnscan::app {
+namespace {
+
+constexpr int kLightRed = 12;
+constexpr int kBlack = 0;
+constexpr int kMessageRow = 15;
+constexpr int kMessageColumn = 1;
+
+}  // namespace
+
+void runSetupHandler(RunState& run) {
+  run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
+                                        run.environment.terminal);
+  finishRun(run);
 }
 
-void recoverMissingLog(RunState&, const Failure& cause) { throw cause; }
+void recoverMissingLog(RunState& run, const Failure& cause) {
+  run.dataSlot.close();
+  run.screen.setColours(kLightRed, kBlack);
+  run.screen.clear();
+  run.screen.moveTo(kMessageRow, kMessageColumn);
+  run.screen.writeLine(kMissingLogMessage);
+  run.environment.terminal.present(run.screen);
+  run.environment.pause.shortPause();
+  run.dataSlot.open(platform::File::openForAppending(run.settings.logPath));
+  run.dataSlot.close();
+  finishRun(run);
+  run.environment.errors << "pnscan: " << cause.what() << '\n';
+}
 
 }  // namespace pnscan::app

@@ -1,15 +1,28 @@
 // The two failure handlers: the setup dialog, in force while the configuration is
-// read and the screen prepared, and the missing-log recovery, in force from the
-// moment the log is opened to the end of the run. Each ends the run through finishRun.
+// read and the screen prepared (and run directly in setup mode), and the missing-log
+// recovery, in force from the moment the log is opened to the end of the run. Each
+// ends the run through finishRun; a failure inside either is not handled again.
 #pragma once
+
+#include <string_view>
 
 #include "app/run_state.h"
 #include "text/failure.h"
 
 namespace pnscan::app {
 
+// Shown in light red on row 15 whatever failed.
+inline constexpr std::string_view kMissingLogMessage =
+    "Either you specified an incorrect path to your log file or it doesn't EXIST";
+
+// Runs the setup dialog, which writes a new PNSCAN.CFG, then finishRun.
 void runSetupHandler(RunState& run);
 
+// Closes the data slot, shows the message for the length of the pause, makes sure a
+// log exists at logPath (created empty when missing, an existing one untouched), then
+// finishRun. As the message names no cause, `cause` is then written to the error
+// stream as one line. Raises Failure when the slot cannot be closed or the log
+// cannot be opened for appending.
 void recoverMissingLog(RunState& run, const Failure& cause);
 
 }  // namespace pnscan::app

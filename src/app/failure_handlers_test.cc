@@ -1,0 +1,233 @@
+// Which handler takes a failure at each stretch of a run, driven in-process through
+// runProgram with a fake console, and what each handler leaves behind.
+#include "app/failure_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/driver.h"
+#include "platform/console_fakes.h"
+
+namespace pnscan::app {
+namespace {
+
+using platform::testing::FakeKeyboard;
+using platform::testing::FakePause;
+using platform::testing::FakeTerminal;
+using platform::testing::FixedClock;
+using platform::testing::ScratchWorkingDirectory;
+
+constexpr text::CalendarDate kToday{2026, 1, 5};
+constexpr const char* kGoodConfig = "pn.log\r\nN\r\n";
+constexpr const char* kSmallLog = "START TIME : 01-05-26 00:01:02\r\nError in line\r\n";
+// Enough lines for the terminal to be offered the spinner during the scan.
+const std::string kThousandLines = [] {
+  std::string log;
+  for (int line = 0; line < 1024; ++line) log += "line\r\n";
+  return log;
+}();
+constexpr const char* kDialogKeys = "new.log\rN\r";
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool showsRecoveryMessage(const screen::TextScreen& screen) {
+  std::string row;
+  for (int column = 1; column <= static_cast<int>(kMissingLogMessage.size()); ++column) {
+    row += static_cast<char>(screen.cell(15, column).byte);
+  }
+  return row == kMissingLogMessage;
+}
+
+// One whole run in a scratch directory, with a fake console.
+struct DrivenRun {
+  ScratchWorkingDirectory directory;
+  FakeTerminal terminal;
+  FakeKeyboard keyboard;
+  FakePause pause{&terminal.events};
+  FixedClock clock{kToday};
+  std::ostringstream errors;
+  int exitStatus = -1;
+
+  explicit DrivenRun(std::string keys = "") : keyboard(std::move(keys)) {}
+
+  void start(std::string_view commandTail) {
+    exitStatus = runProgram(commandTail, {terminal, keyboard, pause, clock, errors});
+  }
+  bool dialogRan() const { return keyboard.linesAsked > 0; }
+  bool recoveryRan() const {
+    return std::any_of(terminal.frames.begin(), terminal.frames.end(),
+                       [](const FakeTerminal::Frame& frame) {
+                         return showsRecoveryMessage(frame.screen);
+                       });
+  }
+};
+
+enum class Handler { none, setupDialog, logRecovery };
+
+TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
+  struct Case {
+    const char* what;
+    const char* commandTail;
+    std::optional<std::string> config;  // PNSCAN.CFG, when there is one
+    std::optional<std::string> log;     // pn.log, when there is one
+    const char* directory;              // a directory made in the way of a file, or ""
+    int failingRefresh, failingPresent, failingPause;
+    Handler handler;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {"nothing fails", "", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::none, 0},
+      {"setup mode", "c", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
+      {"no configuration", "", std::nullopt, kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
+      {"empty configuration", "B", "", kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
+      {"one-line configuration", "", "pn.log\r\n", kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
+      {"preparing the screen", "", kGoodConfig, kSmallLog, "", 1, 0, 0, Handler::setupDialog, 0},
+      {"no log", "", kGoodConfig, std::nullopt, "", 0, 0, 0, Handler::logRecovery, 0},
+      {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery, 1},
+      {"log in a missing directory", "", "none/pn.log\r\nN\r\n", kSmallLog, "", 0, 0, 0,
+       Handler::logRecovery, 1},
+      {"spinner shown during the scan", "", kGoodConfig, kThousandLines, "", 2, 0, 0,
+       Handler::logRecovery, 0},
+      {"showing the report", "", kGoodConfig, kSmallLog, "", 0, 1, 0, Handler::logRecovery, 0},
+      {"writing the daily file", "B", kGoodConfig, kSmallLog, "01_05.scn", 0, 0, 0,
+       Handler::logRecovery, 0},
+      {"the pause", "", kGoodConfig, kSmallLog, "", 0, 0, 1, Handler::logRecovery, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrivenRun run(kDialogKeys);
+    if (c.config) writeFile("PNSCAN.CFG", *c.config);
+    if (c.log) writeFile("pn.log", *c.log);
+    if (*c.directory != '\0') std::filesystem::create_directory(c.directory);
+    run.terminal.refreshFault.occurrence = c.failingRefresh;
+    run.terminal.presentFault.occurrence = c.failingPresent;
+    run.pause.fault.occurrence = c.failingPause;
+
+    run.start(c.commandTail);
+
+    EXPECT_EQ(c.exitStatus, run.exitStatus) << run.errors.str();
+    EXPECT_EQ(c.handler == Handler::setupDialog, run.dialogRan());
+    EXPECT_EQ(c.handler == Handler::logRecovery, run.recoveryRan());
+    if (c.exitStatus == 0) {
+      EXPECT_EQ("finish", run.terminal.events.back());
+      if (c.handler == Handler::setupDialog) {
+        EXPECT_EQ("new.log\r\nN\r\n", fileBytes("PNSCAN.CFG"));
+      }
+    } else {
+      // Not handled: the screen is left as it is and the terminal restored.
+      EXPECT_EQ("restore", run.terminal.events.back());
+      EXPECT_EQ(0, std::count(run.terminal.events.begin(), run.terminal.events.end(), "finish"));
+    }
+    if (c.handler == Handler::logRecovery || c.exitStatus != 0) {
+      // One line names the real failure: the recovery's message does not.
+      const std::string errors = run.errors.str();
+      EXPECT_EQ(0u, errors.rfind("pnscan: ", 0)) << errors;
+      EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+    } else {
+      EXPECT_EQ("", run.errors.str());
+    }
+  }
+}
+
+TEST(FailureFlow, AFailureInsideTheDialogIsNotHandledAgain) {
+  for (const char* commandTail : {"C", ""}) {  // in setup mode, and as the handler
+    SCOPED_TRACE(commandTail);
+    DrivenRun run("pn.log");  // no Enter: the keyboard gives out
+    run.start(commandTail);
+
+    EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
+    EXPECT_EQ("pnscan: no answer on standard input\n", run.errors.str());
+    EXPECT_EQ(1, run.keyboard.linesAsked);
+    EXPECT_FALSE(run.recoveryRan());
+    EXPECT_EQ("", fileBytes("PNSCAN.CFG"));  // emptied before the first question
+    EXPECT_EQ("restore", run.terminal.events.back());
+  }
+}
+
+TEST(FailureFlow, ADialogThatCannotRewriteTheConfigurationEndsTheRunUnhandled) {
+  DrivenRun run(kDialogKeys);
+  std::filesystem::create_directory("PNSCAN.CFG");  // it can be opened, not read or written
+  run.start("");
+
+  EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
+  // The dialog's own failure, not the read failure that led into it.
+  EXPECT_EQ("pnscan: cannot open PNSCAN.CFG: Is a directory\n", run.errors.str());
+  EXPECT_EQ(0, run.keyboard.linesAsked);
+  EXPECT_FALSE(run.recoveryRan());
+  EXPECT_EQ("restore", run.terminal.events.back());
+}
+
+TEST(MissingLogRecovery, ShowsTheMessageThroughThePauseThenCreatesAnEmptyLog) {
+  DrivenRun run;
+  writeFile("PNSCAN.CFG", kGoodConfig);
+  run.start("");
+
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", run.errors.str());
+  ASSERT_TRUE(std::filesystem::exists("pn.log"));
+  EXPECT_EQ(0u, std::filesystem::file_size("pn.log"));
+
+  const std::vector<std::string> lastEvents(run.terminal.events.end() - 3, run.terminal.events.end());
+  EXPECT_EQ((std::vector<std::string>{"present", "pause", "finish"}), lastEvents);
+  const screen::TextScreen& message = run.terminal.frames.at(run.terminal.frames.size() - 2).screen;
+  for (int row = 1; row <= screen::kRows; ++row) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      const screen::Cell& cell = message.cell(row, column);
+      ASSERT_EQ((screen::Colours{12, 0}), cell.colours) << row << "," << column;
+      const bool inMessage = row == 15 && column <= 75;
+      if (!inMessage) {
+        ASSERT_EQ(' ', cell.byte) << row << "," << column;
+      }
+    }
+  }
+  EXPECT_TRUE(showsRecoveryMessage(message));
+  EXPECT_EQ(16, message.cursorRow());
+  EXPECT_EQ(1, message.cursorColumn());
+
+  const screen::TextScreen& last = run.terminal.frames.back().screen;
+  EXPECT_EQ((screen::Colours{7, 0}), last.cell(15, 1).colours);
+  EXPECT_EQ(' ', last.cell(15, 1).byte);
+}
+
+TEST(MissingLogRecovery, LeavesAnExistingLogByteForByte) {
+  DrivenRun run;
+  writeFile("PNSCAN.CFG", kGoodConfig);
+  writeFile("pn.log", kSmallLog);
+  run.terminal.presentFault.occurrence = 1;  // the report cannot be shown
+  run.start("");
+
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_TRUE(run.recoveryRan());
+  EXPECT_EQ("pnscan: injected failure\n", run.errors.str());
+  EXPECT_EQ(kSmallLog, fileBytes("pn.log"));
+}
+
+TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {
+  DrivenRun run;
+  writeFile("PNSCAN.CFG", "none/pn.log\r\nN\r\n");
+  run.start("");
+
+  EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
+  EXPECT_EQ("pnscan: cannot open none/pn.log: No such file or directory\n", run.errors.str());
+  EXPECT_EQ((std::vector<std::string>{"present", "pause", "restore"}),
+            std::vector<std::string>(run.terminal.events.end() - 3, run.terminal.events.end()));
+  EXPECT_TRUE(showsRecoveryMessage(run.terminal.frames.back().screen));
+  EXPECT_EQ(1, run.pause.pauses);
+}
+
+}  // namespace
+}  // namespace pnscan::app

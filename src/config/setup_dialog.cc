@@ -1,0 +1,83 @@
+#include "config/setup_dialog.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "config/answer_rule.h"
+#include "text/text_rules.h"
+
+namespace pnscan::config {
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kLightCyan = 11;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+constexpr int kTextColumn = 20;
+
+// The first screen: rows 14 to 16, then the path prompt on row 18.
+constexpr int kPathIntroRow = 14;
+constexpr std::string_view kPathIntro[] = {
+    " I will make a config file for you ....",
+    " Enter the path to your pelicorn log file ",
+};
+constexpr std::string_view kPathExample = " i.e.   C:\\pelicorn\\pn.log ";
+constexpr int kPathPromptRow = 18;
+constexpr std::string_view kPathPrompt = "==> ";
+
+// The second screen: rows 11 to 15, then the rotation prompt on row 16.
+constexpr int kRotateIntroRow = 11;
+constexpr std::string_view kRotateIntro[] = {
+    " If ran as an event, do you wish to rename",
+    " the log file , Saves Lots of time !!!!!!",
+    " If so I will make a file called xx_xx.log",
+    " which will have each days info in it.",
+    " The xx_xx would be the month and day....",
+};
+constexpr int kRotatePromptRow = 16;
+constexpr std::string_view kRotatePrompt = " Y or N ===> ";
+
+// Writes `lines` from `firstRow` down, each at the text column with a line end.
+void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::string_view> lines) {
+  int row = firstRow;
+  for (std::string_view line : lines) {
+    screen.moveTo(row++, kTextColumn);
+    screen.writeLine(line);
+  }
+}
+
+}  // namespace
+
+ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
+                            platform::Keyboard& keyboard, platform::Terminal& terminal) {
+  dataSlot.close();
+  platform::File& file =
+      dataSlot.open(platform::File::openForWriting(std::string(kSettingsFileName)));
+
+  ScanSettings settings;
+  screen.clear();
+  screen.setColours(kLightCyan, kBlack);
+  writeLines(screen, kPathIntroRow, kPathIntro);
+  screen.setColours(kYellow, kBlack);
+  screen.moveTo(kPathIntroRow + 2, kTextColumn);
+  screen.writeLine(kPathExample);
+  screen.setColours(kWhite, kBlack);
+  screen.moveTo(kPathPromptRow, kTextColumn);
+  settings.logPath = askAnswer(kPathPrompt, screen, keyboard, terminal);
+
+  screen.clear();
+  screen.setColours(kWhite, kBlack);
+  writeLines(screen, kRotateIntroRow, kRotateIntro);
+  screen.moveTo(kRotatePromptRow, kTextColumn);
+  screen.setColours(kLightCyan, kBlack);
+  settings.rotateAnswer = askAnswer(kRotatePrompt, screen, keyboard, terminal);
+
+  file.write(settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
+             std::string(text::kLineEnd));
+  dataSlot.close();
+  return settings;
+}
+
+}  // namespace pnscan::config

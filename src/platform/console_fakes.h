@@ -1,0 +1,137 @@
+// Fakes of the console for tests that drive a run in-process: a terminal that keeps
+// every screen it was shown, a keyboard fed the bytes a person would type, a pause
+// and a clock that only count and tell, and a scratch working directory for the files
+// a run opens by name. Any of the first three can be told to fail once.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/line_editor.h"
+#include "text/failure.h"
+
+namespace pnscan::platform::testing {
+
+// Raises Failure(`what`) at the `occurrence`-th call (from 1) counted by `tick`.
+struct OneFault {
+  int occurrence = 0;  // 0: never
+  std::string what = "injected failure";
+  int calls = 0;
+
+  void tick() {
+    if (++calls == occurrence) throw Failure(what);
+  }
+};
+
+class FakeTerminal final : public Terminal {
+ public:
+  struct Frame {
+    std::string event;  // "present" or "finish"
+    screen::TextScreen screen;
+  };
+
+  void refresh(const screen::TextScreen&) override {
+    events.push_back("refresh");
+    refreshFault.tick();
+  }
+  void present(const screen::TextScreen& screen) override {
+    events.push_back("present");
+    frames.push_back({"present", screen});
+    presentFault.tick();
+  }
+  void finish(const screen::TextScreen& screen) override {
+    events.push_back("finish");
+    frames.push_back({"finish", screen});
+  }
+  void restore() override { events.push_back("restore"); }
+
+  std::vector<std::string> events;
+  std::vector<Frame> frames;
+  OneFault refreshFault;
+  OneFault presentFault;
+};
+
+// Types `keys` through the line editor, echoing as the real keyboard does; raises
+// Failure when the keys run out before Enter.
+class FakeKeyboard final : public Keyboard {
+ public:
+  explicit FakeKeyboard(std::string keys = "") : keys_(std::move(keys)) {}
+
+  std::string readLine(screen::TextScreen& screen, Terminal&) override {
+    ++linesAsked;
+    while (next_ < keys_.size()) {
+      const auto outcome = editor_.add(static_cast<unsigned char>(keys_[next_++]), screen);
+      if (outcome == LineEditor::Outcome::finished) return editor_.takeLine();
+    }
+    throw Failure("no answer on standard input");
+  }
+
+  int linesAsked = 0;
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  LineEditor editor_;
+};
+
+// Counts its pauses, and notes each as "pause" in `events` when given one (such as
+// a FakeTerminal's, to see what was on view while it lasted).
+class FakePause final : public Pause {
+ public:
+  explicit FakePause(std::vector<std::string>* events = nullptr) : events_(events) {}
+
+  void shortPause() override {
+    ++pauses;
+    if (events_ != nullptr) events_->push_back("pause");
+    fault.tick();
+  }
+
+  int pauses = 0;
+  OneFault fault;
+
+ private:
+  std::vector<std::string>* events_;
+};
+
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(text::CalendarDate date) : date_(date) {}
+  text::CalendarDate today() const override { return date_; }
+
+ private:
+  text::CalendarDate date_;
+};
+
+// A fresh temporary directory made the working directory for the object's life.
+class ScratchWorkingDirectory {
+ public:
+  ScratchWorkingDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pnscan-unit-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchWorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchWorkingDirectory(const ScratchWorkingDirectory&) = delete;
+  ScratchWorkingDirectory& operator=(const ScratchWorkingDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+}  // namespace pnscan::platform::testing

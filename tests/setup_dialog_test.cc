@@ -1,0 +1,252 @@
+// The setup dialog end to end: through a pipe, as a script configures pnscan, and on
+// a pseudo-terminal read back through the emulator, as a person types the answers.
+// Either way PNSCAN.CFG must end up holding the two answers, each ended by CR LF.
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <filesystem>
+
+#include "support/batch_run.h"
+#include "support/pty_session.h"
+#include "support/vterm_screen.h"
+
+namespace pnscan::testing {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
+
+constexpr int kBlack = 0, kLightCyan = 11, kYellow = 14, kWhite = 15;
+
+TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
+  struct Case {
+    std::string input;
+    std::string configuration;
+  };
+  const Case cases[] = {
+      {"/var/spool/mail/pn.log\nY\n", "/var/spool/mail/pn.log\r\nY\r\n"},
+      {"  \"C:\\my logs\\pn.log\"  \r\n y \r\n", "C:\\my logs\\pn.log\r\ny\r\n"},
+      {"a,b\n\"x\" y\npn.log\nN, no\n\"N, no\"\n", "pn.log\r\nN, no\r\n"},  // refused, then asked again
+      {"\n\n", "\r\n\r\n"},
+      {"pn.log\nYes\nmore input\n", "pn.log\r\nYes\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "PNSCAN.CFG", "old.log\r\nY\r\nthird line\r\n");
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = c.input});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(c.configuration, readFileBytes(directory / "PNSCAN.CFG"));
+  }
+}
+
+TEST(SetupThroughAPipe, InputThatEndsBeforeAnAnswerLeavesAnEmptyConfiguration) {
+  for (const char* input : {"", "pn.log\n", "a,b\n"}) {
+    SCOPED_TRACE(input);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "PNSCAN.CFG", "old.log\r\nY\r\n");
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input});
+
+    EXPECT_EQ(1, result.exitStatus);
+    EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
+    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+  }
+}
+
+TEST(SetupThroughAPipe, TheNextRunUsesTheNewConfiguration) {
+  ScratchDirectory directory;
+  std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+  writeFileBytes(directory / "PNSCAN.CFG", "elsewhere.log\r\nN\r\n");
+
+  RunResult result = runPnscan(directory.path(), {.arguments = {"c"}, .input = "pn.log\nn\n"});
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
+            readFileBytes(directory / todaysFileName(".scn")));
+  EXPECT_FALSE(std::filesystem::exists(directory / "elsewhere.log"));
+}
+
+TEST(SetupThroughAPipe, AConfigurationThatCannotBeReadLeadsIntoTheDialogWithoutAScan) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> configuration;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"one line", "pn.log\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+    if (c.configuration) writeFileBytes(directory / "PNSCAN.CFG", *c.configuration);
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"B"}, .input = "pn.log\nY\n"});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ("pn.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// On a terminal.
+
+// `text` from `column` on `row`, every cell in one colour pair.
+void expectText(const VtermScreen& screen, int row, int column, const std::string& text,
+                int foreground, int background = kBlack) {
+  SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
+  const int cells = static_cast<int>(text.size());
+  EXPECT_EQ(text, screen.text(row, column, cells));
+  for (int i = 0; i < cells; ++i) {
+    ASSERT_EQ(paletteIndex(foreground), screen.foreground(row, column + i).index)
+        << "column " << column + i;
+    ASSERT_EQ(paletteIndex(background), screen.background(row, column + i).index)
+        << "column " << column + i;
+  }
+}
+
+bool rowStartsWith(const VtermScreen& screen, int row, int column, const std::string& text) {
+  return screen.text(row, column, static_cast<int>(text.size())) == text;
+}
+
+// The rows that hold something, with their texts, trailing blanks removed.
+std::string shownRows(const VtermScreen& screen) {
+  std::string shown;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) shown += std::to_string(row) + ":" + text + "\n";
+  }
+  return shown;
+}
+
+void expectNormalMode(const PtySession& session) {
+  const termios mode = session.terminalMode();
+  EXPECT_NE(0u, mode.c_lflag & ICANON);
+  EXPECT_NE(0u, mode.c_lflag & ECHO);
+  EXPECT_NE(0u, mode.c_lflag & ISIG);
+}
+
+TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
+  ScratchDirectory directory;
+  PtySession session(directory.path(), {.arguments = {"C"}});
+
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+  EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));  // emptied before the question
+  session.send("/srv/fido/pn.log");
+  ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
+    return rowStartsWith(screen, 18, 20, "==> /srv/fido/pn.log");
+  }));
+  session.inspectScreen([](const VtermScreen& screen) {
+    EXPECT_EQ("14:                    I will make a config file for you ....\n"
+              "15:                    Enter the path to your pelicorn log file\n"
+              "16:                    i.e.   C:\\pelicorn\\pn.log\n"
+              "18:                   ==> /srv/fido/pn.log\n",
+              shownRows(screen));
+    expectText(screen, 14, 20, " I will make a config file for you ....", kLightCyan);
+    expectText(screen, 15, 20, " Enter the path to your pelicorn log file ", kLightCyan);
+    expectText(screen, 16, 20, " i.e.   C:\\pelicorn\\pn.log ", kYellow);
+    expectText(screen, 18, 20, "==> /srv/fido/pn.log", kWhite);  // the echo in the prompt's colour
+    EXPECT_EQ(18, screen.cursorRow());
+    EXPECT_EQ(40, screen.cursorColumn());
+  });
+
+  session.send("\r");
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 16, 20, " Y or N ===> "); }));
+  session.inspectScreen([](const VtermScreen& screen) {
+    EXPECT_EQ("11:                    If ran as an event, do you wish to rename\n"
+              "12:                    the log file , Saves Lots of time !!!!!!\n"
+              "13:                    If so I will make a file called xx_xx.log\n"
+              "14:                    which will have each days info in it.\n"
+              "15:                    The xx_xx would be the month and day....\n"
+              "16:                    Y or N ===>\n",
+              shownRows(screen));
+    expectText(screen, 11, 20, " If ran as an event, do you wish to rename", kWhite);
+    expectText(screen, 12, 20, " the log file , Saves Lots of time !!!!!!", kWhite);
+    expectText(screen, 13, 20, " If so I will make a file called xx_xx.log", kWhite);
+    expectText(screen, 14, 20, " which will have each days info in it.", kWhite);
+    expectText(screen, 15, 20, " The xx_xx would be the month and day....", kWhite);
+    expectText(screen, 16, 20, " Y or N ===> ", kLightCyan);
+    EXPECT_EQ(16, screen.cursorRow());
+    EXPECT_EQ(33, screen.cursorColumn());
+  });
+
+  session.send("y\r");
+  EXPECT_EQ(0, session.waitForExit());
+  EXPECT_EQ("", session.errors());
+  EXPECT_EQ("/srv/fido/pn.log\r\ny\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+  expectNormalMode(session);
+  VtermScreen last;
+  last.feed(session.output());
+  EXPECT_EQ("", shownRows(last));  // the common exit clears the screen
+}
+
+TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {
+  ScratchDirectory directory;
+  PtySession session(directory.path(), {.arguments = {"C"}});
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+
+  session.send("old,new\r");
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 20, 1, "==> "); }));
+  session.inspectScreen([](const VtermScreen& screen) {
+    expectText(screen, 18, 20, "==> old,new", kWhite);
+    expectText(screen, 19, 1, "Redo from start", kWhite);
+    expectText(screen, 20, 1, "==> ", kWhite);
+    EXPECT_EQ(20, screen.cursorRow());
+    EXPECT_EQ(5, screen.cursorColumn());
+  });
+
+  session.send("pn.log\r");
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 16, 20, " Y or N ===> "); }));
+  session.send("\"Y\"x\r");
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 1, " Y or N ===> "); }));
+  session.inspectScreen([](const VtermScreen& screen) {
+    expectText(screen, 17, 1, "Redo from start", kLightCyan);
+    expectText(screen, 18, 1, " Y or N ===> ", kLightCyan);
+  });
+  session.send("N\r");
+
+  EXPECT_EQ(0, session.waitForExit());
+  EXPECT_EQ("pn.log\r\nN\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+}
+
+TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
+  ScratchDirectory directory;
+  PtySession session(directory.path(), {.arguments = {"C"}});
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+
+  session.send("pn.lgo\x7f\x7f" "og");
+  ASSERT_TRUE(session.waitForScreen(
+      [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> pn.log "); }));
+  session.send("\r");
+  ASSERT_TRUE(session.waitForOutput(" Y or N ===> "));
+  const std::size_t before = session.output().size();
+  // 255 characters fill the line; the 256th is refused with the bell.
+  session.send(std::string(255, 'N') + "X");
+  ASSERT_TRUE(session.waitForOutput("\a", kPtyTimeout, before));
+  session.send("\x7f\x7f\r");
+
+  EXPECT_EQ(0, session.waitForExit());
+  EXPECT_EQ("pn.log\r\n" + std::string(253, 'N') + "\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+}
+
+}  // namespace
+}  // namespace pnscan::testing
