@@ -44,7 +44,7 @@ test-sanitize: deps
 # Builds the libFuzzer targets of fuzz/ in build-fuzz and runs each for FUZZ_SECONDS,
 # starting from its seed corpus; what a run finds stays under build-fuzz/corpus.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = log_reader settings_read screen_model
+FUZZ_TARGETS = log_reader answer_rule settings_read screen_model
 .PHONY: fuzz
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -56,6 +56,15 @@ fuzz: deps
 	    -artifact_prefix=$(CURDIR)/build-fuzz/$$target- \
 	    $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done
+
+# Times pnscan against wc -l and grep -c on two generated logs of about 1 GiB (under
+# $(BUILD)/bench-data, deleted afterwards), then runs the micro-benchmarks of the
+# line reader and the line rules. BENCH_ARGS go to bench/run_bench.py.
+.PHONY: bench
+bench: build
+	ninja -C $(BUILD) pnscan_make_log pnscan_micro_benchmarks
+	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
+	$(BUILD)/bench/pnscan_micro_benchmarks
 
 clean:
 	rm -rf $(BUILD)
