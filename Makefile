@@ -62,7 +62,7 @@ fuzz: deps
 # line reader and the line rules. BENCH_ARGS go to bench/run_bench.py.
 .PHONY: bench
 bench: build
-	ninja -C $(BUILD) pnscan_make_log pnscan_micro_benchmarks
+	ninja -C $(BUILD) pnscan_make_log pnscan_bench_launch pnscan_micro_benchmarks
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 

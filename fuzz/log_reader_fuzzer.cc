@@ -94,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     LineReader reader(ChoppedSource(log, seed + 2), bufferSize);
     std::int64_t counted = 0;
-    pnscan::scan::countLines(reader, statistics, [&counted](std::int64_t linesProcessed) {
-      check(linesProcessed == ++counted);
-    });
+    pnscan::scan::countLines(reader, statistics,
+                             {1, [&counted](std::int64_t firstCount, std::int64_t lastCount) {
+                                check(firstCount == lastCount && lastCount == ++counted);
+                              }});
   }
   check(statistics == expected);
   return 0;

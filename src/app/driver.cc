@@ -30,10 +30,11 @@ void prepareScreen(RunState& run) {
 void scanAndReport(RunState& run) {
   platform::Terminal& terminal = run.environment.terminal;
   scan::scanLog(run.settings.logPath, run.dataSlot, run.statistics,
-                [&run, &terminal](std::int64_t linesProcessed) {
-                  screen::advanceSpinner(run.screen, linesProcessed);
-                  if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
-                });
+                {kLinesBetweenRefreshes,
+                 [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
+                   screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
+                   if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
+                 }});
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   if (run.mode == RunMode::batch) {
     daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},

@@ -93,6 +93,21 @@ std::size_t File::read(std::span<char> buffer) {
   }
 }
 
+std::size_t File::readAt(std::span<char> buffer, std::uint64_t offset) const {
+  for (;;) {
+    const ssize_t got =
+        ::pread(descriptor_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throwSystemFailure("read", path_, errno);
+  }
+}
+
+bool File::readsAtAnyOffset() const {
+  struct stat info {};
+  if (::fstat(descriptor_, &info) != 0) throwSystemFailure("examine", path_, errno);
+  return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+}
+
 void File::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());

@@ -47,6 +47,11 @@ class File {
 
   // Fills what it can of `buffer`; 0 at the end of the file.
   std::size_t read(std::span<char> buffer);
+  // Fills what it can of `buffer` from byte `offset` on, leaving the file position
+  // alone; 0 at the end of the file. Several threads may call it at once.
+  std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const;
+  // Whether readAt can serve this file: a regular file does, a pipe does not.
+  bool readsAtAnyOffset() const;
   // Writes every byte (retrying short writes).
   void write(std::string_view bytes);
   void sync();

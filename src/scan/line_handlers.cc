@@ -1,6 +1,9 @@
 #include "scan/line_handlers.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "text/text_rules.h"
 
@@ -25,8 +28,57 @@ constexpr std::array<ArchivePacketPhrase, 4> archivePacketPhrases = {{
     {"DELETED MAIL PACKET :", &RunStatistics::packetsDeleted},
 }};
 
+// Eight bytes as one word, in the machine's byte order, as a load from memory gives them.
+constexpr std::uint64_t eightBytes(std::string_view bytes) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << shift;
+  }
+  return word;
+}
+
+// Eight bytes of a line in one word, upper-cased (a to z only) all at once.
+std::uint64_t upperCasedEightBytes(const char* bytes) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  // Per byte, without carries between bytes: its low seven bits reach 'a', pass 'z'.
+  const std::uint64_t low = word & (kEachByte * 0x7f);
+  const std::uint64_t fromA = low + kEachByte * (0x80 - 'a');
+  const std::uint64_t pastZ = low + kEachByte * (0x80 - 'z' - 1);
+  const std::uint64_t lowerCase = fromA & ~pastZ & ~word & (kEachByte * 0x80);
+  return word ^ (lowerCase >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+
+// A 21-byte phrase as three overlapping words (bytes 0 to 7, 8 to 15, 13 to 20):
+// a window of a line, upper-cased, is compared with it in three word compares.
+struct PhraseWords {
+  std::uint64_t head;
+  std::uint64_t middle;
+  std::uint64_t tail;
+  bool operator==(const PhraseWords&) const = default;
+};
+static_assert(kPhraseLength == 21, "the three words cover 21 bytes");
+
+constexpr PhraseWords phraseWords(std::string_view phrase) {
+  return {eightBytes(phrase), eightBytes(phrase.substr(8)), eightBytes(phrase.substr(13))};
+}
+
+// REQUIRES: kPhraseLength bytes at `window`.
+PhraseWords upperCasedPhraseWords(const char* window) {
+  return {upperCasedEightBytes(window), upperCasedEightBytes(window + 8),
+          upperCasedEightBytes(window + 13)};
+}
+
+constexpr std::array<PhraseWords, 4> kArchivePacketWords = {
+    phraseWords(archivePacketPhrases[0].phrase), phraseWords(archivePacketPhrases[1].phrase),
+    phraseWords(archivePacketPhrases[2].phrase), phraseWords(archivePacketPhrases[3].phrase)};
+
 constexpr std::string_view kNetmailSentPhrase = "EXTRACTING MESSAGE # ";
 constexpr std::string_view kNetmailReceivedPhrase = "IMPORTED NETMAIL MESS";
+constexpr PhraseWords kNetmailSentWords = phraseWords(kNetmailSentPhrase);
+constexpr PhraseWords kNetmailReceivedWords = phraseWords(kNetmailReceivedPhrase);
 constexpr std::string_view kOutboundMarker = "WERE EXT";
 constexpr long kFirstOutboundColumn = 15;
 constexpr long kLastOutboundColumn = 28;
@@ -42,43 +94,74 @@ bool hasMarker(std::string_view line, std::string_view marker, long first, long 
   return false;
 }
 
-std::int64_t digitRunValue(std::string_view line) { return text::textValue(collectDigitRun(line)); }
+// The value of the line's digit run, by the text-to-number rule, without the text.
+std::int64_t digitRunValue(std::string_view line) {
+  std::int64_t value = 0;
+  for (char byte : substring(line, 4, 4)) {
+    if (text::isDigitByte(byte)) value = value * 10 + (byte - '0');
+  }
+  return value;
+}
 
 }  // namespace
 
+// Each rule first looks at the first byte that its phrases must hold, so most lines
+// are turned away before any phrase is compared.
 void dispatchLine(std::string_view currentLine, RunStatistics& statistics) {
-  if (currentLine.starts_with("Error")) ++statistics.errorLines;
-  if (currentLine.starts_with("Stop Time")) {
-    statistics.stopTimeText.assign(substring(currentLine, 14, 17));
+  switch (currentLine.empty() ? '\0' : currentLine.front()) {
+    case 'E':
+      if (currentLine.starts_with("Error")) ++statistics.errorLines;
+      break;
+    case 'S':
+      if (currentLine.starts_with("Stop Time")) {
+        statistics.stopTimeText.assign(substring(currentLine, 14, 17));
+      }
+      break;
+    case '!':
+      handleExclamationLine(currentLine, statistics);
+      break;
+    case '#':
+      handleMessageLine(currentLine, statistics);
+      return;
   }
-  const char typeMark = currentLine.empty() ? '\0' : currentLine.front();
-  if (typeMark == '!') handleExclamationLine(currentLine, statistics);
-  if (typeMark == '#') {
-    handleMessageLine(currentLine, statistics);
-  } else {
-    handleArchivePacketLine(currentLine, statistics);
-  }
+  handleArchivePacketLine(currentLine, statistics);
 }
 
 void handleArchivePacketLine(std::string_view currentLine, RunStatistics& statistics) {
-  const std::string_view window = substring(currentLine, kPhraseColumn, kPhraseLength);
-  if (window.size() != kPhraseLength) return;
-  for (const ArchivePacketPhrase& entry : archivePacketPhrases) {
-    if (equalsUpperCased(window, entry.phrase)) {
-      statistics.*entry.total += 1.0f;
+  if (currentLine.size() < kPhraseColumn - 1 + kPhraseLength) return;
+  const char* const window = currentLine.data() + kPhraseColumn - 1;
+  // Nearly every line differs from all four phrases in its first eight columns.
+  const std::uint64_t head = upperCasedEightBytes(window);
+  if (std::none_of(kArchivePacketWords.begin(), kArchivePacketWords.end(),
+                   [head](const PhraseWords& phrase) { return phrase.head == head; })) {
+    return;
+  }
+  const PhraseWords words = upperCasedPhraseWords(window);
+  for (std::size_t i = 0; i < archivePacketPhrases.size(); ++i) {
+    if (words == kArchivePacketWords[i]) {
+      statistics.*archivePacketPhrases[i].total += 1.0f;
       return;
     }
   }
 }
 
 void handleMessageLine(std::string_view currentLine, RunStatistics& statistics) {
-  const std::string_view window = substring(currentLine, kPhraseColumn, kPhraseLength);
-  if (equalsUpperCased(window, kNetmailSentPhrase)) statistics.netmailSent += 1.0f;
-  if (equalsUpperCased(window, kNetmailReceivedPhrase)) statistics.netmailReceived += 1.0f;
+  if (currentLine.size() >= kPhraseColumn - 1 + kPhraseLength) {
+    const char* const window = currentLine.data() + kPhraseColumn - 1;
+    const std::uint64_t head = upperCasedEightBytes(window);
+    if (head == kNetmailSentWords.head || head == kNetmailReceivedWords.head) {
+      const PhraseWords words = upperCasedPhraseWords(window);
+      if (words == kNetmailSentWords) statistics.netmailSent += 1.0f;
+      if (words == kNetmailReceivedWords) statistics.netmailReceived += 1.0f;
+    }
+  }
 
+  // A run worth nothing changes neither total, so most lines need no marker search.
+  const std::int64_t value = digitRunValue(currentLine);
+  if (value == 0) return;
   std::int64_t& total = hasOutboundMarker(currentLine) ? statistics.echomailOutbound
                                                        : statistics.echomailInbound;
-  total += digitRunValue(currentLine);
+  total += value;
 }
 
 void handleExclamationLine(std::string_view currentLine, RunStatistics& statistics) {

@@ -3,21 +3,22 @@
 #include <algorithm>
 
 namespace pnscan::scan {
-namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kNul = '\0';
-constexpr char kEndOfFile = '\x1a';
+LineReader::LineReader(ReadBytes readBytes, std::size_t bufferSize, SpecialByteMarker marker)
+    : readBytes_(std::move(readBytes)),
+      marker_(marker),
+      buffer_(std::max<std::size_t>(bufferSize, 1)),
+      masks_(maskWordsFor(buffer_.size())),
+      data_(buffer_.data()) {}
 
-bool isSpecial(char byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFile;
+void LineReader::restart(ReadBytes readBytes) {
+  readBytes_ = std::move(readBytes);
+  position_ = end_ = nullptr;
+  word_ = words_ = 0;
+  pending_ = 0;
+  exhausted_ = false;
+  line_.clear();
 }
-
-}  // namespace
-
-LineReader::LineReader(ReadBytes readBytes, std::size_t bufferSize)
-    : readBytes_(std::move(readBytes)), buffer_(std::max<std::size_t>(bufferSize, 1)) {}
 
 bool LineReader::fill() {
   if (exhausted_) return false;
@@ -26,52 +27,68 @@ bool LineReader::fill() {
     exhausted_ = true;
     return false;
   }
-  position_ = buffer_.data();
-  end_ = position_ + got;
+  marker_(data_, got, masks_.data());
+  position_ = data_;
+  end_ = data_ + got;
+  word_ = 0;
+  words_ = maskWordsFor(got);
+  pending_ = masks_[0];
   return true;
 }
 
-bool LineReader::atEnd() {
-  if (position_ == end_ && !fill()) return true;
-  return *position_ == kEndOfFile;
+// The line ends with the buffer's last byte or the one before: the next fill will
+// overwrite the buffer, so the line moves out of its way first.
+std::string_view LineReader::finishAtBufferEnd(const char* lineStart, const char* lineEnd) {
+  line_.assign(lineStart, lineEnd);
+  position_ = lineEnd + 1;
+  swallowLineFeed();
+  return line_;
 }
 
-std::string_view LineReader::readTextLine() {
+// The careful path, from `lineStart` on, for a line that holds a NUL, meets a
+// Ctrl-Z or runs over the buffer's end.
+std::string_view LineReader::assembleLine(const char* lineStart) {
+  constexpr char kNul = '\0';
   line_.clear();
-  bool afterLineFeed = false;  // the byte before was a line feed that belongs to the line
+  position_ = lineStart;
+  bool afterLineFeed = false;  // the byte just read is an LF of the line
   for (;;) {
-    if (position_ == end_ && !fill()) return line_;
-    const char* plain = std::find_if(position_, end_, isSpecial);
-    if (plain != position_) {
-      line_.append(position_, plain);
-      afterLineFeed = false;
-      position_ = plain;
+    const char* const special = nextSpecial();
+    if (special != position_) {
+      line_.append(position_, special);
+      afterLineFeed = special[-1] == kLineFeed;
+      position_ = special;
+    }
+    if (special == end_) {
+      if (!fill()) return line_;
       continue;
     }
-    switch (*position_) {
+    switch (*special) {
       case kEndOfFile:
         return line_;  // left unread: the end test sees it from now on
       case kNul:
+        passSpecial();
         ++position_;
         afterLineFeed = false;
         break;
-      case kLineFeed:
-        line_ += kLineFeed;
-        ++position_;
-        afterLineFeed = true;
-        break;
-      case kCarriageReturn:
+      default:  // kCarriageReturn
+        passSpecial();
         ++position_;
         if (afterLineFeed) {
           line_ += kCarriageReturn;
           afterLineFeed = false;
           break;
         }
-        if (position_ == end_ && !fill()) return line_;
-        if (*position_ == kLineFeed) ++position_;
+        swallowLineFeed();
         return line_;
     }
   }
+}
+
+// After a CR that ended a line: consumes the LF that follows it, if one does.
+void LineReader::swallowLineFeed() {
+  if (position_ == end_ && !fill()) return;
+  if (*position_ == kLineFeed) ++position_;
 }
 
 }  // namespace pnscan::scan

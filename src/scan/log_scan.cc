@@ -1,5 +1,8 @@
 #include "scan/log_scan.h"
 
+#include <utility>
+
+#include "scan/chunked_scan.h"
 #include "scan/line_handlers.h"
 #include "text/text_rules.h"
 
@@ -8,15 +11,35 @@ namespace {
 
 constexpr std::string_view kStartTimeKeyword = "START TIME";
 
-template <typename Pass>
-void readPass(const std::string& logPath, platform::DataSlot& dataSlot, Pass pass) {
+// Each pass opens the log anew in the data slot and reads it from its first byte:
+// a file in chunks, several at once; a pipe or the like from front to back.
+template <typename ChunkedPass, typename PlainPass>
+void readPass(const std::string& logPath, platform::DataSlot& dataSlot, ChunkedPass chunkedPass,
+              PlainPass plainPass) {
   platform::File& log = dataSlot.open(platform::File::openForReading(logPath));
-  LineReader reader([&log](std::span<char> buffer) { return log.read(buffer); });
-  pass(reader);
+  if (log.readsAtAnyOffset()) {
+    chunkedPass([&log](std::span<char> buffer, std::uint64_t offset) {
+      return log.readAt(buffer, offset);
+    });
+  } else {
+    LineReader reader([&log](std::span<char> buffer) { return log.read(buffer); });
+    plainPass(reader);
+  }
   dataSlot.close();
 }
 
 }  // namespace
+
+// Most lines are turned away by their first byte.
+bool isStartTimeLine(std::string_view line) {
+  const auto first = static_cast<unsigned char>(line.empty() ? '\0' : line.front());
+  return text::upperCaseByte(first) == kStartTimeKeyword.front() &&
+         text::equalsUpperCased(text::substring(line, 1, 10), kStartTimeKeyword);
+}
+
+std::string startTimeTextOf(std::string_view line) {
+  return text::upperCase(text::substring(line, 14, 17));
+}
 
 void findStartTime(LineReader& reader, RunStatistics& statistics) {
   std::string_view line;
@@ -24,8 +47,8 @@ void findStartTime(LineReader& reader, RunStatistics& statistics) {
   bool anyLine = false;
   while (reader.next(line)) {
     anyLine = true;
-    if (text::equalsUpperCased(text::substring(line, 1, 10), kStartTimeKeyword)) {
-      statistics.startTimeText = text::upperCase(text::substring(line, 14, 17));
+    if (isStartTimeLine(line)) {
+      statistics.startTimeText = startTimeTextOf(line);
       return;
     }
     lastLine = line;
@@ -33,20 +56,42 @@ void findStartTime(LineReader& reader, RunStatistics& statistics) {
   if (anyLine) statistics.startTimeText = text::upperCase(lastLine);
 }
 
-void countLines(LineReader& reader, RunStatistics& statistics, const LineCounted& lineCounted) {
-  std::string_view line;
-  while (reader.next(line)) {
-    ++statistics.linesProcessed;
-    lineCounted(statistics.linesProcessed);
-    dispatchLine(line, statistics);
+void countLines(LineReader& reader, RunStatistics& statistics, const CountingProgress& progress) {
+  std::int64_t firstUnreported = statistics.linesProcessed + 1;
+  const auto report = [&] {
+    if (statistics.linesProcessed < firstUnreported) return;
+    const std::int64_t firstCount = std::exchange(firstUnreported, statistics.linesProcessed + 1);
+    progress.linesCounted(firstCount, statistics.linesProcessed);
+  };
+  // A countdown rather than a division for every line.
+  std::int64_t linesToReport =
+      progress.linesPerReport - statistics.linesProcessed % progress.linesPerReport;
+  try {
+    std::string_view line;
+    while (reader.next(line)) {
+      ++statistics.linesProcessed;
+      if (--linesToReport == 0) {
+        report();
+        linesToReport = progress.linesPerReport;
+      }
+      dispatchLine(line, statistics);
+    }
+  } catch (...) {
+    report();
+    throw;
   }
+  report();
 }
 
 void scanLog(const std::string& logPath, platform::DataSlot& dataSlot, RunStatistics& statistics,
-             const LineCounted& lineCounted) {
-  readPass(logPath, dataSlot, [&](LineReader& reader) { findStartTime(reader, statistics); });
-  readPass(logPath, dataSlot,
-           [&](LineReader& reader) { countLines(reader, statistics, lineCounted); });
+             const CountingProgress& progress) {
+  readPass(
+      logPath, dataSlot, [&](const ReadAt& readAt) { findStartTimeInChunks(readAt, statistics); },
+      [&](LineReader& reader) { findStartTime(reader, statistics); });
+  readPass(
+      logPath, dataSlot,
+      [&](const ReadAt& readAt) { countLinesInChunks(readAt, statistics, progress); },
+      [&](LineReader& reader) { countLines(reader, statistics, progress); });
 }
 
 }  // namespace pnscan::scan

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "text/failure.h"
@@ -56,7 +57,10 @@ TEST(CountLines, CountsEveryLineAndReportsEachCount) {
   LineReader reader = readerOf("Error\r\n\r\n#  3\r\n!  2 DUP\r\nStop Time  : t1\r\nlast");
   RunStatistics statistics;
   std::vector<std::int64_t> counts;
-  countLines(reader, statistics, [&](std::int64_t lines) { counts.push_back(lines); });
+  countLines(reader, statistics, {1, [&](std::int64_t first, std::int64_t last) {
+                                    EXPECT_EQ(first, last);
+                                    counts.push_back(last);
+                                  }});
 
   EXPECT_EQ((std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}), counts);
   EXPECT_EQ(6, statistics.linesProcessed);
@@ -66,11 +70,57 @@ TEST(CountLines, CountsEveryLineAndReportsEachCount) {
   EXPECT_EQ("t1", statistics.stopTimeText);
 }
 
+TEST(CountLines, ReportsRunsEndingAtEachMultipleAndAtTheLastLine) {
+  struct Case {
+    int lines;
+    std::int64_t linesPerReport;
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  };
+  const Case cases[] = {
+      {0, 4, {}},
+      {3, 4, {{1, 3}}},
+      {4, 4, {{1, 4}}},
+      {10, 4, {{1, 4}, {5, 8}, {9, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines, a report every " << c.linesPerReport);
+    std::string log;
+    for (int line = 0; line < c.lines; ++line) log += "x\r\n";
+    LineReader reader = readerOf(log);
+    RunStatistics statistics;
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    countLines(reader, statistics, {c.linesPerReport, [&](std::int64_t first, std::int64_t last) {
+                                      runs.emplace_back(first, last);
+                                    }});
+    EXPECT_EQ(c.runs, runs);
+  }
+}
+
+TEST(CountLines, ReportsTheLinesCountedBeforeAReadFailure) {
+  std::size_t reads = 0;
+  LineReader reader(
+      [&reads](std::span<char> buffer) -> std::size_t {
+        if (reads++ > 0) throw Failure("cannot read pn.log: Input/output error");
+        const std::string_view bytes = "a\r\nb\r\nc\r\nunfinished";
+        std::memcpy(buffer.data(), bytes.data(), bytes.size());
+        return bytes.size();
+      },
+      64);
+  RunStatistics statistics;
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  EXPECT_THROW(countLines(reader, statistics,
+                          {1024, [&](std::int64_t first, std::int64_t last) {
+                             runs.emplace_back(first, last);
+                           }}),
+               Failure);
+  EXPECT_EQ((std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}}), runs);
+}
+
 TEST(ScanLog, AMissingLogFailsWithItsPath) {
   platform::DataSlot slot;
   RunStatistics statistics;
   try {
-    scanLog("/nonexistent/pn.log", slot, statistics, [](std::int64_t) {});
+    scanLog("/nonexistent/pn.log", slot, statistics, {1, [](std::int64_t, std::int64_t) {}});
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_STREQ("cannot open /nonexistent/pn.log: No such file or directory", failure.what());

@@ -53,4 +53,15 @@ void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed) {
   screen.writeLine(std::string_view(glyph, 1));
 }
 
+void advanceSpinnerOver(TextScreen& screen, std::int64_t firstCount, std::int64_t lastCount) {
+  // The glyph follows the last digit alone: ten counts in a row cover every entry.
+  for (std::int64_t count = lastCount; count >= firstCount && count > lastCount - 10; --count) {
+    const auto lastDigit = static_cast<std::size_t>(count < 0 ? -(count % 10) : count % 10);
+    if (spinnerTable[lastDigit]) {
+      advanceSpinner(screen, count);
+      return;
+    }
+  }
+}
+
 }  // namespace pnscan::screen

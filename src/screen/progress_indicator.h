@@ -13,4 +13,9 @@ void showScanningLabel(TextScreen& screen);
 
 void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed);
 
+// Leaves the screen as advanceSpinner does when called for each count from
+// firstCount to lastCount in turn, in one step: only the last count with a glyph
+// shows, so a scan need not turn the spinner for every line.
+void advanceSpinnerOver(TextScreen& screen, std::int64_t firstCount, std::int64_t lastCount);
+
 }  // namespace pnscan::screen

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "screen/console_channel.h"
 #include "screen/title_frame.h"
@@ -81,6 +82,35 @@ TEST(AdvanceSpinner, KeepsTheGlyphForSevenAndNine) {
       EXPECT_EQ(1, screen.cursorColumn());
       EXPECT_EQ(step.shown.colours, screen.colours());
     }
+  }
+}
+
+void expectSameScreen(const TextScreen& expected, const TextScreen& actual) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_EQ(expected.cell(row, column), actual.cell(row, column)) << row << ", " << column;
+    }
+  }
+  EXPECT_EQ(expected.cursorRow(), actual.cursorRow());
+  EXPECT_EQ(expected.cursorColumn(), actual.cursorColumn());
+  EXPECT_EQ(expected.colours(), actual.colours());
+}
+
+TEST(AdvanceSpinnerOver, LeavesTheScreenAsEachCountInTurnWould) {
+  const std::pair<std::int64_t, std::int64_t> ranges[] = {
+      {1, 1}, {7, 7}, {7, 9}, {9, 9}, {1, 1024}, {1017, 1027}, {5, 17}, {-9, -7}, {3, 2},
+  };
+  for (const auto& [first, last] : ranges) {
+    SCOPED_TRACE(::testing::Message() << first << " to " << last);
+    Indicator oneByOne;
+    Indicator atOnce;
+    for (Indicator* indicator : {&oneByOne, &atOnce}) {
+      indicator->screen.moveTo(2, 2);
+      indicator->screen.setColours(3, 4);
+    }
+    for (std::int64_t count = first; count <= last; ++count) advanceSpinner(oneByOne.screen, count);
+    advanceSpinnerOver(atOnce.screen, first, last);
+    expectSameScreen(oneByOne.screen, atOnce.screen);
   }
 }
 

@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Times `pnscan B` against `wc -l` and `grep -c Error` on two generated logs of
+about a gibibyte: one with a START TIME line near its start (pnscan's first pass
+stops there) and one without (both passes read the whole log).
+
+For each log the commands take turns, round after round, with the page cache warm,
+and each is run --repeats times. pnscan runs once with its output on /dev/null and
+once on a pseudo-terminal of 80x25. For each command the script prints the median
+wall time, the MB/s of the log it gives, the peak resident memory (from wait4), and
+pnscan's median as a ratio to that of `wc -l`; then how the figures stand against
+the targets.
+
+usage: bench/run_bench.py BUILD_DIR [--size BYTES] [--repeats N] [--work DIR] [--keep]
+"""
+
+import argparse
+import fcntl
+import os
+import pty
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+TARGET_RATIO_WITH_START_TIME = 1.5
+TARGET_RATIO_WITHOUT_START_TIME = 2.5
+TARGET_PEAK_RSS_MIB = 16
+TARGET_PTY_EXCESS = 0.05
+
+PTY = "pty"
+
+# Every command runs in the same small, fixed environment.
+BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C"}
+
+
+def run_timed(launcher, argv, cwd, environment, output):
+    """Runs argv to its end through the launcher, which times it from close by, with
+    its output on `output`: PTY, or the path of a file; returns (wall seconds, peak
+    RSS in KiB, exit status)."""
+    on_pty = output == PTY
+    if on_pty:
+        master, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        drained = threading.Thread(target=drain, args=(master,))
+    else:
+        terminal = os.open(output, os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o644)
+    result_read, result_write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(result_read)
+            os.chdir(cwd)
+            if on_pty:
+                os.close(master)
+                os.login_tty(terminal)
+            else:
+                for descriptor in (0, 1, 2):
+                    os.dup2(terminal, descriptor)
+            if result_write == 3:
+                os.set_inheritable(3, True)
+            else:
+                os.dup2(result_write, 3)
+            os.execve(launcher, [launcher] + argv, environment)
+        finally:
+            os._exit(127)
+    os.close(terminal)
+    os.close(result_write)
+    if on_pty:
+        drained.start()
+    with os.fdopen(result_read) as result:
+        measured = result.read().split()
+    _, status = os.waitpid(pid, 0)
+    if on_pty:
+        drained.join()
+        os.close(master)
+    if os.waitstatus_to_exitcode(status) != 0 or len(measured) != 3:
+        sys.exit(f"cannot time {' '.join(argv)}")
+    return float(measured[0]), int(measured[1]), int(measured[2])
+
+
+def drain(master):
+    """Reads what the program shows on the pseudo-terminal, until it is closed."""
+    try:
+        while os.read(master, 65536):
+            pass
+    except OSError:
+        pass
+
+
+def make_log(make_log_binary, path, size, with_start_time):
+    stamp = path + ".size"
+    if os.path.exists(path) and os.path.exists(stamp):
+        with open(stamp) as existing:
+            if existing.read() == str(size):
+                return
+    argv = [make_log_binary, path, str(size)]
+    if not with_start_time:
+        argv.append("--no-start-time")
+    print("generating", path, flush=True)
+    subprocess.run(argv, check=True)
+    with open(stamp, "w") as written:
+        written.write(str(size))
+
+
+def warm(path):
+    with open(path, "rb") as log:
+        while log.read(1 << 20):
+            pass
+
+
+def line_count(path):
+    output = subprocess.run(["wc", "-l", path], check=True, capture_output=True, text=True)
+    return int(output.stdout.split()[0])
+
+
+def bench_log(args, pnscan, log, label):
+    scratch = os.path.join(args.work, label.replace(" ", "_"))
+    os.makedirs(scratch, exist_ok=True)
+    with open(os.path.join(scratch, "PNSCAN.CFG"), "wb") as configuration:
+        configuration.write(os.path.abspath(log).encode() + b"\r\nN\r\n")
+    pnscan_environment = dict(BASE_ENVIRONMENT, PNSCAN_PAUSE="0", TERM="xterm")
+    # grep stops at the first match when its output is /dev/null, so the counts of
+    # wc and grep go to a file.
+    counts = os.path.join(scratch, "counts.txt")
+    commands = [
+        ("pnscan B > /dev/null", [pnscan, "B"], pnscan_environment, os.devnull),
+        ("pnscan B on a pty", [pnscan, "B"], pnscan_environment, PTY),
+        ("wc -l", [shutil.which("wc"), "-l", log], BASE_ENVIRONMENT, counts),
+        ("grep -c Error", [shutil.which("grep"), "-c", "Error", log], BASE_ENVIRONMENT, counts),
+    ]
+    warm(log)
+    samples = {name: [] for name, *_ in commands}
+    peaks = {name: 0 for name, *_ in commands}
+    # A first round warms the cache and the binaries and is not counted.
+    for round_number in range(args.repeats + 1):
+        for name, argv, environment, output in commands:
+            wall, peak, status = run_timed(args.launcher, argv, scratch, environment, output)
+            if status != 0:
+                sys.exit(f"{name} ended with status {status}")
+            if round_number > 0:
+                samples[name].append(wall)
+                peaks[name] = max(peaks[name], peak)
+
+    size = os.path.getsize(log)
+    print(f"\n{label}: {log}, {size} bytes, {line_count(log)} lines, "
+          f"{args.repeats} runs of each command")
+    medians = {name: statistics.median(walls) for name, walls in samples.items()}
+    reference = medians["wc -l"]
+    print(f"  {'command':<22}{'median s':>10}{'min s':>9}{'max s':>9}{'MB/s':>9}"
+          f"{'peak RSS MiB':>14}{'x wc -l':>9}")
+    for name, walls in samples.items():
+        print(f"  {name:<22}{medians[name]:>10.3f}{min(walls):>9.3f}{max(walls):>9.3f}"
+              f"{size / medians[name] / 1e6:>9.0f}{peaks[name] / 1024:>14.1f}"
+              f"{medians[name] / reference:>9.2f}")
+    scan = medians["pnscan B > /dev/null"]
+    on_pty = medians["pnscan B on a pty"]
+    return {
+        "ratio": scan / reference,
+        "peak": max(peaks["pnscan B > /dev/null"], peaks["pnscan B on a pty"]) / 1024,
+        "pty excess": on_pty / scan - 1,
+    }
+
+
+def verdict(holds):
+    return "met" if holds else "MISSED"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build", help="the build directory (holds pnscan and bench/)")
+    parser.add_argument("--size", type=int, default=1 << 30, help="log size in bytes")
+    parser.add_argument("--repeats", type=int, default=11, help="timed runs of each command")
+    parser.add_argument("--work", help="where the logs go (default BUILD/bench-data)")
+    parser.add_argument("--keep", action="store_true", help="keep the logs for the next run")
+    args = parser.parse_args()
+    args.repeats = max(args.repeats, 5)
+    args.work = os.path.abspath(args.work or os.path.join(args.build, "bench-data"))
+    pnscan = os.path.abspath(os.path.join(args.build, "pnscan"))
+    make_log_binary = os.path.abspath(os.path.join(args.build, "bench", "pnscan_make_log"))
+    args.launcher = os.path.abspath(os.path.join(args.build, "bench", "pnscan_bench_launch"))
+    os.makedirs(args.work, exist_ok=True)
+
+    with_log = os.path.join(args.work, "with_start_time.log")
+    without_log = os.path.join(args.work, "without_start_time.log")
+    make_log(make_log_binary, with_log, args.size, True)
+    make_log(make_log_binary, without_log, args.size, False)
+
+    commit = subprocess.run(["git", "describe", "--always", "--dirty"], capture_output=True,
+                            text=True, cwd=os.path.dirname(os.path.abspath(__file__)))
+    print(f"pnscan {commit.stdout.strip() or '(no git)'}, {os.cpu_count()} cores "
+          f"(nproc {len(os.sched_getaffinity(0))}), {cpu_model()}")
+    print("command: bench/run_bench.py " + " ".join(sys.argv[1:]))
+    try:
+        with_figures = bench_log(args, pnscan, with_log, "with START TIME")
+        without_figures = bench_log(args, pnscan, without_log, "without START TIME")
+    finally:
+        if not args.keep:
+            for path in (with_log, without_log):
+                for name in (path, path + ".size"):
+                    if os.path.exists(name):
+                        os.remove(name)
+
+    print("\ntargets:")
+    print(f"  with START TIME:    {with_figures['ratio']:.2f} x wc -l "
+          f"(at most {TARGET_RATIO_WITH_START_TIME}): "
+          f"{verdict(with_figures['ratio'] <= TARGET_RATIO_WITH_START_TIME)}")
+    print(f"  without START TIME: {without_figures['ratio']:.2f} x wc -l "
+          f"(at most {TARGET_RATIO_WITHOUT_START_TIME}): "
+          f"{verdict(without_figures['ratio'] <= TARGET_RATIO_WITHOUT_START_TIME)}")
+    peak = max(with_figures["peak"], without_figures["peak"])
+    print(f"  peak RSS:           {peak:.1f} MiB (under {TARGET_PEAK_RSS_MIB}): "
+          f"{verdict(peak < TARGET_PEAK_RSS_MIB)}")
+    for label, figures in (("with", with_figures), ("without", without_figures)):
+        print(f"  pty, {label + ' START TIME:':<19} {figures['pty excess'] * 100:+.1f}% "
+              f"of /dev/null (within {TARGET_PTY_EXCESS * 100:.0f}%): "
+              f"{verdict(figures['pty excess'] <= TARGET_PTY_EXCESS)}")
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as cpuinfo:
+            for line in cpuinfo:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown CPU"
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,153 @@
+// Micro-benchmarks of the scan's inner loops on a generated log held in memory: the
+// special-byte markers, the line reader (block-wise and the plain reference), the
+// line rules, and the counting pass plain and in chunks.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log_generator.h"
+#include "scan/chunked_scan.h"
+#include "scan/line_handlers.h"
+#include "scan/line_reader.h"
+#include "scan/log_scan.h"
+#include "scan/reference_line_reader.h"
+
+namespace {
+
+using namespace pnscan::scan;
+
+constexpr std::uint64_t kLogBytes = std::uint64_t{64} << 20;
+
+const std::string& benchmarkLog() {
+  static const std::string log = pnscan::bench::generateLog({.withStartTime = true}, kLogBytes);
+  return log;
+}
+
+LineReader::ReadBytes memorySource(const std::string& bytes) {
+  return [&bytes, offset = std::size_t{0}](std::span<char> buffer) mutable {
+    const std::size_t count = std::min(buffer.size(), bytes.size() - offset);
+    std::memcpy(buffer.data(), bytes.data() + offset, count);
+    offset += count;
+    return count;
+  };
+}
+
+void setThroughput(benchmark::State& state, std::size_t bytes, std::size_t lines) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+}
+
+// Args: the index of the marker among those this CPU runs.
+void BM_SpecialByteMarker(benchmark::State& state) {
+  const auto markers = availableSpecialByteMarkers();
+  const auto index = static_cast<std::size_t>(state.range(0));
+  if (index >= markers.size()) {
+    state.SkipWithError("this CPU does not run that marker");
+    return;
+  }
+  state.SetLabel(std::string(markers[index].name));
+  const std::string_view block(benchmarkLog().data(), LineReader::kDefaultBufferSize);
+  std::vector<std::uint64_t> words(maskWordsFor(block.size()));
+  for (auto _ : state) {
+    markers[index].marker(block.data(), block.size(), words.data());
+    benchmark::DoNotOptimize(words.data());
+  }
+  setThroughput(state, block.size(), 0);
+}
+BENCHMARK(BM_SpecialByteMarker)->DenseRange(0, 2);
+
+// Args: the buffer size.
+void BM_LineReader(benchmark::State& state) {
+  const std::string& log = benchmarkLog();
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    LineReader reader(memorySource(log), static_cast<std::size_t>(state.range(0)));
+    std::string_view line;
+    lines = 0;
+    while (reader.next(line)) {
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+    }
+  }
+  setThroughput(state, log.size(), lines);
+}
+BENCHMARK(BM_LineReader)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceLineReader(benchmark::State& state) {
+  const std::string_view log(benchmarkLog().data(), 8 << 20);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    const std::vector<std::string> read = referenceTextLines(log);
+    lines = read.size();
+    benchmark::DoNotOptimize(read.data());
+  }
+  setThroughput(state, log.size(), lines);
+}
+BENCHMARK(BM_ReferenceLineReader)->Unit(benchmark::kMillisecond);
+
+void BM_DispatchLine(benchmark::State& state) {
+  const std::string& log = benchmarkLog();
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find("\r\n", start);
+    lines.push_back(std::string_view(log).substr(start, end - start));
+    start = end + 2;
+  }
+  for (auto _ : state) {
+    RunStatistics statistics;
+    for (std::string_view line : lines) dispatchLine(line, statistics);
+    benchmark::DoNotOptimize(statistics);
+  }
+  setThroughput(state, log.size(), lines.size());
+}
+BENCHMARK(BM_DispatchLine)->Unit(benchmark::kMillisecond);
+
+void BM_CountLines(benchmark::State& state) {
+  const std::string& log = benchmarkLog();
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    LineReader reader(memorySource(log));
+    RunStatistics statistics;
+    countLines(reader, statistics, {1024, [](std::int64_t, std::int64_t) {}});
+    lines = statistics.linesProcessed;
+  }
+  setThroughput(state, log.size(), static_cast<std::size_t>(lines));
+}
+BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
+
+// Args: the threads.
+void BM_CountLinesInChunks(benchmark::State& state) {
+  const std::string& log = benchmarkLog();
+  const ReadAt readAt = [&log](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    if (offset >= log.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), log.size() - offset);
+    std::memcpy(buffer.data(), log.data() + offset, count);
+    return count;
+  };
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    RunStatistics statistics;
+    countLinesInChunks(readAt, statistics, {1024, [](std::int64_t, std::int64_t) {}},
+                       {.threads = static_cast<unsigned>(state.range(0))});
+    lines = statistics.linesProcessed;
+  }
+  setThroughput(state, log.size(), static_cast<std::size_t>(lines));
+}
+BENCHMARK(BM_CountLinesInChunks)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

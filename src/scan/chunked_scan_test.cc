@@ -1,0 +1,213 @@
+#include "scan/chunked_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/failure.h"
+
+namespace pnscan::scan {
+namespace {
+
+using namespace std::string_literals;
+using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+ReadAt readAtOf(const std::string& bytes) {
+  return [&bytes](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    if (offset >= bytes.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), bytes.size() - offset);
+    std::memcpy(buffer.data(), bytes.data() + offset, count);
+    return count;
+  };
+}
+
+LineReader plainReaderOf(const std::string& bytes) {
+  return LineReader([&bytes, offset = std::size_t{0}](std::span<char> buffer) mutable {
+    const std::size_t count = std::min(buffer.size(), bytes.size() - offset);
+    std::memcpy(buffer.data(), bytes.data() + offset, count);
+    offset += count;
+    return count;
+  });
+}
+
+TEST(ChunkEndFrom, EndsAfterTheFirstCarriageReturnThatNoLineFeedPrecedes) {
+  struct Case {
+    std::string bytes;
+    std::uint64_t from;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef", 1, 5},
+      {"abc\r\ndef", 3, 5},
+      {"abc\r\ndef", 4, kToTheEnd},  // the byte before `from` is that CR
+      {"abc\rdef", 1, 4},
+      {"abc\r", 1, 4},             // a CR at the very end
+      {"a\n\rb\r\nc", 1, 6},       // LF CR: that CR may belong to its line
+      {"a\r\n\rb", 3, kToTheEnd},  // CR LF CR: from 3 on, an LF precedes the CR
+      {"a\0\rb"s, 1, 3},           // a NUL is not an LF
+      {"abcdef", 1, kToTheEnd},
+      {"a", 1, kToTheEnd},
+      {"", 1, kToTheEnd},
+      {std::string(10000, 'x') + "\r\n", 1, 10002},   // past a block of the search
+      {std::string(4095, 'x') + "\n\r\rz", 1, 4098},  // the CRs stand on both sides of a block end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c.bytes) << " from " << c.from);
+    EXPECT_EQ(c.expected, chunkEndFrom(readAtOf(c.bytes), c.from));
+  }
+}
+
+TEST(AddedOneByOne, JoinsTotalsAsSingleAdditionsWould) {
+  const std::pair<float, std::int64_t> cases[] = {
+      {0.0f, 0}, {0.0f, 5}, {3.0f, 4}, {16777000.0f, 300}, {16777216.0f, 1}, {0.5f, 3}, {-2.0f, 5},
+  };
+  for (const auto& [start, count] : cases) {
+    SCOPED_TRACE(::testing::Message() << start << " + " << count);
+    float expected = start;
+    for (std::int64_t i = 0; i < count; ++i) expected += 1.0f;
+    EXPECT_EQ(expected, addedOneByOne(start, count));
+  }
+}
+
+// A log of the lines the rules look for and lines they do not, with every kind of
+// line end, NULs here and there and now and then a Ctrl-Z.
+std::string randomLog(std::mt19937& random) {
+  static const std::string kLines[] = {
+      "START TIME : 12-15-26 00:01:02 x",
+      "start time   lower",
+      "Stop Time  : 12-15-26 00:03:09",
+      "Stop Time",
+      " + UNPACKED MAIL ARCHIVE a.su1",
+      " + DELETED MAIL ARCHIVE a.su1",
+      " + START PROCESSING    : a.pkt",
+      " + DELETED MAIL PACKET : a.pkt",
+      "#  0042 msgs were extracted",
+      "#  17 messages imported",
+      "#  EXTRACTING MESSAGE # 12",
+      "#  IMPORTED NETMAIL MESSAGE",
+      "!  7 DUP trashed",
+      "Error: cannot open",
+      "   Tossing message 12 of 500",
+      "",
+  };
+  static const std::string kLineEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n", "\n\r"};
+  std::string log;
+  const std::size_t lines = random() % 400;
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::string line = kLines[random() % std::size(kLines)];
+    if (random() % 10 == 0) line.insert(random() % (line.size() + 1), 1, '\0');
+    if (random() % 200 == 0) line.insert(random() % (line.size() + 1), 1, '\x1a');
+    log += line;
+    if (random() % 50 != 0) log += kLineEnds[random() % std::size(kLineEnds)];
+  }
+  return log;
+}
+
+// Runs cover the counts from 1 to `lines` in order, and one ends at each multiple.
+void expectRunsCover(const Runs& runs, std::int64_t lines, std::int64_t linesPerReport) {
+  std::int64_t next = 1;
+  std::vector<std::int64_t> ends;
+  for (const auto& [first, last] : runs) {
+    ASSERT_EQ(next, first);
+    ASSERT_LE(first, last);
+    next = last + 1;
+    ends.push_back(last);
+  }
+  EXPECT_EQ(lines + 1, next);
+  for (std::int64_t multiple = linesPerReport; multiple <= lines; multiple += linesPerReport) {
+    EXPECT_NE(ends.end(), std::find(ends.begin(), ends.end(), multiple)) << multiple;
+  }
+}
+
+TEST(ChunkedScan, GivesWhatThePlainPassesGive) {
+  std::mt19937 random(1222);
+  for (int round = 0; round < 400; ++round) {
+    const std::string log = randomLog(random);
+    const ChunkShape shape{.chunkSize = 1 + random() % 300,
+                           .threads = 1 + static_cast<unsigned>(random() % 4),
+                           .bufferSize = 1 + random() % 200};
+    const std::int64_t linesPerReport = 1 + random() % 20;
+    SCOPED_TRACE(::testing::Message()
+                 << ::testing::PrintToString(log) << ", chunks of " << shape.chunkSize << ", "
+                 << shape.threads << " threads, buffer " << shape.bufferSize);
+    RunStatistics expected;
+    {
+      LineReader reader = plainReaderOf(log);
+      findStartTime(reader, expected);
+    }
+    {
+      LineReader reader = plainReaderOf(log);
+      countLines(reader, expected, {1, [](std::int64_t, std::int64_t) {}});
+    }
+
+    RunStatistics statistics;
+    findStartTimeInChunks(readAtOf(log), statistics, shape);
+    Runs runs;
+    countLinesInChunks(
+        readAtOf(log), statistics,
+        {linesPerReport,
+         [&runs](std::int64_t first, std::int64_t last) { runs.emplace_back(first, last); }},
+        shape);
+    ASSERT_EQ(expected, statistics);
+    expectRunsCover(runs, statistics.linesProcessed, linesPerReport);
+  }
+}
+
+TEST(ChunkedScan, HoldsALineLongerThanManyChunks) {
+  const std::string longLine(1 << 20, 'x');
+  const std::string log = "a\r\n" + longLine + "\r\n#  5\r\n" + longLine;
+  const ChunkShape shape{.chunkSize = 1000, .threads = 3, .bufferSize = 4096};
+  RunStatistics statistics;
+  findStartTimeInChunks(readAtOf(log), statistics, shape);
+  EXPECT_EQ(std::string(1 << 20, 'X'), statistics.startTimeText);
+  countLinesInChunks(readAtOf(log), statistics, {1024, [](std::int64_t, std::int64_t) {}}, shape);
+  EXPECT_EQ(4, statistics.linesProcessed);
+  EXPECT_EQ(5, statistics.echomailInbound);
+}
+
+TEST(ChunkedScan, StopsAtTheFirstStartTimeLine) {
+  std::string log;
+  for (int line = 0; line < 1000; ++line) log += "   line\r\n";
+  log += "START TIME : first\r\n";
+  for (int line = 0; line < 1000; ++line) log += "START TIME : later\r\n";
+  RunStatistics statistics;
+  findStartTimeInChunks(readAtOf(log), statistics, {.chunkSize = 64, .threads = 4});
+  EXPECT_EQ("FIRST", statistics.startTimeText);
+}
+
+TEST(ChunkedScan, RaisesAReadFailureAfterReportingTheLinesBeforeIt) {
+  std::string log;
+  for (int line = 0; line < 5000; ++line) log += "Error " + std::to_string(line) + "\r\n";
+  const std::uint64_t failingOffset = log.size() / 2;
+  const ReadAt plain = readAtOf(log);
+  const ReadAt failing = [&](std::span<char> buffer, std::uint64_t offset) {
+    if (offset + buffer.size() > failingOffset) {
+      throw Failure("cannot read pn.log: Input/output error");
+    }
+    return plain(buffer, offset);
+  };
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    RunStatistics statistics;
+    Runs runs;
+    try {
+      countLinesInChunks(
+          failing, statistics,
+          {100, [&runs](std::int64_t first, std::int64_t last) { runs.emplace_back(first, last); }},
+          {.chunkSize = 1000, .threads = threads, .bufferSize = 512});
+      FAIL() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_STREQ("cannot read pn.log: Input/output error", failure.what());
+    }
+    expectRunsCover(runs, statistics.linesProcessed, 100);
+    EXPECT_LT(statistics.linesProcessed, 5000);
+    EXPECT_EQ(statistics.linesProcessed, statistics.errorLines);
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::scan
