@@ -1,7 +1,9 @@
-// The log reader on any bytes, through a buffer of any size and reads of any length,
-// so that buffer ends fall at every place: no crash and no undefined behaviour, the
-// same lines as a plain byte-by-byte reading of the text-line rule, and the same
-// statistics from both passes as the line rules give on those plain lines.
+// The log reader on any bytes: the line reader with each special-byte marker this
+// CPU runs, through buffers of any size and reads of any length, so that buffer ends
+// fall at every place, and both passes of the chunked scan with chunks of any size on
+// one or more threads. No crash and no undefined behaviour; the same lines as the
+// plain byte-by-byte reading, and the same statistics and progress reports as the
+// line rules give on those plain lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,28 +14,39 @@
 #include <string_view>
 #include <vector>
 
-#include "plain_text_lines.h"
+#include "scan/chunked_scan.h"
 #include "scan/line_handlers.h"
 #include "scan/line_reader.h"
 #include "scan/log_scan.h"
+#include "scan/reference_line_reader.h"
 #include "scan/run_statistics.h"
+#include "scan/special_bytes.h"
 #include "text/text_rules.h"
 
 namespace {
 
 using pnscan::scan::LineReader;
 using pnscan::scan::RunStatistics;
-using pnscan::fuzz::plainLines;
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// A length from 1 to `most` that depends only on `seed` and `where`.
+std::size_t pieceLength(std::uint32_t seed, std::uint64_t where, std::size_t most) {
+  std::uint64_t mixed = (where + 1) * 0x9e3779b97f4a7c15u ^ seed;
+  mixed ^= mixed >> 29;
+  return 1 + static_cast<std::size_t>(mixed % most);
+}
 
 // Hands out the log in pieces of varying length, never more than asked for.
 class ChoppedSource {
  public:
-  ChoppedSource(std::string_view bytes, std::uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
+  ChoppedSource(std::string_view bytes, std::uint32_t seed) : bytes_(bytes), seed_(seed) {}
 
   std::size_t operator()(std::span<char> buffer) {
-    state_ = state_ * 1103515245u + 12345u;
-    const std::size_t wanted = 1 + (state_ >> 16) % buffer.size();
-    const std::size_t count = std::min({wanted, buffer.size(), bytes_.size() - at_});
+    const std::size_t count =
+        std::min(pieceLength(seed_, at_, buffer.size()), bytes_.size() - at_);
     std::memcpy(buffer.data(), bytes_.data() + at_, count);
     at_ += count;
     return count;
@@ -42,26 +55,57 @@ class ChoppedSource {
  private:
   std::string_view bytes_;
   std::size_t at_ = 0;
-  std::uint32_t state_;
+  std::uint32_t seed_;
 };
 
-void check(bool holds) {
-  if (!holds) std::abort();
+// The same log read at any offset, from several threads at once.
+pnscan::scan::ReadAt choppedReadAt(std::string_view bytes, std::uint32_t seed) {
+  return [bytes, seed](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    if (offset >= bytes.size()) return 0;
+    const std::size_t count =
+        std::min(pieceLength(seed, offset, buffer.size()), bytes.size() - offset);
+    std::memcpy(buffer.data(), bytes.data() + offset, count);
+    return count;
+  };
 }
+
+// Checks that the progress reports cover every count once, in order, in runs that
+// end at each multiple of linesPerReport (and may end earlier).
+class ProgressCheck {
+ public:
+  explicit ProgressCheck(std::int64_t linesPerReport) {
+    progress_.linesPerReport = linesPerReport;
+    progress_.linesCounted = [this, linesPerReport](std::int64_t first, std::int64_t last) {
+      check(first == reported_ + 1 && last >= first);
+      check((last - 1) / linesPerReport == (first - 1) / linesPerReport);
+      reported_ = last;
+    };
+  }
+  const pnscan::scan::CountingProgress& progress() const { return progress_; }
+  std::int64_t reported() const { return reported_; }
+
+ private:
+  pnscan::scan::CountingProgress progress_;
+  std::int64_t reported_ = 0;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
-  // The first two bytes choose the buffer size (mostly small, now and then larger
-  // than the whole log), the third the pattern of read lengths.
+  if (size < 4) return 0;
+  // The first bytes choose the buffer size (mostly small, now and then larger than
+  // the whole log), the pattern of read lengths, the chunk size, the threads and how
+  // often progress is reported.
   const std::size_t bufferSize = 1 + (data[0] | (data[1] << 8)) % 4100;
   const std::uint32_t seed = data[2];
-  const std::string_view log(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::uint64_t chunkSize = 1 + data[3] % 230;
+  const unsigned threads = data[3] < 230 ? 1 : 2;  // worker threads, one run in ten
+  const std::int64_t linesPerReport = 1 + seed % 5;
+  const std::string_view log(reinterpret_cast<const char*>(data) + 4, size - 4);
 
-  const std::vector<std::string> expectedLines = plainLines(log);
-  {
-    LineReader reader(ChoppedSource(log, seed), bufferSize);
+  const std::vector<std::string> expectedLines = pnscan::scan::referenceTextLines(log);
+  for (const pnscan::scan::NamedMarker& marker : pnscan::scan::availableSpecialByteMarkers()) {
+    LineReader reader(ChoppedSource(log, seed), bufferSize, marker.marker);
     std::size_t index = 0;
     std::string_view line;
     while (reader.next(line)) {
@@ -75,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunStatistics expected;
   for (const std::string& line : expectedLines) {
-    if (pnscan::text::equalsUpperCased(pnscan::text::substring(line, 1, 10), "START TIME")) {
-      expected.startTimeText = pnscan::text::upperCase(pnscan::text::substring(line, 14, 17));
+    if (pnscan::scan::isStartTimeLine(line)) {
+      expected.startTimeText = pnscan::scan::startTimeTextOf(line);
       break;
     }
     expected.startTimeText = pnscan::text::upperCase(line);
@@ -86,19 +130,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pnscan::scan::dispatchLine(line, expected);
   }
 
-  RunStatistics statistics;
   {
+    RunStatistics statistics;
     LineReader reader(ChoppedSource(log, seed + 1), bufferSize);
     pnscan::scan::findStartTime(reader, statistics);
+    reader.restart(ChoppedSource(log, seed + 2));
+    ProgressCheck progress(linesPerReport);
+    pnscan::scan::countLines(reader, statistics, progress.progress());
+    check(progress.reported() == statistics.linesProcessed);
+    check(statistics == expected);
   }
   {
-    LineReader reader(ChoppedSource(log, seed + 2), bufferSize);
-    std::int64_t counted = 0;
-    pnscan::scan::countLines(reader, statistics,
-                             {1, [&counted](std::int64_t firstCount, std::int64_t lastCount) {
-                                check(firstCount == lastCount && lastCount == ++counted);
-                              }});
+    const pnscan::scan::ChunkShape shape{
+        .chunkSize = chunkSize, .threads = threads, .bufferSize = bufferSize};
+    RunStatistics statistics;
+    pnscan::scan::findStartTimeInChunks(choppedReadAt(log, seed), statistics, shape);
+    ProgressCheck progress(linesPerReport);
+    pnscan::scan::countLinesInChunks(choppedReadAt(log, seed + 3), statistics,
+                                     progress.progress(), shape);
+    check(progress.reported() == statistics.linesProcessed);
+    check(statistics == expected);
   }
-  check(statistics == expected);
   return 0;
 }

@@ -9,14 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/scan_settings.h"
-#include "plain_text_lines.h"
 #include "platform/file.h"
+#include "scan/reference_line_reader.h"
 #include "text/failure.h"
 
 namespace {
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeSettingsFile(data, size);
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> lines = pnscan::fuzz::plainLines(bytes);
+  const std::vector<std::string> lines = pnscan::scan::referenceTextLines(bytes);
   const bool hasTwo = lines.size() >= 2;
 
   pnscan::platform::DataSlot dataSlot;
