@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "scan/line_handlers.h"
-#include "text/text_rules.h"
 
 namespace pnscan::scan {
 namespace {
@@ -224,12 +223,14 @@ void findStartTimeInChunk(LineReader& reader, StartTimeChunk& chunk) {
     }
     lastLine = line;
   }
-  chunk.lastLine.assign(lastLine);
+  chunk.lastLine = reader.releaseLine(lastLine);
 }
 
 // A chunk's counts start from zero. Its stopTimeText starts as a text that no Stop
-// Time line can leave there (lines never hold a NUL), to tell whether one came.
-constexpr std::string_view kNoStopTime("\0", 1);
+// Time line can leave there, a lone NUL (lines never hold one), to tell whether one
+// came.
+constexpr char kNul = '\0';
+constexpr std::string_view kNoStopTime(&kNul, 1);
 
 struct CountedChunk {
   RunStatistics statistics;
@@ -237,7 +238,7 @@ struct CountedChunk {
 
 void countLinesInChunk(LineReader& reader, CountedChunk& chunk) {
   RunStatistics& statistics = chunk.statistics;
-  statistics.stopTimeText = kNoStopTime;
+  statistics.stopTimeText.assign(1, kNul);
   std::string_view line;
   while (reader.next(line)) {
     ++statistics.linesProcessed;
@@ -344,7 +345,7 @@ void findStartTimeInChunks(const ReadAt& readAt, RunStatistics& statistics,
     }
     return true;
   });
-  if (!found && anyLine) statistics.startTimeText = text::upperCase(lastLine);
+  if (!found && anyLine) statistics.startTimeText = startTimeTextOfLastLine(std::move(lastLine));
 }
 
 void countLinesInChunks(const ReadAt& readAt, RunStatistics& statistics,

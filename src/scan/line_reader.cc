@@ -17,7 +17,19 @@ void LineReader::restart(ReadBytes readBytes) {
   word_ = words_ = 0;
   pending_ = 0;
   exhausted_ = false;
-  line_.clear();
+  // A line far longer than the buffer leaves its memory behind only until here.
+  if (line_.capacity() > buffer_.size()) {
+    line_ = std::string();
+  } else {
+    line_.clear();
+  }
+}
+
+std::string LineReader::releaseLine(std::string_view line) {
+  if (line.data() != line_.data()) return std::string(line);
+  std::string released = std::move(line_);
+  line_ = std::string();
+  return released;
 }
 
 bool LineReader::fill() {

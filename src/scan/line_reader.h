@@ -63,6 +63,11 @@ class LineReader {
     }
   }
 
+  // `line`, the line that readTextLine returned last, as a string of its own: moved
+  // out of the reader when the reader put it together (so a huge line is not
+  // copied), else copied. The view is not valid afterwards.
+  std::string releaseLine(std::string_view line);
+
   // The end test and the read in one: false at the end, else sets `line`.
   bool next(std::string_view& line) {
     if (atEnd()) return false;

@@ -134,6 +134,17 @@ TEST(LineReader, HoldsALineMuchLongerThanItsBuffer) {
   EXPECT_EQ((Lines{longLine}), linesOf(longLine, 4096));
 }
 
+TEST(LineReader, ReleasesTheLastLineAsAStringOfItsOwn) {
+  const std::string longLine(100000, 'y');
+  LineReader reader(sourceOf("short\r\n" + longLine + "\r\nnext\r\n"), 4096);
+  std::string_view line;
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ("short", reader.releaseLine(line));  // a view into the buffer, copied
+  ASSERT_TRUE(reader.next(line));
+  EXPECT_EQ(longLine, reader.releaseLine(line));  // put together by the reader, moved
+  EXPECT_EQ((Lines{"next"}), readAll(reader));
+}
+
 TEST(LineReader, TellsWhetherACtrlZEndedTheInput) {
   const struct {
     std::string bytes;

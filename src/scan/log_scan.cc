@@ -41,6 +41,14 @@ std::string startTimeTextOf(std::string_view line) {
   return text::upperCase(text::substring(line, 14, 17));
 }
 
+// Upper-cased where it stands: the last line may be very long.
+std::string startTimeTextOfLastLine(std::string lastLine) {
+  for (char& byte : lastLine) {
+    byte = static_cast<char>(text::upperCaseByte(static_cast<unsigned char>(byte)));
+  }
+  return lastLine;
+}
+
 void findStartTime(LineReader& reader, RunStatistics& statistics) {
   std::string_view line;
   std::string_view lastLine;
@@ -53,7 +61,7 @@ void findStartTime(LineReader& reader, RunStatistics& statistics) {
     }
     lastLine = line;
   }
-  if (anyLine) statistics.startTimeText = text::upperCase(lastLine);
+  if (anyLine) statistics.startTimeText = startTimeTextOfLastLine(reader.releaseLine(lastLine));
 }
 
 void countLines(LineReader& reader, RunStatistics& statistics, const CountingProgress& progress) {

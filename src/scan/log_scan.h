@@ -37,6 +37,8 @@ void scanLog(const std::string& logPath, platform::DataSlot& dataSlot, RunStatis
 bool isStartTimeLine(std::string_view line);
 // The start time text of such a line: columns 14 to 30, upper-cased.
 std::string startTimeTextOf(std::string_view line);
+// The start time text of a log without such a line: its last line, upper-cased.
+std::string startTimeTextOfLastLine(std::string lastLine);
 
 // Sets startTimeText: columns 14 to 30 of the first line whose columns 1 to 10 read
 // "START TIME" in any case, upper-cased; without one, the whole last line, upper-cased.
