@@ -1,7 +1,8 @@
 // Runs one command for bench/run_bench.py and measures it from close by:
 //   pnscan_bench_launch PROGRAM [ARGUMENT...]
-// writes "WALL_SECONDS PEAK_RSS_KIB EXIT_STATUS" to descriptor 3. Being small, it
-// keeps the peak RSS that wait4 reports for the child close to the child's own.
+// writes "WALL_SECONDS CPU_SECONDS PEAK_RSS_KIB EXIT_STATUS" to descriptor 3 (CPU:
+// user and system time of all the command's threads). Being small, it keeps the
+// peak RSS that wait4 reports for the child close to the child's own.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -10,6 +11,10 @@
 #include <cstdio>
 
 namespace {
+
+double secondsOf(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
 
 double secondsNow() {
   timespec now;
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
   if (wait4(child, &status, 0, &usage) != child) return 1;
   const double wall = secondsNow() - start;
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  dprintf(kResultDescriptor, "%.6f %ld %d\n", wall, usage.ru_maxrss, exitStatus);
+  const double cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+  dprintf(kResultDescriptor, "%.6f %.6f %ld %d\n", wall, cpu, usage.ru_maxrss, exitStatus);
   return 0;
 }

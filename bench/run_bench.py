@@ -7,8 +7,9 @@ For each log the commands take turns, round after round, with the page cache war
 and each is run --repeats times. pnscan runs once with its output on /dev/null and
 once on a pseudo-terminal of 80x25. For each command the script prints the median
 wall time, the MB/s of the log it gives, the peak resident memory (from wait4), and
-pnscan's median as a ratio to that of `wc -l`; then how the figures stand against
-the targets.
+pnscan's median as a ratio to that of `wc -l`, and the median CPU time (user and
+system, all threads); then how the figures stand against the targets. A pty figure
+of +x% is that much slower than the /dev/null one.
 
 usage: bench/run_bench.py BUILD_DIR [--size BYTES] [--repeats N] [--work DIR] [--keep]
 """
@@ -39,8 +40,8 @@ BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C"}
 
 def run_timed(launcher, argv, cwd, environment, output):
     """Runs argv to its end through the launcher, which times it from close by, with
-    its output on `output`: PTY, or the path of a file; returns (wall seconds, peak
-    RSS in KiB, exit status)."""
+    its output on `output`: PTY, or the path of a file; returns (wall seconds, CPU
+    seconds, peak RSS in KiB, exit status)."""
     on_pty = output == PTY
     if on_pty:
         master, terminal = pty.openpty()
@@ -77,9 +78,9 @@ def run_timed(launcher, argv, cwd, environment, output):
     if on_pty:
         drained.join()
         os.close(master)
-    if os.waitstatus_to_exitcode(status) != 0 or len(measured) != 3:
+    if os.waitstatus_to_exitcode(status) != 0 or len(measured) != 4:
         sys.exit(f"cannot time {' '.join(argv)}")
-    return float(measured[0]), int(measured[1]), int(measured[2])
+    return float(measured[0]), float(measured[1]), int(measured[2]), int(measured[3])
 
 
 def drain(master):
@@ -134,15 +135,18 @@ def bench_log(args, pnscan, log, label):
     ]
     warm(log)
     samples = {name: [] for name, *_ in commands}
+    cpu = {name: [] for name, *_ in commands}
     peaks = {name: 0 for name, *_ in commands}
     # A first round warms the cache and the binaries and is not counted.
     for round_number in range(args.repeats + 1):
         for name, argv, environment, output in commands:
-            wall, peak, status = run_timed(args.launcher, argv, scratch, environment, output)
+            wall, seconds, peak, status = run_timed(args.launcher, argv, scratch, environment,
+                                                    output)
             if status != 0:
                 sys.exit(f"{name} ended with status {status}")
             if round_number > 0:
                 samples[name].append(wall)
+                cpu[name].append(seconds)
                 peaks[name] = max(peaks[name], peak)
 
     size = os.path.getsize(log)
@@ -151,11 +155,11 @@ def bench_log(args, pnscan, log, label):
     medians = {name: statistics.median(walls) for name, walls in samples.items()}
     reference = medians["wc -l"]
     print(f"  {'command':<22}{'median s':>10}{'min s':>9}{'max s':>9}{'MB/s':>9}"
-          f"{'peak RSS MiB':>14}{'x wc -l':>9}")
+          f"{'peak RSS MiB':>14}{'x wc -l':>9}{'CPU s':>8}")
     for name, walls in samples.items():
         print(f"  {name:<22}{medians[name]:>10.3f}{min(walls):>9.3f}{max(walls):>9.3f}"
               f"{size / medians[name] / 1e6:>9.0f}{peaks[name] / 1024:>14.1f}"
-              f"{medians[name] / reference:>9.2f}")
+              f"{medians[name] / reference:>9.2f}{statistics.median(cpu[name]):>8.3f}")
     scan = medians["pnscan B > /dev/null"]
     on_pty = medians["pnscan B on a pty"]
     return {
