@@ -110,7 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line;
     while (reader.next(line)) {
       check(index < expectedLines.size());
-      check(line == expectedLines[index]);
+      // Now and then the line is taken out of the reader as a string of its own.
+      if ((index + seed) % 3 == 0) {
+        check(reader.releaseLine(line) == expectedLines[index]);
+      } else {
+        check(line == expectedLines[index]);
+      }
       ++index;
     }
     check(index == expectedLines.size());
