@@ -65,7 +65,9 @@ std::string numberText(std::int64_t value) {
   // The magnitude of the most negative value does not fit its own type.
   const auto magnitude =
       value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+  std::string text(value < 0 ? "-" : " ");
+  text += std::to_string(magnitude);
+  return text;
 }
 
 namespace {
@@ -108,15 +110,21 @@ std::string plainForm(const std::string& digits, int lastPower) {
   const int n = static_cast<int>(digits.size());
   const int before = n + lastPower;  // digits before the decimal point
   if (lastPower >= 0) return digits + std::string(static_cast<std::size_t>(lastPower), '0');
-  if (before >= 1) return digits.substr(0, before) + "." + digits.substr(before);
-  return "." + std::string(static_cast<std::size_t>(-before), '0') + digits;
+  std::string text;
+  if (before >= 1) {
+    text.append(digits, 0, static_cast<std::size_t>(before)).append(".");
+    text.append(digits, static_cast<std::size_t>(before));
+  } else {
+    text.append(".").append(static_cast<std::size_t>(-before), '0').append(digits);
+  }
+  return text;
 }
 
 std::string exponentForm(const std::string& digits, int lastPower) {
   const int n = static_cast<int>(digits.size());
   const int power = lastPower + n - 1;
   std::string text(1, digits[0]);
-  if (n > 1) text += "." + digits.substr(1);
+  if (n > 1) text.append(".").append(digits, 1);
   char exponent[16];
   std::snprintf(exponent, sizeof exponent, "E%c%02d", power < 0 ? '-' : '+', std::abs(power));
   return text + exponent;
@@ -129,7 +137,9 @@ std::string numberText(float value) {
   const int n = static_cast<int>(digits.size());
   const bool plain = n + lastPower <= 7 && lastPower >= -7;
   const char* sign = value < 0.0f ? "-" : " ";
-  return sign + (plain ? plainForm(digits, lastPower) : exponentForm(digits, lastPower));
+  std::string text(sign);
+  text += plain ? plainForm(digits, lastPower) : exponentForm(digits, lastPower);
+  return text;
 }
 
 std::string dateText(CalendarDate date) {
