@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 namespace pnscan::testing {
 
 std::string readFileBytes(const std::filesystem::path& path) {
@@ -48,23 +50,6 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 namespace {
-
-std::vector<std::string> environmentFor(const RunOptions& options) {
-  std::map<std::string, std::string> variables = {
-      {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"PNSCAN_PAUSE", "0"}, {"TERM", "dumb"}};
-  if (const char* tz = std::getenv("TZ")) variables["TZ"] = tz;
-  for (const auto& [name, value] : options.environment) variables[name] = value;
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> result;
-  for (std::string& text : texts) result.push_back(text.data());
-  result.push_back(nullptr);
-  return result;
-}
 
 // Feeds `input` to `inFd` and collects both output descriptors until they close.
 void exchange(int inFd, int outFd, int errFd, const std::string& input, RunResult& result) {
@@ -112,9 +97,9 @@ RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& op
   std::vector<std::string> argumentTexts = options.launcher;
   argumentTexts.push_back(options.binary);
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> environment = environmentFor(options);
-  std::vector<char*> argv = pointers(argumentTexts);
-  std::vector<char*> envp = pointers(environment);
+  std::vector<std::string> environment = childEnvironment("dumb", options.environment);
+  std::vector<char*> argv = execPointers(argumentTexts);
+  std::vector<char*> envp = execPointers(environment);
 
   const pid_t child = ::fork();
   if (child == 0) {

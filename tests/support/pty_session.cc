@@ -12,28 +12,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 namespace pnscan::testing {
 namespace {
-
-std::vector<std::string> environmentFor(const PtyOptions& options) {
-  std::map<std::string, std::string> variables = {{"PATH", "/usr/bin:/bin"},
-                                                   {"LANG", "C.UTF-8"},
-                                                   {"TERM", "xterm-256color"},
-                                                   {"PNSCAN_PAUSE", "0"}};
-  if (const char* tz = std::getenv("TZ")) variables["TZ"] = tz;
-  for (const auto& [name, value] : options.environment) variables[name] = value;
-  for (const std::string& name : options.unset) variables.erase(name);
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> result;
-  for (std::string& text : texts) result.push_back(text.data());
-  result.push_back(nullptr);
-  return result;
-}
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void startChild(int slave, int errorFd, const std::string& directory, char** argv,
@@ -80,9 +62,9 @@ PtySession::PtySession(const std::filesystem::path& directory, const PtyOptions&
 
   std::vector<std::string> argumentTexts = {options.binary};
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> environment = environmentFor(options);
-  std::vector<char*> argv = pointers(argumentTexts);
-  std::vector<char*> envp = pointers(environment);
+  std::vector<std::string> environment = childEnvironment("xterm-256color", options.environment, options.unset);
+  std::vector<char*> argv = execPointers(argumentTexts);
+  std::vector<char*> envp = execPointers(environment);
   const std::string directoryText = directory.string();
 
   child_ = ::fork();
