@@ -47,12 +47,12 @@ ChunkResult scanRange(const LogSource& log, const ChunkShape& shape, Chunk chunk
 }
 
 // The chunks in flight, oldest first, each a future that carries its result or its
-// failure; at most `capacity` of them. Those still running when the scan leaves are
+// failure; at most one per thread. Those still running when the scan leaves are
 // told to stop, and waited for.
 class ChunkWindow {
  public:
   ChunkWindow(const LogSource& log, const ChunkShape& shape)
-      : log_(log), shape_(shape), capacity_(std::max(shape.threads, 1u)) {}
+      : log_(log), shape_(shape), capacity_(std::clamp(shape.threads, 1u, kMostScanThreads)) {}
   ChunkWindow(const ChunkWindow&) = delete;
   ChunkWindow& operator=(const ChunkWindow&) = delete;
   ~ChunkWindow() {
