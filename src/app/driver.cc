@@ -6,7 +6,7 @@
 #include "app/failure_handlers.h"
 #include "app/run_mode.h"
 #include "daily/statistics_file.h"
-#include "platform/file.h"
+#include "os/file.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -30,8 +30,8 @@ void prepareScreen(RunState& run) {
 
 // The log is read once, through the data slot, which is closed again afterwards.
 void scanLogFile(RunState& run) {
-  platform::Terminal& terminal = run.environment.terminal;
-  platform::File& log = run.dataSlot.open(platform::File::openForReading(run.settings.logPath));
+  console::Terminal& terminal = run.environment.terminal;
+  os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
   scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
   if (log.readsAtAnyOffset()) {
     source.readAt = [&log](std::span<char> buffer, std::uint64_t offset) {
@@ -49,7 +49,7 @@ void scanLogFile(RunState& run) {
 }
 
 void scanAndReport(RunState& run) {
-  platform::Terminal& terminal = run.environment.terminal;
+  console::Terminal& terminal = run.environment.terminal;
   scanLogFile(run);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   if (run.mode == RunMode::batch) {

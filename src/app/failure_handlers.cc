@@ -27,7 +27,7 @@ void recoverMissingLog(RunState& run, const Failure& cause) {
   run.screen.writeLine(kMissingLogMessage);
   run.environment.terminal.present(run.screen);
   run.environment.pause.shortPause();
-  run.dataSlot.open(platform::File::openForAppending(run.settings.logPath));
+  run.dataSlot.open(os::File::openForAppending(run.settings.logPath));
   run.dataSlot.close();
   finishRun(run);
   run.environment.errors << "pnscan: " << cause.what() << '\n';

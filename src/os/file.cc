@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include "os/file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "text/failure.h"
 
-namespace pnscan::platform {
+namespace pnscan::os {
 
 void throwSystemFailure(std::string_view operation, std::string_view path, int error) {
   std::string message = "cannot ";
@@ -156,4 +156,4 @@ void DataSlot::close() {
   file.close();
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::os

@@ -10,7 +10,7 @@
 
 #include "screen/text_screen.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
@@ -42,4 +42,4 @@ class LineEditor {
   bool afterCarriageReturn_ = false;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console
