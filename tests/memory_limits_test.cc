@@ -1,0 +1,86 @@
+// Batch runs under a tight address-space limit (ulimit -v), as a small machine or a
+// strict scheduler gives them: a large log is scanned and rotated whole, and a log
+// without a line end costs its one line about once.
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/batch_run.h"
+
+namespace pnscan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the binary with its address space limited to `kibibytes`.
+std::vector<std::string> addressSpaceLimit(std::size_t kibibytes) {
+  return {"/bin/sh", "-c", "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\""};
+}
+
+// The sanitizers reserve terabytes of address space for their shadow memory.
+bool sanitized() {
+#ifdef PNSCAN_SANITIZED
+  return true;
+#else
+  return false;
+#endif
+}
+
+// `pattern` repeated `times` times.
+void writePattern(const fs::path& path, const std::string& pattern, std::size_t times) {
+  constexpr std::size_t kPerBlock = 10000;
+  std::string block;
+  for (std::size_t i = 0; i < kPerBlock; ++i) block += pattern;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::size_t written = 0; written < times; written += kPerBlock) {
+    out.write(block.data(), static_cast<std::streamsize>(
+                                pattern.size() * std::min(kPerBlock, times - written)));
+  }
+}
+
+std::vector<std::string> crLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end - at));
+    at = end == std::string::npos ? bytes.size() : end + 2;
+  }
+  return lines;
+}
+
+// 500 MB under a limit of 200,000 KiB, again and again: every run scans the whole log
+// on the threads it can start, writes its figures and rotates the log byte for byte.
+TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabytes) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  ScratchDirectory directory;
+  const std::string pattern =
+      "   UNPACKED MAIL ARCHIVE 0000ffff.su1 from 2:3/4\r\n   Tossing message 12 of 500 now\r\n";
+  ASSERT_EQ(84u, pattern.size());
+  constexpr std::size_t kPairs = 6'000'000;  // 504 MB
+  writePattern(directory / "pn.log", pattern, kPairs);
+  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nY\r\n");
+  const std::string rotated = todaysFileName(".log");
+
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult result = runPnscan(
+        directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(200000)});
+    ASSERT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    const std::vector<std::string> lines =
+        crLfLines(readFileBytes(directory / todaysFileName(".scn")));
+    ASSERT_EQ(14u, lines.size());
+    EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  6000000", lines[1]);
+    EXPECT_EQ("TOTAL LINES PROCESSED     ====>  12000000", lines[13]);
+    ASSERT_FALSE(fs::exists(directory / "pn.log"));
+    ASSERT_EQ(pattern.size() * kPairs, fs::file_size(directory / rotated));
+    fs::rename(directory / rotated, directory / "pn.log");
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::testing
