@@ -6,6 +6,7 @@
 #include "app/failure_handlers.h"
 #include "app/run_mode.h"
 #include "daily/statistics_file.h"
+#include "os/file.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -26,14 +27,29 @@ void prepareScreen(RunState& run) {
   run.environment.terminal.refresh(run.screen);
 }
 
-void scanAndReport(RunState& run) {
+// The log is read once, through the data slot, which is closed again afterwards.
+void scanLogFile(RunState& run) {
   console::Terminal& terminal = run.environment.terminal;
-  scan::scanLog(run.settings.logPath, run.dataSlot, run.statistics,
+  os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
+  scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
+  if (log.readsAtAnyOffset()) {
+    source.readAt = [&log](std::span<char> buffer, std::uint64_t offset) {
+      return log.readAt(buffer, offset);
+    };
+    source.sizeAtOpening = log.status().size;
+  }
+  scan::scanLog(source, run.statistics,
                 {kLinesBetweenRefreshes,
                  [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
                    screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
                    if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
                  }});
+  run.dataSlot.close();
+}
+
+void scanAndReport(RunState& run) {
+  console::Terminal& terminal = run.environment.terminal;
+  scanLogFile(run);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   if (run.mode == RunMode::batch) {
     daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},
