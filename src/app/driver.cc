@@ -20,7 +20,6 @@ namespace {
 constexpr std::int64_t kLinesBetweenRefreshes = 1024;
 
 void prepareScreen(RunState& run) {
-  run.channel.open();
   run.screen.clear();
   screen::drawTitleFrame(run.channel);
   scan::resetStatistics(run.statistics);
@@ -92,7 +91,7 @@ Failure asFailure(const std::exception& error) {
 }  // namespace
 
 void finishRun(RunState& run) {
-  run.screen.setColours(7, 0);
+  run.screen.setColours(screen::kPlainColours);
   run.screen.clear();
   run.dataSlot.close();
   run.environment.terminal.finish(run.screen);
