@@ -82,5 +82,45 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
   }
 }
 
+// 200 MB without a line end are one line, the start time text of the heading: under a
+// limit of 250,000 KiB (1.28 times the line) the run holds it once, on the screen and
+// in MM_DD.scn alike, and writes the same file as without a limit.
+TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  ScratchDirectory directory;
+  const std::string head = "Stop Time    12:34:56 01-02-03 ";
+  const std::string pattern = "no line end here; ";
+  constexpr std::size_t kRepeats = 11'111'110;
+  {
+    std::ofstream out(directory / "pn.log", std::ios::binary);
+    out << head;
+  }
+  {
+    std::string block;
+    for (int i = 0; i < 10; ++i) block += pattern;
+    std::ofstream out(directory / "pn.log", std::ios::binary | std::ios::app);
+    for (std::size_t i = 0; i < kRepeats / 10; ++i) out << block;
+  }
+  const std::size_t size = head.size() + pattern.size() * kRepeats;
+  ASSERT_EQ(size, fs::file_size(directory / "pn.log"));
+  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(250000)});
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ("", result.errors);
+  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::vector<std::string> lines = crLfLines(scn);
+  ASSERT_EQ(14u, lines.size());
+  const std::string from = "TOTAL STATS FROM  ";
+  const std::string to = "  TO  12:34:56 01-02-03";
+  EXPECT_EQ(from.size() + size + to.size(), lines[0].size());
+  EXPECT_TRUE(lines[0].starts_with(from + "STOP TIME    12:34:56 01-02-03 NO LINE END HERE; "));
+  EXPECT_TRUE(lines[0].ends_with("NO LINE END HERE; " + to));
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[13]);
+  EXPECT_EQ(size, fs::file_size(directory / "pn.log"));
+}
+
 }  // namespace
 }  // namespace pnscan::testing
