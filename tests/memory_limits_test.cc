@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/batch_run.h"
+#include "support/run_files.h"
 
 namespace pnscan::testing {
 namespace {
@@ -42,16 +43,6 @@ void writePattern(const fs::path& path, const std::string& pattern, std::size_t 
   }
 }
 
-std::vector<std::string> crLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = bytes.find("\r\n", at);
-    lines.push_back(bytes.substr(at, end - at));
-    at = end == std::string::npos ? bytes.size() : end + 2;
-  }
-  return lines;
-}
-
 // 500 MB under a limit of 200,000 KiB, again and again: every run scans the whole log
 // on the threads it can start, writes its figures and rotates the log byte for byte.
 TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabytes) {
@@ -62,7 +53,7 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
   ASSERT_EQ(84u, pattern.size());
   constexpr std::size_t kPairs = 6'000'000;  // 504 MB
   writePattern(directory / "pn.log", pattern, kPairs);
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nY\r\n");
+  writeConfiguration(directory.path(), "pn.log", "Y");
   const std::string rotated = todaysFileName(".log");
 
   for (int run = 0; run < 3; ++run) {
@@ -72,7 +63,7 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
     ASSERT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
     const std::vector<std::string> lines =
-        crLfLines(readFileBytes(directory / todaysFileName(".scn")));
+        linesOf(readFileBytes(directory / todaysFileName(".scn")));
     ASSERT_EQ(14u, lines.size());
     EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  6000000", lines[1]);
     EXPECT_EQ("TOTAL LINES PROCESSED     ====>  12000000", lines[13]);
@@ -103,7 +94,7 @@ TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
   }
   const std::size_t size = head.size() + pattern.size() * kRepeats;
   ASSERT_EQ(size, fs::file_size(directory / "pn.log"));
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+  writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result =
       runPnscan(directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(250000)});
@@ -111,7 +102,7 @@ TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.errors);
   const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
-  const std::vector<std::string> lines = crLfLines(scn);
+  const std::vector<std::string> lines = linesOf(scn);
   ASSERT_EQ(14u, lines.size());
   const std::string from = "TOTAL STATS FROM  ";
   const std::string to = "  TO  12:34:56 01-02-03";
