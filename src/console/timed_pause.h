@@ -23,7 +23,6 @@ class TimedPause final : public Pause {
   static TimedPause fromEnvironment();
 
   void shortPause() override;
-  std::chrono::nanoseconds length() const { return length_; }
 
  private:
   std::chrono::nanoseconds length_;

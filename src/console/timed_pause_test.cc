@@ -44,7 +44,6 @@ TEST(TimedPause, LastsTwoSecondsUnlessToldOtherwise) {
   EXPECT_EQ(2s, kDefaultPause);
   TimedPause none(0s);
   none.shortPause();  // returns at once
-  EXPECT_EQ(0s, none.length());
 }
 
 }  // namespace
