@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
     return *status;
   }
   pnscan::platform::SignalRestore signalRestore;
-  pnscan::platform::ConsoleTerminal terminal(STDOUT_FILENO,
-                                             pnscan::platform::terminalKindOf(STDOUT_FILENO),
-                                             &signalRestore);
+  const pnscan::platform::TerminalKind outputKind = pnscan::platform::terminalKindOf(STDOUT_FILENO);
+  pnscan::platform::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);
   pnscan::platform::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
-  pnscan::platform::TimedPause pause = pnscan::platform::TimedPause::fromEnvironment();
+  pnscan::platform::TimedPause pause =
+      pnscan::platform::TimedPause::fromEnvironment(outputKind.terminal);
   pnscan::platform::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

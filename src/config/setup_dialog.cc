@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/answer_rule.h"
+#include "platform/file_replacement.h"
 #include "text/text_rules.h"
 
 namespace pnscan::config {
@@ -53,8 +54,6 @@ void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::s
 ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
                             platform::Keyboard& keyboard, platform::Terminal& terminal) {
   dataSlot.close();
-  platform::File& file =
-      dataSlot.open(platform::File::openForWriting(std::string(kSettingsFileName)));
 
   ScanSettings settings;
   screen.clear();
@@ -74,9 +73,11 @@ ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& sc
   screen.setColours(kLightCyan, kBlack);
   settings.rotateAnswer = askAnswer(kRotatePrompt, screen, keyboard, terminal);
 
-  file.write(settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
-             std::string(text::kLineEnd));
-  dataSlot.close();
+  // Only now, with both answers in, is the former configuration replaced: a dialog
+  // that is broken off leaves it as it was.
+  platform::replaceFile(std::string(kSettingsFileName),
+                        settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
+                            std::string(text::kLineEnd));
   return settings;
 }
 

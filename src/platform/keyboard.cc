@@ -83,7 +83,7 @@ bool ConsoleKeyboard::readMore() {
 std::string ConsoleKeyboard::readTypedLine(screen::TextScreen& screen, Terminal& terminal) {
   RawMode rawMode(input_, signalRestore_);
   for (;;) {
-    if (pending_.empty() && !readMore()) throw Failure("no answer: the terminal was closed");
+    if (pending_.empty() && !readMore()) throw NoAnswer("no answer: the terminal was closed");
     std::size_t taken = 0;
     LineEditor::Outcome outcome = LineEditor::Outcome::editing;
     while (taken < pending_.size() && outcome != LineEditor::Outcome::finished &&
@@ -111,7 +111,7 @@ std::string ConsoleKeyboard::readInputLine(screen::TextScreen& screen) {
   bool gotAny = false;
   for (;;) {
     if (pending_.empty() && !readMore()) {
-      if (!gotAny) throw Failure("no answer on " + std::string(kInputName));
+      if (!gotAny) throw NoAnswer("no answer on " + std::string(kInputName));
       break;
     }
     const char byte = pending_.front();
