@@ -245,10 +245,13 @@ TEST(Faults, ConfigurationsOfOddBytes) {
       {"binary bytes ended by a Ctrl-Z before a second line, so the dialog runs",
        std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
        [](const ScratchDirectory& directory, const RunResult& result) {
-         // No keyboard: the dialog ends unhandled, the configuration emptied first.
+         // No keyboard: the dialog ends unhandled, saying what to do, and the file
+         // stays as it was for a person to look at.
          EXPECT_EQ(1, result.exitStatus);
-         EXPECT_NE(std::string::npos, result.errors.find("pnscan: ")) << result.errors;
-         EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+         EXPECT_NE(std::string::npos, result.errors.find("is missing or incomplete; run \"pnscan C\" there"))
+             << result.errors;
+         EXPECT_EQ(std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
+                   readFileBytes(directory / "PNSCAN.CFG"));
        }},
       {"ten thousand lines, of which the first two count", tenThousandLines,
        [](const ScratchDirectory& directory, const RunResult& result) {
@@ -330,7 +333,7 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
 
     // Not killed by SIGPIPE: the failure to show the report is named and the run ends.
     EXPECT_EQ(1, status);
-    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to the terminal")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to standard output")) << errors;
     // What the batch run keeps is complete: the day's totals, and the log in the day's file.
     const std::vector<std::string> lines =
         crLfLines(readFileBytes(directory / todaysFileName(".scn")));
@@ -446,9 +449,9 @@ TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
   }
 }
 
-// The dialog empties the configuration before its first question and writes both
-// lines only at its end: stopped at either question, it leaves an empty file.
-TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
+// The dialog replaces the configuration only once both answers are in: stopped at
+// either question, it leaves the former file byte for byte and no temporary file.
+TEST(Faults, SignalDuringTheDialogLeavesTheFormerConfiguration) {
   for (const SignalCase& item : kSignalCases) {
     for (const bool secondQuestion : {false, true}) {
       SCOPED_TRACE(std::string(item.name) + (secondQuestion ? " at the second question"
@@ -474,7 +477,8 @@ TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
       EXPECT_EQ(128 + item.signal, status) << session.errors();
       expectNormalMode(session);
       expectTerminalPutBack(session);
-      EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+      EXPECT_EQ("old.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+      EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entryNames(directory.path()));
     }
   }
 }
@@ -523,7 +527,7 @@ int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* m
 
 // The terminal really goes away while the dialog waits for its first answer, and
 // while the scan stands in its first pass (a FIFO log that never ends): the run
-// ends, leaving an empty configuration, and no daily file.
+// ends, leaving the former configuration, and no daily file.
 TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
   {
     SCOPED_TRACE("during the dialog");
@@ -532,7 +536,8 @@ TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
     const int status = runUntilTheTerminalGoesAway(directory, "C", "==> ");
     // Ended by the hang-up, or by the failure to read the keyboard that it causes.
     EXPECT_TRUE(status == 128 + SIGHUP || status == 1) << status;
-    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ("old.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entryNames(directory.path()));
   }
   {
     SCOPED_TRACE("during the scan");

@@ -6,6 +6,8 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "support/batch_run.h"
 #include "support/pty_session.h"
@@ -43,17 +45,58 @@ TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
   }
 }
 
-TEST(SetupThroughAPipe, InputThatEndsBeforeAnAnswerLeavesAnEmptyConfiguration) {
-  for (const char* input : {"", "pn.log\n", "a,b\n"}) {
-    SCOPED_TRACE(input);
-    ScratchDirectory directory;
-    writeFileBytes(directory / "PNSCAN.CFG", "old.log\r\nY\r\n");
+// The configuration is replaced only once both answers are in: a dialog that runs
+// out of input leaves a working file byte for byte, and no file where there was none.
+TEST(SetupThroughAPipe, InputThatEndsBeforeBothAnswersLeavesTheFormerConfiguration) {
+  for (const bool hadOne : {true, false}) {
+    for (const char* input : {"", "x", "pn.log\n", "a,b\n"}) {
+      SCOPED_TRACE(std::string(hadOne ? "former file, " : "no file, ") + "input " + input);
+      ScratchDirectory directory;
+      const std::string former = "old.log\r\nY\r\nthird line\r\n";
+      if (hadOne) writeFileBytes(directory / "PNSCAN.CFG", former);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input});
+      const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input});
+
+      EXPECT_EQ(1, result.exitStatus);
+      EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
+      if (hadOne) {
+        EXPECT_EQ(former, readFileBytes(directory / "PNSCAN.CFG"));
+        EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entryNames(directory.path()));
+      } else {
+        EXPECT_TRUE(entryNames(directory.path()).empty());
+      }
+    }
+  }
+}
+
+// Under a scheduler nobody can answer the dialog: the one line on standard error
+// names the file, the directory it was looked for in, and the way out.
+TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> configuration;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"one line", "pn.log\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+    if (c.configuration) writeFileBytes(directory / "PNSCAN.CFG", *c.configuration);
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
     EXPECT_EQ(1, result.exitStatus);
-    EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
-    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ("pnscan: PNSCAN.CFG in " + std::filesystem::canonical(directory.path()).string() +
+                  " is missing or incomplete; run \"pnscan C\" there\n",
+              result.errors);
+    EXPECT_EQ(c.configuration, std::filesystem::exists(directory / "PNSCAN.CFG")
+                                   ? std::optional(readFileBytes(directory / "PNSCAN.CFG"))
+                                   : std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
   }
 }
 
@@ -144,7 +187,7 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
 
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
-  EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));  // emptied before the question
+  EXPECT_FALSE(std::filesystem::exists(directory / "PNSCAN.CFG"));  // written only at the end
   session.send("/srv/fido/pn.log");
   ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
     return rowStartsWith(screen, 18, 20, "==> /srv/fido/pn.log");

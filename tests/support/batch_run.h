@@ -11,6 +11,8 @@ namespace pnscan::testing {
 
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// The names in `directory`, sorted: a file left behind shows here.
+std::vector<std::string> entryNames(const std::filesystem::path& directory);
 
 // A temporary directory, removed with everything in it when the object goes.
 class ScratchDirectory {
