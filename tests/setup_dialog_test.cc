@@ -5,7 +5,9 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -289,6 +291,43 @@ TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
 
   EXPECT_EQ(0, session.waitForExit());
   EXPECT_EQ("pn.log\r\n" + std::string(253, 'N') + "\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+}
+
+// Keys as a terminal user types them: Backspace takes back a whole UTF-8 character
+// (shown as one cell a byte), Escape alone is passed over without the key after it,
+// arrow and Delete keys are passed over, Ctrl-U erases the answer.
+TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> bursts;  // sent apart, with a pause between them
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"Backspace after a UTF-8 character", {"p\xc3\xa9\x7fx\r"}, "px"},
+      {"Backspace after a three-byte character", {"a\xe2\x82\xac\x7f" "b\r"}, "ab"},
+      {"Escape alone", {"ab\x1b", "cd\r"}, "abcd"},
+      {"arrow, Home and Delete keys", {"a\x1b[D\x1b[H\x1b[3~b\x1bOHc\r"}, "abc"},
+      {"Ctrl-U", {"old\x15new\r"}, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    PtySession session(directory.path(), {.arguments = {"C"}});
+    ASSERT_TRUE(session.waitForScreen(
+        [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+    for (const std::string& burst : c.bursts) {
+      if (&burst != &c.bursts.front()) {
+        // Longer than a terminal takes between the bytes of one key's sequence.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      }
+      session.send(burst);
+    }
+    ASSERT_TRUE(session.waitForOutput(" Y or N ===> "));
+    session.send("N\r");
+
+    EXPECT_EQ(0, session.waitForExit());
+    EXPECT_EQ(c.answer + "\r\nN\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+  }
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ class ConsoleKeyboard final : public Keyboard {
   std::string readInputLine(screen::TextScreen& screen);
   // Fills pending_ from the input; false at its end.
   bool readMore();
+  // Whether a byte (or the input's end) comes within the wait for an escape sequence.
+  bool inputArrivesSoon() const;
 
   int input_;
   int bellOutput_;
