@@ -27,7 +27,7 @@ void runSetupHandler(RunState& run) {
   try {
     run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
                                           run.environment.terminal);
-  } catch (const platform::NoAnswer&) {
+  } catch (const console::NoAnswer&) {
     if (run.mode == RunMode::setup || run.settingsRead) throw;
     throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName() +
                   " is missing or incomplete; run \"pnscan C\" there");
@@ -43,7 +43,7 @@ void recoverMissingLog(RunState& run, const Failure& cause) {
   run.screen.writeLine(kMissingLogMessage);
   run.environment.terminal.present(run.screen);
   run.environment.pause.shortPause();
-  run.dataSlot.open(platform::File::openForAppending(run.settings.logPath));
+  run.dataSlot.open(os::File::openForAppending(run.settings.logPath));
   run.dataSlot.close();
   finishRun(run);
   run.environment.errors << "pnscan: " << cause.what() << '\n';

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/answer_rule.h"
-#include "platform/file_replacement.h"
+#include "os/file_replacement.h"
 #include "text/text_rules.h"
 
 namespace pnscan::config {
@@ -51,8 +51,8 @@ void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::s
 
 }  // namespace
 
-ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
-                            platform::Keyboard& keyboard, platform::Terminal& terminal) {
+ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+                            console::Keyboard& keyboard, console::Terminal& terminal) {
   dataSlot.close();
 
   ScanSettings settings;
@@ -75,7 +75,7 @@ ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& sc
 
   // Only now, with both answers in, is the former configuration replaced: a dialog
   // that is broken off leaves it as it was.
-  platform::replaceFile(std::string(kSettingsFileName),
+  os::replaceFile(std::string(kSettingsFileName),
                         settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
                             std::string(text::kLineEnd));
   return settings;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "config/scan_settings.h"
-#include "platform/console.h"
-#include "platform/file.h"
+#include "console/console.h"
+#include "os/file.h"
 #include "screen/text_screen.h"
 
 namespace pnscan::config {
@@ -14,7 +14,7 @@ namespace pnscan::config {
 // PNSCAN.CFG by the two answers, each followed by CR LF (see replaceFile). Returns the
 // answers as stored. Raises Failure when the file cannot be replaced or the keyboard
 // gives no line; PNSCAN.CFG is then left as it was (or absent, as it was).
-ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
-                            platform::Keyboard& keyboard, platform::Terminal& terminal);
+ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+                            console::Keyboard& keyboard, console::Terminal& terminal);
 
 }  // namespace pnscan::config

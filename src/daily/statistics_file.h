@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/file.h"
+#include "os/clock.h"
+#include "os/file.h"
 #include "scan/run_statistics.h"
 
 namespace pnscan::daily {
@@ -29,6 +29,6 @@ struct DailyRecordSettings {
 // Writes the day's statistics file into the data slot (left open) and rotates the
 // log when asked. Raises Failure on any file error.
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          platform::DataSlot& dataSlot, const platform::Clock& clock);
+                          os::DataSlot& dataSlot, const os::Clock& clock);
 
 }  // namespace pnscan::daily
