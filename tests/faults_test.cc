@@ -465,8 +465,9 @@ TEST(Faults, SignalDuringTheDialogLeavesTheFormerConfiguration) {
         session.send("pn.log\r");
         ASSERT_TRUE(session.waitForOutput("Y or N ===> "));
       }
-      // The line editor has the terminal in raw mode while it waits for the answer.
-      EXPECT_EQ(0u, session.terminalMode().c_lflag & ECHO);
+      // The line editor has the terminal in raw mode while it waits for the answer; the
+      // prompt is shown just before it sets that mode.
+      EXPECT_TRUE(session.waitForRawMode());
       if (item.keys != nullptr) {
         session.send(item.keys);
       } else {

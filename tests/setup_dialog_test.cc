@@ -277,6 +277,7 @@ TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
   PtySession session(directory.path(), {.arguments = {"C"}});
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+  ASSERT_TRUE(session.waitForRawMode());
 
   session.send("pn.lgo\x7f\x7f" "og");
   ASSERT_TRUE(session.waitForScreen(
@@ -315,6 +316,7 @@ TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
     PtySession session(directory.path(), {.arguments = {"C"}});
     ASSERT_TRUE(session.waitForScreen(
         [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+    ASSERT_TRUE(session.waitForRawMode());
     for (const std::string& burst : c.bursts) {
       if (&burst != &c.bursts.front()) {
         // Longer than a terminal takes between the bytes of one key's sequence.
