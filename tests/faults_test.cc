@@ -420,7 +420,7 @@ const SignalCase kSignalCases[] = {
 };
 
 // A scan that cannot finish: the log is a FIFO whose writer never closes it, so the
-// run stands in the middle of its first pass when the signal comes.
+// run stands in the middle of its scan when the signal comes.
 TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
   for (const SignalCase& item : kSignalCases) {
     if (item.keys != nullptr) continue;  // the keyboard is not read during the scan
@@ -527,7 +527,7 @@ int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* m
 }
 
 // The terminal really goes away while the dialog waits for its first answer, and
-// while the scan stands in its first pass (a FIFO log that never ends): the run
+// while the scan waits for more of the log (a FIFO log that never ends): the run
 // ends, leaving the former configuration, and no daily file.
 TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
   {

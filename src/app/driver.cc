@@ -7,6 +7,7 @@
 #include "app/failure_handlers.h"
 #include "app/run_mode.h"
 #include "daily/statistics_file.h"
+#include "os/file.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr std::int64_t kLinesBetweenRefreshes = 1024;
 
 void prepareScreen(RunState& run) {
-  run.channel.open();
   run.screen.clear();
   screen::drawTitleFrame(run.channel);
   scan::resetStatistics(run.statistics);
@@ -44,14 +44,29 @@ void presentThenWriteDailyFiles(RunState& run) {
   if (unshown) std::rethrow_exception(unshown);
 }
 
-void scanAndReport(RunState& run) {
+// The log is read once, through the data slot, which is closed again afterwards.
+void scanLogFile(RunState& run) {
   console::Terminal& terminal = run.environment.terminal;
-  scan::scanLog(run.settings.logPath, run.dataSlot, run.statistics,
+  os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
+  scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
+  if (log.readsAtAnyOffset()) {
+    source.readAt = [&log](std::span<char> buffer, std::uint64_t offset) {
+      return log.readAt(buffer, offset);
+    };
+    source.sizeAtOpening = log.status().size;
+  }
+  scan::scanLog(source, run.statistics,
                 {kLinesBetweenRefreshes,
                  [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
                    screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
                    if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
                  }});
+  run.dataSlot.close();
+}
+
+void scanAndReport(RunState& run) {
+  console::Terminal& terminal = run.environment.terminal;
+  scanLogFile(run);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   if (run.mode == RunMode::batch) {
     presentThenWriteDailyFiles(run);
@@ -94,7 +109,7 @@ Failure asFailure(const std::exception& error) {
 }  // namespace
 
 void finishRun(RunState& run) {
-  run.screen.setColours(7, 0);
+  run.screen.setColours(screen::kPlainColours);
   run.screen.clear();
   run.dataSlot.close();
   run.environment.terminal.finish(run.screen);

@@ -10,8 +10,6 @@
 namespace pnscan::app {
 namespace {
 
-constexpr int kLightRed = 12;
-constexpr int kBlack = 0;
 constexpr int kMessageRow = 15;
 constexpr int kMessageColumn = 1;
 
@@ -37,7 +35,7 @@ void runSetupHandler(RunState& run) {
 
 void recoverMissingLog(RunState& run, const Failure& cause) {
   run.dataSlot.close();
-  run.screen.setColours(kLightRed, kBlack);
+  run.screen.setColours(screen::kFailureColours);
   run.screen.clear();
   run.screen.moveTo(kMessageRow, kMessageColumn);
   run.screen.writeLine(kMissingLogMessage);

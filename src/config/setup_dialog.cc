@@ -11,11 +11,6 @@
 namespace pnscan::config {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-
 constexpr int kTextColumn = 20;
 
 // The first screen: rows 14 to 16, then the path prompt on row 18.
@@ -57,20 +52,20 @@ ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
 
   ScanSettings settings;
   screen.clear();
-  screen.setColours(kLightCyan, kBlack);
+  screen.setColours(screen::kDialogIntroColours);
   writeLines(screen, kPathIntroRow, kPathIntro);
-  screen.setColours(kYellow, kBlack);
+  screen.setColours(screen::kDialogExampleColours);
   screen.moveTo(kPathIntroRow + 2, kTextColumn);
   screen.writeLine(kPathExample);
-  screen.setColours(kWhite, kBlack);
+  screen.setColours(screen::kDialogTextColours);
   screen.moveTo(kPathPromptRow, kTextColumn);
   settings.logPath = askAnswer(kPathPrompt, screen, keyboard, terminal);
 
   screen.clear();
-  screen.setColours(kWhite, kBlack);
+  screen.setColours(screen::kDialogTextColours);
   writeLines(screen, kRotateIntroRow, kRotateIntro);
   screen.moveTo(kRotatePromptRow, kTextColumn);
-  screen.setColours(kLightCyan, kBlack);
+  screen.setColours(screen::kDialogIntroColours);
   settings.rotateAnswer = askAnswer(kRotatePrompt, screen, keyboard, terminal);
 
   // Only now, with both answers in, is the former configuration replaced: a dialog

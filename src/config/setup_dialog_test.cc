@@ -105,7 +105,7 @@ TEST_F(SetupDialog, ShowsBothScreensAndWritesTheAnswersAsTwoLines) {
 }
 
 TEST_F(SetupDialog, ClearsInTheColoursInForce) {
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   FakeKeyboard keyboard("pn.log\rN\r");
   runSetupDialog(dataSlot, screen, keyboard, terminal);
   EXPECT_EQ((screen::Colours{14, 1}), terminal.frames[0].screen.cell(1, 1).colours);

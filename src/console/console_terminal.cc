@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kSignalReset = "\x18\x1b[0m\x1b[?25h\x1b[25;1H";
 
 bool isBlankInDefaultColours(const screen::TextScreen& screen) {
-  const screen::Cell blank{' ', {7, 0}};
+  const screen::Cell blank{' ', screen::kPlainColours};
   for (int row = 1; row <= screen::kRows; ++row) {
     for (int column = 1; column <= screen::kColumns; ++column) {
       if (!(screen.cell(row, column) == blank)) return false;

@@ -94,7 +94,7 @@ TEST(ConsoleTerminal, WithoutEscapesWritesEachCompleteScreenAsText) {
   EXPECT_EQ("", pipe.drain());
   terminal.present(screen);
   EXPECT_EQ("\n  report ←[2J\n", pipe.drain());
-  screen.setColours(7, 0);
+  screen.setColours({7, 0});
   screen.clear();
   terminal.finish(screen);
   terminal.restore();
@@ -125,11 +125,11 @@ TEST(ConsoleTerminal, FinishesWithTheClearInTheTerminalsOwnColours) {
   Pipe pipe;
   ConsoleTerminal terminal(pipe.writeEnd(), kColourTerminal);
   TextScreen screen;
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   screen.clear();
   terminal.present(screen);
   pipe.drain();
-  screen.setColours(7, 0);
+  screen.setColours({7, 0});
   screen.clear();
   terminal.finish(screen);
   EXPECT_EQ(kFinalClear, pipe.drain());

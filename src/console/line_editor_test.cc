@@ -77,7 +77,7 @@ TEST(LineEditor, EditsTheLineAsTyped) {
 
 TEST(LineEditor, EchoesAtTheCursorInTheCurrentColours) {
   screen::TextScreen screen;
-  screen.setColours(15, 0);
+  screen.setColours({15, 0});
   screen.moveTo(18, 24);
   LineEditor editor;
   type(editor, screen, "ab");

@@ -1,7 +1,7 @@
 #include "daily/statistics_file.h"
 
 #include "daily/log_rotation.h"
-#include "screen/statistics_screen.h"
+#include "report/report_lines.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
@@ -15,14 +15,14 @@ std::string dailyFileName(text::CalendarDate date, std::string_view extension) {
 }
 
 std::string statisticsFileContent(const scan::RunStatistics& statistics) {
-  using screen::ReportLine;
-  std::string content = screen::reportHeading(statistics);
+  using report::ReportLine;
+  std::string content = report::reportHeading(statistics);
   content += text::kLineEnd;
-  for (const ReportLine& line : screen::reportValueLines(statistics)) {
+  for (const ReportLine& line : report::reportValueLines(statistics)) {
     content.append(line.label).append(line.value).append(text::kLineEnd);
   }
-  content.append(screen::ReportLabels::blankLine).append(text::kLineEnd);
-  const ReportLine lines = screen::reportLinesProcessed(statistics);
+  content.append(report::ReportLabels::blankLine).append(text::kLineEnd);
+  const ReportLine lines = report::reportLinesProcessed(statistics);
   content.append(lines.label).append(lines.value).append(text::kLineEnd);
   return content;
 }

@@ -6,8 +6,9 @@ namespace pnscan::screen {
 
 TextScreen::TextScreen() { clear(); }
 
-void TextScreen::setColours(int foreground, int background) {
-  colours_ = {static_cast<std::uint8_t>(foreground & 15), static_cast<std::uint8_t>(background & 7)};
+void TextScreen::setColours(Colours colours) {
+  colours_ = {static_cast<std::uint8_t>(colours.foreground & 15),
+              static_cast<std::uint8_t>(colours.background & 7)};
 }
 
 void TextScreen::moveTo(int row, int column) {

@@ -1,4 +1,4 @@
-#include "scan/line_reader.h"
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/reference_line_reader.h"
+#include "text/reference_line_reader.h"
 
-namespace pnscan::scan {
+namespace pnscan::text {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -193,4 +193,4 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomInput) {
 }
 
 }  // namespace
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/special_bytes.h"
+#include "text/special_bytes.h"
 
-namespace pnscan::scan {
+namespace pnscan::text {
 
 class LineReader {
  public:
@@ -112,4 +112,4 @@ class LineReader {
   std::string line_;  // a line put together outside the buffer
 };
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -1,8 +1,8 @@
-#include "scan/line_reader.h"
+#include "text/line_reader.h"
 
 #include <algorithm>
 
-namespace pnscan::scan {
+namespace pnscan::text {
 
 LineReader::LineReader(ReadBytes readBytes, std::size_t bufferSize, SpecialByteMarker marker)
     : readBytes_(std::move(readBytes)),
@@ -103,4 +103,4 @@ void LineReader::swallowLineFeed() {
   if (*position_ == kLineFeed) ++position_;
 }
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text
