@@ -5,16 +5,10 @@
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 
 namespace pnscan::testing {
 namespace {
-
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-void configure(const ScratchDirectory& directory, const std::string& logPath,
-               const std::string& rotateAnswer = "N") {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
-}
 
 class FixtureLog : public ::testing::TestWithParam<std::string> {};
 
@@ -22,7 +16,7 @@ TEST_P(FixtureLog, BatchRunWritesTheExpectedStatisticsFile) {
   ScratchDirectory directory;
   const std::filesystem::path fixture = kFixtures / GetParam();
   std::filesystem::copy_file(fixture / "pn.log", directory / "pn.log");
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -42,7 +36,7 @@ TEST(BatchRun, CountsPastSixteenBitsWithoutWrapping) {
   for (int line = 0; line < 40000; ++line) log += "Error #  9 DUP\r\n";
   for (int line = 0; line < 4000; ++line) log += "#  9999 messages tossed\r\n";
   writeFileBytes(directory / "pn.log", log);
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"b"}});
 
@@ -56,7 +50,7 @@ TEST(BatchRun, CountsPastSixteenBitsWithoutWrapping) {
 TEST(BatchRun, InteractiveRunWritesNothing) {
   ScratchDirectory directory;
   std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
-  configure(directory, "pn.log", "Y");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B", "x"}});
 
@@ -83,14 +77,14 @@ TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
     SCOPED_TRACE(c.what);
     ScratchDirectory directory;
     std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
-    configure(directory, "pn.log", c.rotateAnswer);
+    writeConfiguration(directory.path(), "pn.log", c.rotateAnswer);
     std::filesystem::create_directory(directory / c.blockedName);
 
     const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     const std::size_t report = result.output.find("TOTAL LINES PROCESSED     ====> ");
-    const std::size_t message = result.output.find("Either you specified an incorrect path");
+    const std::size_t message = result.output.find(kMissingLogMessage);
     ASSERT_NE(std::string::npos, report) << result.output;
     ASSERT_NE(std::string::npos, message) << result.output;
     EXPECT_LT(report, message);

@@ -15,20 +15,17 @@
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-// Text-mode colours of the report.
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kLightRed = 12, kYellow = 14, kWhite = 15;
-
-void configure(const ScratchDirectory& directory, const std::string& log) {
+// `log` as pn.log, and the configuration that names it.
+void configureLog(const ScratchDirectory& directory, const std::string& log) {
   writeFileBytes(directory / "pn.log", log);
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+  writeConfiguration(directory.path(), "pn.log");
 }
 
 struct TerminalRun {
@@ -39,7 +36,7 @@ struct TerminalRun {
 
 TerminalRun runOnTerminal(const std::string& log, const PtyOptions& options = {}) {
   ScratchDirectory directory;
-  configure(directory, log);
+  configureLog(directory, log);
   PtySession session(directory.path(), options);
   const int status = session.waitForExit();
   return {status, session.output(), session.errors()};
@@ -66,34 +63,6 @@ void expectSpan(const VtermScreen& screen, const Span& span) {
     }
     ASSERT_EQ(paletteIndex(span.background), screen.background(span.row, column).index);
   }
-}
-
-// The number of characters (and so of cells) in a UTF-8 text.
-int characterCount(const std::string& text) {
-  int count = 0;
-  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
-}
-
-// `text` from `column` on `row`, in one colour pair.
-void expectText(const VtermScreen& screen, int row, int column, const std::string& text,
-                int foreground, int background) {
-  SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
-  const int cells = characterCount(text);
-  EXPECT_EQ(text, screen.text(row, column, cells));
-  for (int i = 0; i < cells; ++i) {
-    EXPECT_EQ(paletteIndex(foreground), screen.foreground(row, column + i).index) << "column " << column + i;
-    EXPECT_EQ(paletteIndex(background), screen.background(row, column + i).index) << "column " << column + i;
-  }
-}
-
-std::vector<std::string> linesOf(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  return lines;
 }
 
 TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
@@ -163,7 +132,7 @@ TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
 
 TEST(ScreenReport, TheScanningLabelIsShownBeforeTheReport) {
   ScratchDirectory directory;
-  configure(directory, "only line\r\n");
+  configureLog(directory, "only line\r\n");
   PtySession session(directory.path(), {});
   ASSERT_EQ(0, session.waitForExit());
   VtermScreen screen;
@@ -260,7 +229,7 @@ void expectPlainReport(const std::string& output, const std::string& lineEnd) {
 
 TEST(ScreenReport, ABatchRunOnAPipeWritesThePlainReport) {
   ScratchDirectory directory;
-  configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+  configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
   // A terminal type is set, but the output is a pipe.
   const RunResult result =
       runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"TERM", "xterm-256color"}}});
@@ -297,7 +266,7 @@ TEST(ScreenReport, ATerminalSmallerThanTheScreenGetsThePlainReport) {
 // PNSCAN_PAUSE asks for it.
 TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
   ScratchDirectory directory;
-  configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+  configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
   const auto start = std::chrono::steady_clock::now();
   const RunResult result =
       runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}});
@@ -326,7 +295,7 @@ TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
-    configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
     PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}});
     // The report is on view while the pause lasts.
     ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
@@ -397,7 +366,7 @@ TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
-    configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
     const auto [status, errors] = runWithoutReader(directory, c.closed);
     // Not ended by SIGPIPE: the failure is reported.
     EXPECT_EQ(1, status);

@@ -3,7 +3,6 @@
 // Either way PNSCAN.CFG must end up holding the two answers, each ended by CR LF.
 #include <gtest/gtest.h>
 
-#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,15 +11,12 @@
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
-
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-constexpr int kBlack = 0, kLightCyan = 11, kYellow = 14, kWhite = 15;
 
 TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
   struct Case {
@@ -63,9 +59,9 @@ TEST(SetupThroughAPipe, InputThatEndsBeforeBothAnswersLeavesTheFormerConfigurati
       EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
       if (hadOne) {
         EXPECT_EQ(former, readFileBytes(directory / "PNSCAN.CFG"));
-        EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entryNames(directory.path()));
+        EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
       } else {
-        EXPECT_TRUE(entryNames(directory.path()).empty());
+        EXPECT_TRUE(entriesOf(directory.path()).empty());
       }
     }
   }
@@ -147,20 +143,6 @@ TEST(SetupThroughAPipe, AConfigurationThatCannotBeReadLeadsIntoTheDialogWithoutA
 // ---------------------------------------------------------------------------------
 // On a terminal.
 
-// `text` from `column` on `row`, every cell in one colour pair.
-void expectText(const VtermScreen& screen, int row, int column, const std::string& text,
-                int foreground, int background = kBlack) {
-  SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
-  const int cells = static_cast<int>(text.size());
-  EXPECT_EQ(text, screen.text(row, column, cells));
-  for (int i = 0; i < cells; ++i) {
-    ASSERT_EQ(paletteIndex(foreground), screen.foreground(row, column + i).index)
-        << "column " << column + i;
-    ASSERT_EQ(paletteIndex(background), screen.background(row, column + i).index)
-        << "column " << column + i;
-  }
-}
-
 bool rowStartsWith(const VtermScreen& screen, int row, int column, const std::string& text) {
   return screen.text(row, column, static_cast<int>(text.size())) == text;
 }
@@ -174,13 +156,6 @@ std::string shownRows(const VtermScreen& screen) {
     if (!text.empty()) shown += std::to_string(row) + ":" + text + "\n";
   }
   return shown;
-}
-
-void expectNormalMode(const PtySession& session) {
-  const termios mode = session.terminalMode();
-  EXPECT_NE(0u, mode.c_lflag & ICANON);
-  EXPECT_NE(0u, mode.c_lflag & ECHO);
-  EXPECT_NE(0u, mode.c_lflag & ISIG);
 }
 
 TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {

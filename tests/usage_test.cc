@@ -2,8 +2,8 @@
 // touch nothing; any other command tail, however close, is a run as usual.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,22 +12,10 @@
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kEveryKind =
-    std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures/every_kind/pn.log";
-
 // A directory ready for a batch run that would rotate the log.
 void prepareRotatingRun(const ScratchDirectory& directory) {
-  std::filesystem::copy_file(kEveryKind, directory / "pn.log");
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nY\r\n");
-}
-
-std::vector<std::string> entries(const ScratchDirectory& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 }
 
 TEST(Usage, HelpPrintsTheUsageAndTouchesNothing) {
@@ -42,8 +30,8 @@ TEST(Usage, HelpPrintsTheUsageAndTouchesNothing) {
     EXPECT_EQ("", result.errors);
     EXPECT_EQ(0u, result.output.find("usage: pnscan [C | B]\n")) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("man pnscan")) << result.output;
-    EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG", "pn.log"}), entries(directory));
-    EXPECT_EQ(readFileBytes(kEveryKind), readFileBytes(directory / "pn.log"));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "pn.log"}), entriesOf(directory.path()));
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
   }
 }
 
@@ -55,7 +43,7 @@ TEST(Usage, ShortHelpNeedsNoConfiguration) {
 
   EXPECT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ(0u, result.output.find("usage: pnscan [C | B]\n")) << result.output;
-  EXPECT_TRUE(entries(directory).empty());
+  EXPECT_TRUE(entriesOf(directory.path()).empty());
 }
 
 TEST(Usage, VersionPrintsTheBuildsVersionCopyrightAndLicence) {
@@ -71,7 +59,7 @@ TEST(Usage, VersionPrintsTheBuildsVersionCopyrightAndLicence) {
             "This is free software: you are free to change and redistribute it.\n"
             "There is NO WARRANTY, to the extent permitted by law.\n",
             result.output);
-  EXPECT_TRUE(entries(directory).empty());
+  EXPECT_TRUE(entriesOf(directory.path()).empty());
 }
 
 // Tails that only look like a request select the interactive mode: a scan that
@@ -89,7 +77,7 @@ TEST(Usage, OtherTailsKeepTheModeRule) {
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ(std::string::npos, result.output.find("usage:"));
     EXPECT_EQ(std::string::npos, result.output.find("pnscan " PNSCAN_VERSION));
-    EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG", "pn.log"}), entries(directory));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "pn.log"}), entriesOf(directory.path()));
   }
 }
 

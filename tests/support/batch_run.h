@@ -7,27 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_files.h"
+
 namespace pnscan::testing {
-
-std::string readFileBytes(const std::filesystem::path& path);
-void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
-// The names in `directory`, sorted: a file left behind shows here.
-std::vector<std::string> entryNames(const std::filesystem::path& directory);
-
-// A temporary directory, removed with everything in it when the object goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct RunResult {
   int exitStatus = -1;  // 128 + signal number when a signal ended it
