@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
     return *status;
   }
   pnscan::console::SignalRestore signalRestore;
-  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO,
-                                             pnscan::console::terminalKindOf(STDOUT_FILENO),
-                                             &signalRestore);
+  const pnscan::console::TerminalKind outputKind = pnscan::console::terminalKindOf(STDOUT_FILENO);
+  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);
   pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
-  pnscan::console::TimedPause pause = pnscan::console::TimedPause::fromEnvironment();
+  pnscan::console::TimedPause pause =
+      pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
   pnscan::os::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

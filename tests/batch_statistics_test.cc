@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 
 namespace pnscan::testing {
 namespace {
@@ -57,6 +58,38 @@ TEST(BatchRun, InteractiveRunWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".log")));
   EXPECT_TRUE(std::filesystem::exists(directory / "pn.log"));
+}
+
+// The report reaches standard output before the day's files are written, so that a
+// statistics file or a rotation that fails still leaves the report to be read, ahead
+// of the recovery's message.
+TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
+  struct Case {
+    const char* what;
+    std::string blockedName;  // made a directory, so that the file cannot be written
+    const char* rotateAnswer;
+  };
+  const Case cases[] = {
+      {"statistics file", todaysFileName(".scn"), "N"},
+      {"rotation", todaysFileName(".log"), "Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+    writeConfiguration(directory.path(), "pn.log", c.rotateAnswer);
+    std::filesystem::create_directory(directory / c.blockedName);
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    const std::size_t report = result.output.find("TOTAL LINES PROCESSED     ====> ");
+    const std::size_t message = result.output.find(kMissingLogMessage);
+    ASSERT_NE(std::string::npos, report) << result.output;
+    ASSERT_NE(std::string::npos, message) << result.output;
+    EXPECT_LT(report, message);
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
+  }
 }
 
 }  // namespace

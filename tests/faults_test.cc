@@ -222,10 +222,13 @@ TEST(Faults, ConfigurationsOfOddBytes) {
       {"binary bytes ended by a Ctrl-Z before a second line, so the dialog runs",
        std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
        [](const ScratchDirectory& directory, const RunResult& result) {
-         // No keyboard: the dialog ends unhandled, the configuration emptied first.
+         // No keyboard: the dialog ends unhandled, saying what to do, and the file
+         // stays as it was for a person to look at.
          EXPECT_EQ(1, result.exitStatus);
-         EXPECT_NE(std::string::npos, result.errors.find("pnscan: ")) << result.errors;
-         EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+         EXPECT_NE(std::string::npos, result.errors.find("is missing or incomplete; run \"pnscan C\" there"))
+             << result.errors;
+         EXPECT_EQ(std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
+                   readFileBytes(directory / "PNSCAN.CFG"));
        }},
       {"ten thousand lines, of which the first two count", tenThousandLines,
        [](const ScratchDirectory& directory, const RunResult& result) {
@@ -307,7 +310,7 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
 
     // Not killed by SIGPIPE: the failure to show the report is named and the run ends.
     EXPECT_EQ(1, status);
-    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to the terminal")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to standard output")) << errors;
     // What the batch run keeps is complete: the day's totals, and the log in the day's file.
     const std::vector<std::string> lines =
         linesOf(readFileBytes(directory / todaysFileName(".scn")));
@@ -415,9 +418,9 @@ TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
   }
 }
 
-// The dialog empties the configuration before its first question and writes both
-// lines only at its end: stopped at either question, it leaves an empty file.
-TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
+// The dialog replaces the configuration only once both answers are in: stopped at
+// either question, it leaves the former file byte for byte and no temporary file.
+TEST(Faults, SignalDuringTheDialogLeavesTheFormerConfiguration) {
   for (const SignalCase& item : kSignalCases) {
     for (const bool secondQuestion : {false, true}) {
       SCOPED_TRACE(std::string(item.name) + (secondQuestion ? " at the second question"
@@ -431,8 +434,9 @@ TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
         session.send("pn.log\r");
         ASSERT_TRUE(session.waitForOutput("Y or N ===> "));
       }
-      // The line editor has the terminal in raw mode while it waits for the answer.
-      EXPECT_EQ(0u, session.terminalMode().c_lflag & ECHO);
+      // The line editor has the terminal in raw mode while it waits for the answer; the
+      // prompt is shown just before it sets that mode.
+      EXPECT_TRUE(session.waitForRawMode());
       if (item.keys != nullptr) {
         session.send(item.keys);
       } else {
@@ -443,7 +447,8 @@ TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
       EXPECT_EQ(128 + item.signal, status) << session.errors();
       expectNormalMode(session);
       expectTerminalPutBack(session);
-      EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+      EXPECT_EQ("old.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+      EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
     }
   }
 }
@@ -492,7 +497,7 @@ int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* m
 
 // The terminal really goes away while the dialog waits for its first answer, and
 // while the scan waits for more of the log (a FIFO log that never ends): the run
-// ends, leaving an empty configuration, and no daily file.
+// ends, leaving the former configuration, and no daily file.
 TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
   {
     SCOPED_TRACE("during the dialog");
@@ -501,7 +506,8 @@ TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
     const int status = runUntilTheTerminalGoesAway(directory, "C", "==> ");
     // Ended by the hang-up, or by the failure to read the keyboard that it causes.
     EXPECT_TRUE(status == 128 + SIGHUP || status == 1) << status;
-    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ("old.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
   }
   {
     SCOPED_TRACE("during the scan");

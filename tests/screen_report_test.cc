@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -244,6 +245,43 @@ TEST(ScreenReport, ADumbTerminalGetsThePlainReport) {
   expectPlainReport(run.output, "\r\n");
 }
 
+// A terminal with fewer than 80 columns or 25 rows cannot hold the framed screen:
+// it gets the plain text that a pipe gets, every row of the report readable.
+TEST(ScreenReport, ATerminalSmallerThanTheScreenGetsThePlainReport) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{20, 60}, Size{24, 80}, Size{25, 79}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const TerminalRun run = runOnTerminal(readFileBytes(kFixtures / "every_kind/pn.log"),
+                                          {.rows = size.rows, .columns = size.columns});
+    ASSERT_EQ(0, run.exitStatus) << run.errors;
+    expectPlainReport(run.output, "\r\n");
+  }
+}
+
+// The pause is for a person watching: with the report going to a pipe, as under a
+// scheduler, the run does not wait (the default pause is two seconds) unless
+// PNSCAN_PAUSE asks for it.
+TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
+  ScratchDirectory directory;
+  configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  expectPlainReport(result.output, "\n");
+  EXPECT_LT(took, std::chrono::seconds(2));
+
+  const auto askedStart = std::chrono::steady_clock::now();
+  const RunResult asked =
+      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}});
+  ASSERT_EQ(0, asked.exitStatus) << asked.errors;
+  EXPECT_GE(std::chrono::steady_clock::now() - askedStart, std::chrono::seconds(1));
+}
+
 TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
   struct Case {
     const char* name;
@@ -322,8 +360,8 @@ TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
     bool closed;
     const char* message;
   } cases[] = {
-      {"reader gone", false, "cannot write to the terminal: Broken pipe"},
-      {"output closed", true, "cannot write to the terminal: Bad file descriptor"},
+      {"reader gone", false, "cannot write to standard output: Broken pipe"},
+      {"output closed", true, "cannot write to standard output: Bad file descriptor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

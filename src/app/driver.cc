@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -27,6 +28,22 @@ void prepareScreen(RunState& run) {
   run.environment.terminal.refresh(run.screen);
 }
 
+// The report is on view before the day's files are written, so that a person (or
+// the scheduler's mail) has it even when writing them fails, and a long rotation
+// does not stand behind the word SCANNING. An output that has gone does not cost
+// the day's files: its failure is raised once they are written.
+void presentThenWriteDailyFiles(RunState& run) {
+  std::exception_ptr unshown;
+  try {
+    run.environment.terminal.present(run.screen);
+  } catch (const Failure&) {
+    unshown = std::current_exception();
+  }
+  daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},
+                              run.dataSlot, run.environment.clock);
+  if (unshown) std::rethrow_exception(unshown);
+}
+
 // The log is read once, through the data slot, which is closed again afterwards.
 void scanLogFile(RunState& run) {
   console::Terminal& terminal = run.environment.terminal;
@@ -52,10 +69,10 @@ void scanAndReport(RunState& run) {
   scanLogFile(run);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   if (run.mode == RunMode::batch) {
-    daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},
-                                run.dataSlot, run.environment.clock);
+    presentThenWriteDailyFiles(run);
+  } else {
+    terminal.present(run.screen);
   }
-  terminal.present(run.screen);
   run.environment.pause.shortPause();
 }
 
@@ -67,6 +84,7 @@ void runSteps(RunState& run, std::string_view commandTail) {
   }
   run.failureTarget = FailureTarget::setupDialog;
   run.settings = config::readSettings(run.dataSlot);
+  run.settingsRead = true;
   prepareScreen(run);
   run.failureTarget = FailureTarget::logRecovery;
   scanAndReport(run);

@@ -1,5 +1,9 @@
 #include "app/failure_handlers.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "app/driver.h"
 #include "config/setup_dialog.h"
 
@@ -9,11 +13,23 @@ namespace {
 constexpr int kMessageRow = 15;
 constexpr int kMessageColumn = 1;
 
+std::string currentDirectoryName() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? std::string("the current directory") : directory.string();
+}
+
 }  // namespace
 
 void runSetupHandler(RunState& run) {
-  run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
-                                        run.environment.terminal);
+  try {
+    run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
+                                          run.environment.terminal);
+  } catch (const console::NoAnswer&) {
+    if (run.mode == RunMode::setup || run.settingsRead) throw;
+    throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName() +
+                  " is missing or incomplete; run \"pnscan C\" there");
+  }
   finishRun(run);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/answer_rule.h"
+#include "os/file_replacement.h"
 #include "text/text_rules.h"
 
 namespace pnscan::config {
@@ -48,8 +49,6 @@ void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::s
 ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
                             console::Keyboard& keyboard, console::Terminal& terminal) {
   dataSlot.close();
-  os::File& file =
-      dataSlot.open(os::File::openForWriting(std::string(kSettingsFileName)));
 
   ScanSettings settings;
   screen.clear();
@@ -69,9 +68,11 @@ ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
   screen.setColours(screen::kDialogIntroColours);
   settings.rotateAnswer = askAnswer(kRotatePrompt, screen, keyboard, terminal);
 
-  file.write(settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
-             std::string(text::kLineEnd));
-  dataSlot.close();
+  // Only now, with both answers in, is the former configuration replaced: a dialog
+  // that is broken off leaves it as it was.
+  os::replaceFile(std::string(kSettingsFileName),
+                        settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
+                            std::string(text::kLineEnd));
   return settings;
 }
 

@@ -64,7 +64,7 @@ RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& op
   std::vector<std::string> argumentTexts = options.launcher;
   argumentTexts.push_back(options.binary);
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> environment = childEnvironment("dumb", options.environment);
+  std::vector<std::string> environment = childEnvironment("dumb", options.environment, options.unset);
   std::vector<char*> argv = execPointers(argumentTexts);
   std::vector<char*> envp = execPointers(environment);
 

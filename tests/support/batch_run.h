@@ -21,6 +21,7 @@ struct RunOptions {
   std::vector<std::string> arguments;
   std::string input;                              // bytes fed to standard input
   std::map<std::string, std::string> environment;  // added to a small clean environment
+  std::vector<std::string> unset;                  // names taken out of it
   std::string binary = PNSCAN_BINARY;
   // A command that the binary and its arguments are appended to, such as one that
   // runs it as another user; empty runs the binary itself.
