@@ -134,7 +134,6 @@ TEST(LogRotation, AnExistingDaysFileGrowsByEachLog) {
   EXPECT_EQ(fixtureStatistics("ctrl_z_first"), readFileBytes(directory / todaysFileName(".scn")));
 }
 
-// The copy command ("copy " + path + " " + MM_DD.log + ">nul") may hold 124 bytes.
 TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
   struct Case {
     std::size_t length;
@@ -157,7 +156,7 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
       EXPECT_FALSE(fs::exists(directory / logPath));
     } else {
-      expectRecovery(result, "more than 124");
+      expectRecovery(result, "its path holds 106 bytes, more than 105");
       EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / logPath));
     }

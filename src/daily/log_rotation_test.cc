@@ -51,21 +51,14 @@ class LogRotationTest : public ::testing::Test {
   fs::path directory_;
 };
 
-TEST(CopyCommandText, JoinsTheFivePieces) {
-  EXPECT_EQ("copy C:\\pelicorn\\pn.log 01_15.log>nul",
-            copyCommandText("C:\\pelicorn\\pn.log", "01_15.log"));
-  EXPECT_EQ(std::string(105, 'p').size() + 19,
-            copyCommandText(std::string(105, 'p'), "01_15.log").size());
-}
-
-TEST_F(LogRotationTest, RefusesALogPathWhoseCommandWouldExceedTheLimit) {
+TEST_F(LogRotationTest, RefusesALogPathOfMoreThan105Bytes) {
   // Neither log exists: the 105-byte path gets as far as opening the log, the
   // 106-byte path fails on its length before anything is opened.
   struct Case {
     std::size_t length;
     const char* failure;
   };
-  const Case cases[] = {{105, "cannot open "}, {106, "would hold 125 bytes, more than 124"}};
+  const Case cases[] = {{105, "cannot open "}, {106, "its path holds 106 bytes, more than 105"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string logPath = path("");

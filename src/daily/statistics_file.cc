@@ -32,7 +32,8 @@ bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rot
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
                           platform::DataSlot& dataSlot, const platform::Clock& clock) {
   const std::string name = dailyFileName(clock.today(), ".scn");
-  platform::File& file = dataSlot.open(platform::File::openForWriting(name));
+  platform::File& file =
+      dataSlot.open(platform::File::openForWriting(name, platform::Links::refuse));
   file.write(statisticsFileContent(statistics));
   if (asksForRotation(settings.rotateAnswer)) rotateLog(settings.logPath, clock);
 }

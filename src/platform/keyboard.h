@@ -24,8 +24,9 @@ class ConsoleKeyboard final : public Keyboard {
       : input_(input), bellOutput_(bellOutput), signalRestore_(signalRestore) {}
 
   // Raises Failure when the input ends before a line begins, or cannot be read.
-  // Ctrl-C on a terminal restores its mode and raises SIGINT, so the run ends as an
-  // interrupt from the terminal would end it (a Failure when SIGINT is ignored).
+  // Ctrl-C (Ctrl-backslash) on a terminal restores its mode and raises SIGINT
+  // (SIGQUIT), so the run ends as that key would end it in the terminal's normal mode
+  // (a Failure when the signal is ignored).
   std::string readLine(screen::TextScreen& screen, Terminal& terminal) override;
 
  private:

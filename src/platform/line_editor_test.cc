@@ -102,10 +102,19 @@ TEST(LineEditor, AFullLineRefusesFurtherCharactersButStillEdits) {
   EXPECT_EQ('z', screen.cell(4, 15).byte);  // the 255th cell: 3 rows of 80 and 15
 }
 
-TEST(LineEditor, CtrlCInterrupts) {
-  screen::TextScreen screen;
-  LineEditor editor;
-  EXPECT_EQ(Outcome::interrupted, type(editor, screen, "ab\x03").outcomes.back());
+TEST(LineEditor, CtrlCInterruptsAndCtrlBackslashQuits) {
+  struct Case {
+    const char* keys;
+    Outcome outcome;
+  };
+  for (const Case& c : {Case{"ab\x03", Outcome::interrupted}, Case{"ab\x1c", Outcome::quit}}) {
+    SCOPED_TRACE(c.keys);
+    screen::TextScreen screen;
+    LineEditor editor;
+    const Typed typed = type(editor, screen, c.keys);
+    EXPECT_EQ(c.outcome, typed.outcomes.back());
+    EXPECT_EQ("ab", typed.line);
+  }
 }
 
 TEST(LineEditor, TheLineFeedOfACrLfPairDoesNotEndTheNextLine) {
