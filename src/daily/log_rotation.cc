@@ -96,11 +96,15 @@ class DayFile {
   File& file() { return file_; }
   FileStatus status() const { return file_.status(); }
 
+  // Whether this run made the day's file and is the first to write to it. (Another run
+  // that opened it meanwhile may have taken the lock first and filled it.)
+  bool isNew() const { return file_.created() && formerLength_ == 0; }
+
   // Syncs the day's file (and, when it is new, its directory entry) and checks that it
   // holds its former bytes and exactly `appended` more.
   void makeDurable(std::uint64_t appended) {
     file_.sync();
-    if (file_.created()) platform::syncDirectory(platform::directoryOf(path_));
+    if (isNew()) platform::syncDirectory(platform::directoryOf(path_));
     const std::uint64_t expected = formerLength_ + appended;
     const std::uint64_t length = file_.status().size;
     if (length != expected) {
@@ -118,16 +122,19 @@ class DayFile {
     }
   }
 
-  // Cuts the day's file back to what it held before plus `kept` bytes (removing it
-  // when this run made it and keeps nothing); returns a note for the failure when that
-  // fails. The lock is still held, so no other rotation has written to it.
+  // Cuts the day's file back to what it held before plus `kept` bytes, and removes it
+  // when this run made it and it is left empty; returns a note for the failure when
+  // that fails. The lock is still held, so the bytes past the former length are this
+  // run's own.
   std::string cutBack(std::uint64_t kept) noexcept {
     try {
-      if (file_.created() && kept == 0 && namesFile(path_, file_.status())) {
-        platform::removeFile(path_);
-      } else if (file_.status().size > formerLength_ + kept) {
+      if (file_.status().size > formerLength_ + kept) {
         file_.truncate(formerLength_ + kept);
         file_.sync();
+      }
+      const FileStatus status = file_.status();
+      if (file_.created() && status.size == 0 && namesFile(path_, status)) {
+        platform::removeFile(path_);
       }
       return "";
     } catch (const std::exception& failure) {
@@ -205,7 +212,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath,
       throw Failure("cannot rotate " + logPath + ": it was moved away while this run waited for " +
                     dayFilePath);
     }
-    if (day.file().created()) day.file().takeAccessOf(logAtStart);
+    if (day.isNew()) day.file().takeAccessOf(logAtStart);
     copied = copyToEnd(log, day, logPath);
     if (!leadsTo(logPath, log)) {
       throw Failure("cannot rotate " + logPath +
