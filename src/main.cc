@@ -6,26 +6,26 @@
 #include "app/driver.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/console_terminal.h"
-#include "platform/keyboard.h"
-#include "platform/signal_restore.h"
-#include "platform/timed_pause.h"
+#include "os/clock.h"
+#include "console/console.h"
+#include "console/console_terminal.h"
+#include "console/keyboard.h"
+#include "console/signal_restore.h"
+#include "console/timed_pause.h"
 #include "text/failure.h"
 
 int main(int argc, char** argv) {
-  pnscan::platform::reserveStandardDescriptors();
+  pnscan::console::reserveStandardDescriptors();
   const std::string tail = pnscan::app::commandTail(argc, argv);
   if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
     return *status;
   }
-  pnscan::platform::SignalRestore signalRestore;
-  pnscan::platform::ConsoleTerminal terminal(STDOUT_FILENO,
-                                             pnscan::platform::terminalKindOf(STDOUT_FILENO),
+  pnscan::console::SignalRestore signalRestore;
+  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO,
+                                             pnscan::console::terminalKindOf(STDOUT_FILENO),
                                              &signalRestore);
-  pnscan::platform::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
-  pnscan::platform::TimedPause pause = pnscan::platform::TimedPause::fromEnvironment();
-  pnscan::platform::SystemClock clock;
+  pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
+  pnscan::console::TimedPause pause = pnscan::console::TimedPause::fromEnvironment();
+  pnscan::os::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

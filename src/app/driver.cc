@@ -28,7 +28,7 @@ void prepareScreen(RunState& run) {
 }
 
 void scanAndReport(RunState& run) {
-  platform::Terminal& terminal = run.environment.terminal;
+  console::Terminal& terminal = run.environment.terminal;
   scan::scanLog(run.settings.logPath, run.dataSlot, run.statistics,
                 {kLinesBetweenRefreshes,
                  [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {

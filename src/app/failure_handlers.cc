@@ -7,7 +7,7 @@
 #include "app/driver.h"
 #include "app/failure_message.h"
 #include "config/setup_dialog.h"
-#include "platform/file.h"
+#include "os/file.h"
 
 namespace pnscan::app {
 namespace {
@@ -24,12 +24,12 @@ constexpr std::uint32_t kFilePermissionBits = 0666;
 // missing one is made empty, with the read and write bits of the directory it stands
 // in and, where this process may give them, the directory's owner and group, so that
 // a mail processor that runs as another user than pnscan may still write it.
-void ensureLogExists(const std::string& logPath, platform::DataSlot& dataSlot) {
-  platform::File& log =
-      dataSlot.open(platform::File::openForAppending(logPath, platform::Links::follow, 0600));
+void ensureLogExists(const std::string& logPath, os::DataSlot& dataSlot) {
+  os::File& log =
+      dataSlot.open(os::File::openForAppending(logPath, os::Links::follow, 0600));
   if (log.created()) {
-    if (std::optional<platform::FileStatus> directory =
-            platform::statusOf(platform::directoryOf(logPath))) {
+    if (std::optional<os::FileStatus> directory =
+            os::statusOf(os::directoryOf(logPath))) {
       directory->permissions &= kFilePermissionBits;
       log.takeAccessOf(*directory);
     }

@@ -11,16 +11,17 @@
 #include <sstream>
 
 #include "app/driver.h"
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
+#include "os/os_fakes.h"
 
 namespace pnscan::app {
 namespace {
 
-using platform::testing::FakeKeyboard;
-using platform::testing::FakePause;
-using platform::testing::FakeTerminal;
-using platform::testing::FixedClock;
-using platform::testing::ScratchWorkingDirectory;
+using console::testing::FakeKeyboard;
+using console::testing::FakePause;
+using console::testing::FakeTerminal;
+using os::testing::FixedClock;
+using os::testing::ScratchWorkingDirectory;
 
 constexpr text::CalendarDate kToday{2026, 1, 5};
 constexpr const char* kGoodConfig = "pn.log\r\nN\r\n";

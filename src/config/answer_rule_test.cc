@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
 
 namespace pnscan::config {
 namespace {
 
-using platform::testing::FakeKeyboard;
-using platform::testing::FakeTerminal;
+using console::testing::FakeKeyboard;
+using console::testing::FakeTerminal;
 
 constexpr const char* kRefused = "<refused>";
 

@@ -19,9 +19,9 @@ std::string readSettingsLine(scan::LineReader& reader, const char* which) {
 
 }  // namespace
 
-ScanSettings readSettings(platform::DataSlot& dataSlot) {
-  platform::File& file =
-      dataSlot.open(platform::File::openForReading(std::string(kSettingsFileName)));
+ScanSettings readSettings(os::DataSlot& dataSlot) {
+  os::File& file =
+      dataSlot.open(os::File::openForReading(std::string(kSettingsFileName)));
   scan::LineReader reader([&file](std::span<char> buffer) { return file.read(buffer); },
                           kSettingsBufferSize);
   ScanSettings settings;

@@ -50,11 +50,11 @@ void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::s
 
 }  // namespace
 
-ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
-                            platform::Keyboard& keyboard, platform::Terminal& terminal) {
+ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+                            console::Keyboard& keyboard, console::Terminal& terminal) {
   dataSlot.close();
-  platform::File& file =
-      dataSlot.open(platform::File::openForWriting(std::string(kSettingsFileName)));
+  os::File& file =
+      dataSlot.open(os::File::openForWriting(std::string(kSettingsFileName)));
 
   ScanSettings settings;
   screen.clear();

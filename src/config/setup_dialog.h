@@ -4,8 +4,8 @@
 #pragma once
 
 #include "config/scan_settings.h"
-#include "platform/console.h"
-#include "platform/file.h"
+#include "console/console.h"
+#include "os/file.h"
 #include "screen/text_screen.h"
 
 namespace pnscan::config {
@@ -15,7 +15,7 @@ namespace pnscan::config {
 // each followed by CR LF, then closes the file. Returns the answers as stored.
 // Raises Failure when the file cannot be written or the keyboard gives no line; the
 // file is then left empty or incomplete.
-ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
-                            platform::Keyboard& keyboard, platform::Terminal& terminal);
+ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+                            console::Keyboard& keyboard, console::Terminal& terminal);
 
 }  // namespace pnscan::config

@@ -6,14 +6,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
+#include "os/os_fakes.h"
 
 namespace pnscan::config {
 namespace {
 
-using platform::testing::FakeKeyboard;
-using platform::testing::FakeTerminal;
-using platform::testing::ScratchWorkingDirectory;
+using console::testing::FakeKeyboard;
+using console::testing::FakeTerminal;
+using os::testing::ScratchWorkingDirectory;
 
 std::string fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +67,7 @@ constexpr screen::Colours kWhite{15, 0};
 class SetupDialog : public ::testing::Test {
  protected:
   ScratchWorkingDirectory directory;
-  platform::DataSlot dataSlot;
+  os::DataSlot dataSlot;
   screen::TextScreen screen;
   FakeTerminal terminal;
 };
@@ -111,10 +112,10 @@ TEST_F(SetupDialog, ClearsInTheColoursInForce) {
 }
 
 // A keyboard that notes what PNSCAN.CFG holds each time a line is asked for.
-class WatchingKeyboard final : public platform::Keyboard {
+class WatchingKeyboard final : public console::Keyboard {
  public:
   explicit WatchingKeyboard(std::filesystem::path file) : file_(std::move(file)), keys_("x\r") {}
-  std::string readLine(screen::TextScreen& screen, platform::Terminal& terminal) override {
+  std::string readLine(screen::TextScreen& screen, console::Terminal& terminal) override {
     seen.push_back(std::filesystem::exists(file_) ? fileBytes(file_) : "<missing>");
     if (seen.size() > 1) throw Failure("no answer on standard input");
     return keys_.readLine(screen, terminal);
@@ -130,7 +131,7 @@ TEST_F(SetupDialog, EmptiesTheFileBeforeTheFirstQuestionAndLeavesItEmptyWhenStop
   const std::filesystem::path file = directory.path() / "PNSCAN.CFG";
   std::ofstream(file, std::ios::binary) << "old.log\r\nY\r\nthird\r\n";
   // A half-read configuration in the slot is closed first.
-  dataSlot.open(platform::File::openForReading("PNSCAN.CFG"));
+  dataSlot.open(os::File::openForReading("PNSCAN.CFG"));
   WatchingKeyboard keyboard(file);
 
   EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);

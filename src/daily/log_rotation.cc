@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "daily/statistics_file.h"
-#include "platform/file.h"
+#include "os/file.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
 namespace {
 
-using platform::File;
-using platform::FileStatus;
+using os::File;
+using os::FileStatus;
 
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
@@ -54,13 +54,13 @@ std::string secondsText(std::chrono::milliseconds time) {
 // Whether the log's path (followed through links) still leads to the open log.
 bool leadsTo(const std::string& logPath, const File& log) {
   const FileStatus status = log.status();
-  const std::optional<FileStatus> atPath = platform::statusOf(logPath);
+  const std::optional<FileStatus> atPath = os::statusOf(logPath);
   return status.links > 0 && atPath && atPath->isSameFileAs(status);
 }
 
 // Whether `path` itself (not a link there) names the open file of `status`.
 bool namesFile(const std::string& path, const FileStatus& status) {
-  const std::optional<FileStatus> atPath = platform::linkStatusOf(path);
+  const std::optional<FileStatus> atPath = os::linkStatusOf(path);
   return status.links > 0 && atPath && atPath->isSameFileAs(status);
 }
 
@@ -72,7 +72,7 @@ File lockDayFile(const std::string& path, const std::string& logPath,
                  std::chrono::milliseconds lockWait) {
   const auto deadline = std::chrono::steady_clock::now() + lockWait;
   for (;;) {
-    File file = File::openForAppending(path, platform::Links::refuse, 0600);
+    File file = File::openForAppending(path, os::Links::refuse, 0600);
     while (!file.tryLock()) {
       if (std::chrono::steady_clock::now() >= deadline) {
         throw Failure("cannot rotate " + logPath + ": another run has kept " + path +
@@ -104,7 +104,7 @@ class DayFile {
   // holds its former bytes and exactly `appended` more.
   void makeDurable(std::uint64_t appended) {
     file_.sync();
-    if (isNew()) platform::syncDirectory(platform::directoryOf(path_));
+    if (isNew()) os::syncDirectory(os::directoryOf(path_));
     const std::uint64_t expected = formerLength_ + appended;
     const std::uint64_t length = file_.status().size;
     if (length != expected) {
@@ -134,7 +134,7 @@ class DayFile {
       }
       const FileStatus status = file_.status();
       if (file_.created() && status.size == 0 && namesFile(path_, status)) {
-        platform::removeFile(path_);
+        os::removeFile(path_);
       }
       return "";
     } catch (const std::exception& failure) {
@@ -224,7 +224,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath,
   }
 
   // Both files stay when the delete fails: the copy is complete, the log untouched.
-  platform::removeFile(logPath);
+  os::removeFile(logPath);
 
   std::string late;
   try {
@@ -239,7 +239,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath,
   }
 }
 
-void rotateLog(const std::string& logPath, const platform::Clock& clock) {
+void rotateLog(const std::string& logPath, const os::Clock& clock) {
   const std::string rotatedName = dailyFileName(clock.today(), ".log");
   if (logPath.size() > kMaxLogPathLength) {
     throw Failure("cannot rotate " + logPath + ": its path holds " +

@@ -30,10 +30,10 @@ std::string statisticsFileContent(const scan::RunStatistics& statistics) {
 bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rotateAnswer) == "Y"; }
 
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          platform::DataSlot& dataSlot, const platform::Clock& clock) {
+                          os::DataSlot& dataSlot, const os::Clock& clock) {
   const std::string name = dailyFileName(clock.today(), ".scn");
-  platform::File& file =
-      dataSlot.open(platform::File::openForWriting(name, platform::Links::refuse));
+  os::File& file =
+      dataSlot.open(os::File::openForWriting(name, os::Links::refuse));
   file.write(statisticsFileContent(statistics));
   if (asksForRotation(settings.rotateAnswer)) rotateLog(settings.logPath, clock);
 }

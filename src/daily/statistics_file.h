@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/file.h"
+#include "os/clock.h"
+#include "os/file.h"
 #include "scan/run_statistics.h"
 
 namespace pnscan::daily {
@@ -30,6 +30,6 @@ struct DailyRecordSettings {
 // log when asked. Raises Failure on any file error, and when the statistics file is
 // not a regular file (a symbolic link there is not followed).
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          platform::DataSlot& dataSlot, const platform::Clock& clock);
+                          os::DataSlot& dataSlot, const os::Clock& clock);
 
 }  // namespace pnscan::daily

@@ -14,9 +14,9 @@ constexpr std::string_view kStartTimeKeyword = "START TIME";
 // Each pass opens the log anew in the data slot and reads it from its first byte:
 // a file in chunks, several at once; a pipe or the like from front to back.
 template <typename ChunkedPass, typename PlainPass>
-void readPass(const std::string& logPath, platform::DataSlot& dataSlot, ChunkedPass chunkedPass,
+void readPass(const std::string& logPath, os::DataSlot& dataSlot, ChunkedPass chunkedPass,
               PlainPass plainPass) {
-  platform::File& log = dataSlot.open(platform::File::openForReading(logPath));
+  os::File& log = dataSlot.open(os::File::openForReading(logPath));
   if (log.readsAtAnyOffset()) {
     chunkedPass([&log](std::span<char> buffer, std::uint64_t offset) {
       return log.readAt(buffer, offset);
@@ -91,7 +91,7 @@ void countLines(LineReader& reader, RunStatistics& statistics, const CountingPro
   report();
 }
 
-void scanLog(const std::string& logPath, platform::DataSlot& dataSlot, RunStatistics& statistics,
+void scanLog(const std::string& logPath, os::DataSlot& dataSlot, RunStatistics& statistics,
              const CountingProgress& progress) {
   readPass(
       logPath, dataSlot, [&](const ReadAt& readAt) { findStartTimeInChunks(readAt, statistics); },

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "os/file.h"
 #include "scan/line_reader.h"
 #include "scan/run_statistics.h"
 
@@ -30,7 +30,7 @@ struct CountingProgress {
 // Both passes over the log at `logPath`: in chunks read by several threads when it is
 // a file (see chunked_scan.h), else front to back. Raises Failure when the log cannot
 // be opened or read.
-void scanLog(const std::string& logPath, platform::DataSlot& dataSlot, RunStatistics& statistics,
+void scanLog(const std::string& logPath, os::DataSlot& dataSlot, RunStatistics& statistics,
              const CountingProgress& progress);
 
 // Whether columns 1 to 10 read "START TIME", in any case.

@@ -117,7 +117,7 @@ TEST(CountLines, ReportsTheLinesCountedBeforeAReadFailure) {
 }
 
 TEST(ScanLog, AMissingLogFailsWithItsPath) {
-  platform::DataSlot slot;
+  os::DataSlot slot;
   RunStatistics statistics;
   try {
     scanLog("/nonexistent/pn.log", slot, statistics, {1, [](std::int64_t, std::int64_t) {}});

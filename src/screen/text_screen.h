@@ -1,7 +1,7 @@
 // The 80x25 text screen as a model: cells of (byte, foreground 0-15, background 0-7),
 // one cursor and the current colour pair. TextScreen is the positioned, coloured path
 // onto it; the console channel writes onto the same cells and the same cursor.
-// The model knows no terminal: the platform renders it.
+// The model knows no terminal: the console renders it.
 #pragma once
 
 #include <array>

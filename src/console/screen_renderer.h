@@ -13,7 +13,7 @@
 
 #include "screen/text_screen.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 // The end of every run on a terminal: attributes reset, the screen erased in the
 // terminal's own default colours, cursor home and shown.
@@ -65,4 +65,4 @@ class ScreenRenderer {
 // blank rows at the bottom left out, no colours and no escape sequence.
 std::string plainScreenText(const screen::TextScreen& screen);
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

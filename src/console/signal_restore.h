@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 class SignalRestore {
  public:
@@ -48,4 +48,4 @@ class SignalRestore {
   struct sigaction previous_[5] = {};
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

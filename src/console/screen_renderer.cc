@@ -1,10 +1,10 @@
-#include "platform/screen_renderer.h"
+#include "console/screen_renderer.h"
 
 #include <algorithm>
 
-#include "platform/code_page_437.h"
+#include "console/code_page_437.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 using screen::Cell;
@@ -138,4 +138,4 @@ std::string plainScreenText(const screen::TextScreen& screen) {
   return text;
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,10 +1,10 @@
-#include "platform/line_editor.h"
+#include "console/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 using Outcome = LineEditor::Outcome;
@@ -130,4 +130,4 @@ TEST(LineEditor, TheLineFeedOfACrLfPairDoesNotEndTheNextLine) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

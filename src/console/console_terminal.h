@@ -8,11 +8,11 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/console.h"
-#include "platform/screen_renderer.h"
-#include "platform/signal_restore.h"
+#include "console/console.h"
+#include "console/screen_renderer.h"
+#include "console/signal_restore.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 struct TerminalKind {
   bool escapes = false;  // a terminal that takes escape sequences
@@ -66,4 +66,4 @@ class ConsoleTerminal final : public Terminal {
   bool needsReset_ = false;  // escape sequences were sent and the terminal not yet put back
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

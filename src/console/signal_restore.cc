@@ -1,4 +1,4 @@
-#include "platform/signal_restore.h"
+#include "console/signal_restore.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -96,4 +96,4 @@ void SignalRestore::restoreNow() const noexcept {
   errno = savedErrno;
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,4 +1,4 @@
-#include "platform/signal_restore.h"
+#include "console/signal_restore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 TEST(SignalRestore, WritesTheResetBytesWhenRegistered) {
@@ -78,4 +78,4 @@ TEST(SignalRestore, IgnoresSigpipeAndPutsThePreviousActionsBack) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "console/keyboard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 using testing::FakeTerminal;
@@ -190,4 +190,4 @@ TEST(ConsoleKeyboardOnATerminal, CtrlCRestoresTheModeAndRaisesTheInterrupt) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

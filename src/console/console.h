@@ -7,7 +7,7 @@
 
 #include "screen/text_screen.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 class Terminal {
  public:
@@ -39,4 +39,4 @@ class Pause {
   virtual void shortPause() = 0;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

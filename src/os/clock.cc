@@ -1,8 +1,8 @@
-#include "platform/clock.h"
+#include "os/clock.h"
 
 #include <ctime>
 
-namespace pnscan::platform {
+namespace pnscan::os {
 
 text::CalendarDate SystemClock::today() const {
   const std::time_t now = std::time(nullptr);
@@ -11,4 +11,4 @@ text::CalendarDate SystemClock::today() const {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::os

@@ -1,4 +1,4 @@
-#include "platform/console_terminal.h"
+#include "console/console_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "screen/progress_indicator.h"
 #include "text/failure.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ TEST(ConsoleTerminal, RegistersTheResetForSignalsWhileTheModelIsOnView) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,10 +1,10 @@
-#include "platform/timed_pause.h"
+#include "console/timed_pause.h"
 
 #include <cstdlib>
 #include <string_view>
 #include <thread>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 // Longer asks are cut to this: a day is more than anyone reads a report for, and it
@@ -54,4 +54,4 @@ void TimedPause::shortPause() {
   if (length_ > std::chrono::nanoseconds::zero()) std::this_thread::sleep_for(length_);
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,24 +1,17 @@
 // Fakes of the console for tests that drive a run in-process: a terminal that keeps
-// every screen it was shown, a keyboard fed the bytes a person would type, a pause
-// and a clock that only count and tell, and a scratch working directory for the files
-// a run opens by name. Any of the first three can be told to fail once.
+// every screen it was shown, a keyboard fed the bytes a person would type, and a
+// pause that only counts. Any of them can be told to fail once.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/line_editor.h"
+#include "console/console.h"
+#include "console/line_editor.h"
 #include "text/failure.h"
 
-namespace pnscan::platform::testing {
+namespace pnscan::console::testing {
 
 // Raises Failure(`what`) at the `occurrence`-th call (from 1) counted by `tick`.
 struct OneFault {
@@ -101,37 +94,4 @@ class FakePause final : public Pause {
   std::vector<std::string>* events_;
 };
 
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(text::CalendarDate date) : date_(date) {}
-  text::CalendarDate today() const override { return date_; }
-
- private:
-  text::CalendarDate date_;
-};
-
-// A fresh temporary directory made the working directory for the object's life.
-class ScratchWorkingDirectory {
- public:
-  ScratchWorkingDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pnscan-unit-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchWorkingDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchWorkingDirectory(const ScratchWorkingDirectory&) = delete;
-  ScratchWorkingDirectory& operator=(const ScratchWorkingDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-}  // namespace pnscan::platform::testing
+}  // namespace pnscan::console::testing

@@ -1,8 +1,8 @@
-#include "platform/timed_pause.h"
+#include "console/timed_pause.h"
 
 #include <gtest/gtest.h>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 using namespace std::chrono_literals;
@@ -48,4 +48,4 @@ TEST(TimedPause, LastsTwoSecondsUnlessToldOtherwise) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

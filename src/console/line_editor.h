@@ -11,7 +11,7 @@
 
 #include "screen/text_screen.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
@@ -44,4 +44,4 @@ class LineEditor {
   bool afterCarriageReturn_ = false;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/console.h"
+#include "console/console.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 inline constexpr std::chrono::milliseconds kDefaultPause{2000};
 
@@ -29,4 +29,4 @@ class TimedPause final : public Pause {
   std::chrono::nanoseconds length_;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

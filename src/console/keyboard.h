@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/line_editor.h"
-#include "platform/signal_restore.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/signal_restore.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 
 class ConsoleKeyboard final : public Keyboard {
  public:
@@ -43,4 +43,4 @@ class ConsoleKeyboard final : public Keyboard {
   bool afterCarriageReturn_ = false;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

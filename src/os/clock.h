@@ -3,7 +3,7 @@
 
 #include "text/text_rules.h"
 
-namespace pnscan::platform {
+namespace pnscan::os {
 
 class Clock {
  public:
@@ -16,4 +16,4 @@ class SystemClock final : public Clock {
   text::CalendarDate today() const override;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::os

@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include "os/file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,7 @@
 
 #include "text/failure.h"
 
-namespace pnscan::platform {
+namespace pnscan::os {
 
 void throwSystemFailure(std::string_view operation, std::string_view path, int error) {
   std::string message = "cannot ";
@@ -266,4 +266,4 @@ void DataSlot::close() {
   file.close();
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::os

@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "console/keyboard.h"
 
 #include <termios.h>
 
@@ -7,10 +7,10 @@
 #include <csignal>
 #include <utility>
 
-#include "platform/file.h"
+#include "os/file.h"
 #include "text/failure.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 constexpr std::string_view kInputName = "standard input";
@@ -28,7 +28,7 @@ class RawMode {
   RawMode(int terminal, SignalRestore* signalRestore)
       : terminal_(terminal), signalRestore_(signalRestore) {
     if (::tcgetattr(terminal_, &saved_) != 0) {
-      throwSystemFailure("read the mode of", kInputName, errno);
+      os::throwSystemFailure("read the mode of", kInputName, errno);
     }
     if (signalRestore_ != nullptr) signalRestore_->saveTerminalMode(terminal_, saved_);
     termios raw = saved_;
@@ -40,7 +40,7 @@ class RawMode {
     if (::tcsetattr(terminal_, TCSADRAIN, &raw) != 0) {
       const int error = errno;
       restore();
-      throwSystemFailure("set the mode of", kInputName, error);
+      os::throwSystemFailure("set the mode of", kInputName, error);
     }
   }
   RawMode(const RawMode&) = delete;
@@ -76,7 +76,7 @@ bool ConsoleKeyboard::readMore() {
       return true;
     }
     if (got == 0) return false;
-    if (errno != EINTR) throwSystemFailure("read", kInputName, errno);
+    if (errno != EINTR) os::throwSystemFailure("read", kInputName, errno);
   }
 }
 
@@ -131,4 +131,4 @@ std::string ConsoleKeyboard::readInputLine(screen::TextScreen& screen) {
   return line;
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,4 +1,4 @@
-#include "platform/screen_renderer.h"
+#include "console/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "screen/progress_indicator.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 using screen::TextScreen;
@@ -150,4 +150,4 @@ TEST(PlainScreenText, GivesNothingForABlankScreen) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

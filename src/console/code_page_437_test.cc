@@ -1,10 +1,10 @@
-#include "platform/code_page_437.h"
+#include "console/code_page_437.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 // The code point of a UTF-8 text of one character.
@@ -65,4 +65,4 @@ TEST(Cp437Glyph, GivesEveryByteOneCharacterAndNoControlByte) {
 }
 
 }  // namespace
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace pnscan::platform {
+namespace pnscan::os {
 
 // Raises the run's Failure as "cannot <operation> <path>: <strerror(error)>".
 [[noreturn]] void throwSystemFailure(std::string_view operation, std::string_view path, int error);
@@ -115,4 +115,4 @@ class DataSlot {
   std::optional<File> file_;
 };
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::os

@@ -1,8 +1,8 @@
-#include "platform/code_page_437.h"
+#include "console/code_page_437.h"
 
 #include <array>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 // Rows of sixteen, by the high hex digit of the byte.
@@ -29,4 +29,4 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
 
 std::string_view cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,4 +1,4 @@
-#include "platform/console_terminal.h"
+#include "console/console_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/file.h"
+#include "os/file.h"
 #include "text/failure.h"
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 // What a signal sends while the model is on view: a cancel (byte 24) ends any
@@ -127,8 +127,8 @@ void ConsoleTerminal::send(std::string_view bytes) {
       ::poll(&ready, 1, -1);
       continue;
     }
-    throwSystemFailure("write to", "the terminal", errno);
+    os::throwSystemFailure("write to", "the terminal", errno);
   }
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console

@@ -1,8 +1,8 @@
-#include "platform/line_editor.h"
+#include "console/line_editor.h"
 
 #include <utility>
 
-namespace pnscan::platform {
+namespace pnscan::console {
 namespace {
 
 constexpr unsigned char kInterrupt = 3;  // Ctrl-C
@@ -87,4 +87,4 @@ std::string LineEditor::takeLine() {
   return std::exchange(line_, std::string());
 }
 
-}  // namespace pnscan::platform
+}  // namespace pnscan::console
