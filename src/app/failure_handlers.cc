@@ -25,11 +25,9 @@ constexpr std::uint32_t kFilePermissionBits = 0666;
 // in and, where this process may give them, the directory's owner and group, so that
 // a mail processor that runs as another user than pnscan may still write it.
 void ensureLogExists(const std::string& logPath, os::DataSlot& dataSlot) {
-  os::File& log =
-      dataSlot.open(os::File::openForAppending(logPath, os::Links::follow, 0600));
+  os::File& log = dataSlot.open(os::File::openForAppending(logPath, os::Links::follow, 0600));
   if (log.created()) {
-    if (std::optional<os::FileStatus> directory =
-            os::statusOf(os::directoryOf(logPath))) {
+    if (std::optional<os::FileStatus> directory = os::statusOf(os::directoryOf(logPath))) {
       directory->permissions &= kFilePermissionBits;
       log.takeAccessOf(*directory);
     }

@@ -90,7 +90,8 @@ File lockDayFile(const std::string& path, const std::string& logPath,
 class DayFile {
  public:
   DayFile(const std::string& path, const std::string& logPath, std::chrono::milliseconds lockWait)
-      : path_(path), file_(lockDayFile(path, logPath, lockWait)),
+      : path_(path),
+        file_(lockDayFile(path, logPath, lockWait)),
         formerLength_(file_.status().size) {}
 
   File& file() { return file_; }

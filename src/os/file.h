@@ -23,8 +23,8 @@ struct FileStatus {
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::uint64_t links = 0;       // 0 once its last name is gone
-  bool regular = false;          // a regular file (not a directory, FIFO, device, link)
+  std::uint64_t links = 0;        // 0 once its last name is gone
+  bool regular = false;           // a regular file (not a directory, FIFO, device, link)
   std::uint32_t permissions = 0;  // the permission bits, as in 0640
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
