@@ -7,6 +7,7 @@
 #include "app/run_mode.h"
 #include "app/usage.h"
 #include "os/clock.h"
+#include "os/thread_reservations.h"
 #include "console/console.h"
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
   pnscan::console::reserveStandardDescriptors();
+  pnscan::os::keepThreadReservationsSmall();
   const std::string tail = pnscan::app::commandTail(argc, argv);
   if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
     return *status;

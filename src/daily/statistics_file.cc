@@ -14,16 +14,18 @@ std::string dailyFileName(text::CalendarDate date, std::string_view extension) {
   return name;
 }
 
-std::string statisticsFileContent(const scan::RunStatistics& statistics) {
+StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics) {
   using report::ReportLine;
-  std::string content = report::reportHeading(statistics);
-  content += text::kLineEnd;
+  const report::ReportHeading heading = report::reportHeading(statistics);
+  StatisticsFileContent content{heading[0], heading[1], {}};
+  std::string& rest = content.afterStartTime;
+  rest.append(heading[2]).append(heading[3]).append(text::kLineEnd);
   for (const ReportLine& line : report::reportValueLines(statistics)) {
-    content.append(line.label).append(line.value).append(text::kLineEnd);
+    rest.append(line.label).append(line.value).append(text::kLineEnd);
   }
-  content.append(report::ReportLabels::blankLine).append(text::kLineEnd);
+  rest.append(report::ReportLabels::blankLine).append(text::kLineEnd);
   const ReportLine lines = report::reportLinesProcessed(statistics);
-  content.append(lines.label).append(lines.value).append(text::kLineEnd);
+  rest.append(lines.label).append(lines.value).append(text::kLineEnd);
   return content;
 }
 
@@ -33,7 +35,10 @@ void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSett
                           os::DataSlot& dataSlot, const os::Clock& clock) {
   const std::string name = dailyFileName(clock.today(), ".scn");
   os::File& file = dataSlot.open(os::File::openForWriting(name));
-  file.write(statisticsFileContent(statistics));
+  const StatisticsFileContent content = statisticsFileContent(statistics);
+  file.write(content.beforeStartTime);
+  file.write(content.startTime);
+  file.write(content.afterStartTime);
   if (asksForRotation(settings.rotateAnswer)) rotateLog(settings.logPath, clock);
 }
 

@@ -6,10 +6,9 @@ namespace pnscan::report {
 
 using text::numberText;
 
-std::string reportHeading(const scan::RunStatistics& statistics) {
-  return text::joinText(
-      text::joinText(ReportLabels::headingFrom, statistics.startTimeText),
-      text::joinText(ReportLabels::headingTo, statistics.stopTimeText));
+ReportHeading reportHeading(const scan::RunStatistics& statistics) {
+  return {ReportLabels::headingFrom, statistics.startTimeText, ReportLabels::headingTo,
+          statistics.stopTimeText};
 }
 
 std::array<ReportLine, 11> reportValueLines(const scan::RunStatistics& s) {

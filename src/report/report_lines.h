@@ -32,8 +32,11 @@ struct ReportLine {
   std::string value;
 };
 
-// Report line 1: the heading, both time texts inside the two fixed pieces.
-std::string reportHeading(const scan::RunStatistics& statistics);
+// Report line 1, the heading: both time texts inside the two fixed pieces, as its
+// four pieces in order, which the screen and the file take one after the other. The
+// start time text may be a whole long log line, so it is never copied into a heading.
+using ReportHeading = std::array<std::string_view, 4>;
+ReportHeading reportHeading(const scan::RunStatistics& statistics);
 // Report lines 2 to 12: each label with its value's text.
 std::array<ReportLine, 11> reportValueLines(const scan::RunStatistics& statistics);
 // Report line 14.

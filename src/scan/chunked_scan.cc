@@ -43,6 +43,10 @@ ChunkResult scanRange(const LogSource& log, const ChunkShape& shape, Chunk chunk
         return got;
       },
       shape.bufferSize);
+  // A log that has grown since it was opened just reads on past the expected end.
+  if (log.sizeAtOpening && *log.sizeAtOpening > chunk.begin) {
+    reader.expectStreamLength(std::min(chunk.end, *log.sizeAtOpening) - chunk.begin);
+  }
   return scanChunk(reader);
 }
 

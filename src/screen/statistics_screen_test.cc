@@ -129,7 +129,8 @@ TEST(ShowStatisticsScreen, ALongHeadingStartsOnRowFourAndPushesTheSeparatorDown)
   statistics.startTimeText = std::string(150, 'X');  // a whole log line: 174 bytes of heading
   const Report report(statistics);
   const TextScreen& screen = report.screen;
-  const std::string heading = report::reportHeading(statistics);
+  std::string heading;
+  for (std::string_view piece : report::reportHeading(statistics)) heading += piece;
   ASSERT_EQ(174u, heading.size());
   expectText(screen, 4, 1, heading.substr(0, 80), kWhiteOnBlue);
   // Rows 5 and 6 keep the heading where the labelled rows do not cover it.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace pnscan::screen {
@@ -60,8 +61,11 @@ class TextScreen {
   // Writes at the cursor in the current colours. A text longer than the columns left
   // behind the cursor starts at column 1 of the next row, unless the cursor is
   // already in column 1; text past column 80 goes on at column 1 of the next row.
-  void write(std::string_view text);
-  void writeLine(std::string_view text);
+  void write(std::string_view text) { write(std::span(&text, 1)); }
+  void writeLine(std::string_view text) { writeLine(std::span(&text, 1)); }
+  // As write and writeLine of the pieces joined, without joining them.
+  void write(std::span<const std::string_view> pieces);
+  void writeLine(std::span<const std::string_view> pieces);
   // Blanks every cell in the current colours; cursor to row 1, column 1.
   void clear();
 
