@@ -7,6 +7,7 @@
 #include "app/run_mode.h"
 #include "app/usage.h"
 #include "os/clock.h"
+#include "os/thread_reservations.h"
 #include "console/console.h"
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -16,16 +17,17 @@
 
 int main(int argc, char** argv) {
   pnscan::console::reserveStandardDescriptors();
+  pnscan::os::keepThreadReservationsSmall();
   const std::string tail = pnscan::app::commandTail(argc, argv);
   if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
     return *status;
   }
   pnscan::console::SignalRestore signalRestore;
-  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO,
-                                             pnscan::console::terminalKindOf(STDOUT_FILENO),
-                                             &signalRestore);
+  const pnscan::console::TerminalKind outputKind = pnscan::console::terminalKindOf(STDOUT_FILENO);
+  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);
   pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
-  pnscan::console::TimedPause pause = pnscan::console::TimedPause::fromEnvironment();
+  pnscan::console::TimedPause pause =
+      pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
   pnscan::os::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

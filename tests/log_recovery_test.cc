@@ -6,31 +6,22 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-constexpr std::string_view kMissingLogMessage =
-    "Either you specified an incorrect path to your log file or it doesn't EXIST";
-constexpr int kBlack = 0, kLightRed = 12;
-
-void configure(const ScratchDirectory& directory, const std::string& logPath) {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\nN\r\n");
-}
 
 TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
   ScratchDirectory directory;
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -60,7 +51,7 @@ TEST(LogRecovery, APathThatCannotBeCreatedEndsTheRunUnhandled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logPath);
     ScratchDirectory directory;
-    configure(directory, c.logPath);
+    writeConfiguration(directory.path(), c.logPath);
 
     const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -79,7 +70,7 @@ TEST(LogRecovery, ControlBytesInAPathReachStandardErrorEscaped) {
       "\x1b]0;owned\x07\x1b[2J\x9b"
       "31m\xc2\x9b"
       "0m\tl\xc3\xa9.log";
-  configure(directory, logPath);
+  writeConfiguration(directory.path(), logPath);
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -144,12 +135,6 @@ TEST(LogRecovery, TheEmptyLogTakesTheAccessOfItsDirectory) {
   }
 }
 
-void expectNormalMode(const PtySession& session) {
-  const termios mode = session.terminalMode();
-  EXPECT_NE(0u, mode.c_lflag & ICANON);
-  EXPECT_NE(0u, mode.c_lflag & ECHO);
-}
-
 // Row 15 holds the message in columns 1 to 75, light red on black, and no other row
 // holds anything.
 void expectMessageScreen(const VtermScreen& screen) {
@@ -167,7 +152,7 @@ void expectMessageScreen(const VtermScreen& screen) {
 
 TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared) {
   ScratchDirectory directory;
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
   PtySession session(directory.path(), {.arguments = {"B"}});
 
   EXPECT_EQ(0, session.waitForExit());
@@ -192,7 +177,7 @@ TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared)
 
 TEST(LogRecoveryOnATerminal, AnUnhandledFailureLeavesTheMessageOnTheScreen) {
   ScratchDirectory directory;
-  configure(directory, "missing/pn.log");
+  writeConfiguration(directory.path(), "missing/pn.log");
   PtySession session(directory.path(), {});
 
   EXPECT_EQ(1, session.waitForExit());

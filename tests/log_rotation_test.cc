@@ -32,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
 std::string fixtureLog(const std::string& name) {
   return readFileBytes(kFixtures / name / "pn.log");
 }
@@ -44,19 +42,6 @@ std::string fixtureStatistics(const std::string& name) {
 std::optional<std::string> contentOf(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
   return readFileBytes(path);
-}
-
-void configure(const fs::path& directory, const std::string& logPath,
-               const std::string& rotateAnswer = "Y") {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
-}
-
-std::set<std::string> entriesOf(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // The failure went to the missing-log recovery: an ordinary end, the cause on
@@ -79,7 +64,7 @@ TEST(LogRotation, OnlyAYAloneRotates) {
     SCOPED_TRACE(c.answer);
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
-    configure(directory.path(), "pn.log", c.answer);
+    writeConfiguration(directory.path(), "pn.log", c.answer);
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
@@ -108,7 +93,7 @@ TEST(LogRotation, ShellCharactersInThePathAreOnlyBytesOfAName) {
     ScratchDirectory directory;
     fs::create_directories((directory / logPath).parent_path());
     writeFileBytes(directory / logPath, fixtureLog("every_kind"));
-    configure(directory.path(), logPath);
+    writeConfiguration(directory.path(), logPath, "Y");
     const std::set<std::string> before = entriesOf(directory.path());
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
@@ -129,7 +114,7 @@ TEST(LogRotation, AnExistingDaysFileGrowsByEachLog) {
   ScratchDirectory directory;
   const fs::path day = directory / todaysFileName(".log");
   writeFileBytes(day, "last year's log of this day\r\n");
-  configure(directory.path(), "pn.log");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 
   writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
   const RunResult first = runPnscan(directory.path(), kBatchRun);
@@ -158,7 +143,7 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
     ASSERT_EQ(c.length, logPath.size());
     fs::create_directory(directory / "logs");
     writeFileBytes(directory / logPath, fixtureLog("every_kind"));
-    configure(directory.path(), logPath);
+    writeConfiguration(directory.path(), logPath, "Y");
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
@@ -180,7 +165,7 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
   const fs::path run = unprivileged.run();
   unprivileged.writeShared(run / "pn.log", fixtureLog("every_kind"));
   unprivileged.writeShared(run / todaysFileName(".scn"), "");
-  configure(run, "pn.log");
+  writeConfiguration(run, "pn.log", "Y");
   fs::permissions(run, fs::perms(0555));
 
   const RunResult result = unprivileged.batchRun();
@@ -217,7 +202,7 @@ TEST(LogRotation, ALogThatMayNotBeDeletedStaysBesideItsCopy) {
     unprivileged.writeShared(run / "logs/pn.log", fixtureLog("every_kind"));
     fs::permissions(run / "logs/pn.log", c.logMode);
     fs::permissions(run / "logs", fs::perms(0555));
-    configure(run, "logs/pn.log");
+    writeConfiguration(run, "logs/pn.log", "Y");
 
     const RunResult result = unprivileged.batchRun();
 
@@ -270,7 +255,7 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
     while (log.size() < 256 * 1024) log += "* a line that fills the log\r\n";
     writeFileBytes(directory / "pn.log", log);
     if (c.dayFile) writeFileBytes(run / todaysFileName(".log"), *c.dayFile);
-    configure(run, "../pn.log");
+    writeConfiguration(run, "../pn.log", "Y");
 
     const RunResult result = runPnscan(run, kBatchRun);
 
@@ -292,7 +277,7 @@ TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
     SCOPED_TRACE("pair " + std::to_string(pair));
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", log);
-    configure(directory.path(), "pn.log");
+    writeConfiguration(directory.path(), "pn.log", "Y");
 
     RunResult first;
     std::thread alongside([&] { first = runPnscan(directory.path(), kBatchRun); });
@@ -325,7 +310,7 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
   const std::string line = "Error while tossing a packet\r\n";
   while (log.size() < (std::size_t{128} << 20)) log += line;
   ScratchDirectory directory;
-  configure(directory.path(), "pn.log");
+  writeConfiguration(directory.path(), "pn.log", "Y");
   const fs::path day = directory / todaysFileName(".log");
   for (int attempt = 1;; ++attempt) {
     ASSERT_LE(attempt, 5) << "the copy always ended before the run could be stopped";
@@ -384,7 +369,7 @@ TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
     writeFileBytes(directory / "victim", "someone else's file\r\n");
-    configure(directory.path(), "pn.log");
+    writeConfiguration(directory.path(), "pn.log", "Y");
     const fs::path special = directory / c.file;
     if (c.kind == Kind::link) fs::create_symlink("victim", special);
     if (c.kind == Kind::danglingLink) fs::create_symlink("made-through-the-link", special);
@@ -457,7 +442,7 @@ TEST(LogRotation, ALogThatIsAFifoIsReadButNeverWaitedFor) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     ASSERT_EQ(0, ::mkfifo((directory / "pn.log").c_str(), 0600));
-    configure(directory.path(), "pn.log", c.rotateAnswer);
+    writeConfiguration(directory.path(), "pn.log", c.rotateAnswer);
     if (c.statisticsFileFails) fs::create_directory(directory / scn);
     ::signal(SIGPIPE, SIG_IGN);  // a pass may stop reading before the writer is done
     std::optional<FifoWriter> writer(std::in_place, directory / "pn.log", fixtureLog("every_kind"));
@@ -542,7 +527,7 @@ TEST(LogRotation, TheDaysLogKeepsTheAccessOfTheLog) {
       writeFileBytes(day, "an earlier run's log\r\n");
       giveAccess(day, existingAccess);
     }
-    configure(run, "pn.log");
+    writeConfiguration(run, "pn.log", "Y");
 
     const RunResult result = c.unprivileged ? unprivileged.batchRun() : runPnscan(run, kBatchRun);
 

@@ -1,8 +1,10 @@
 #include "app/failure_handlers.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/driver.h"
 #include "app/failure_message.h"
@@ -12,8 +14,6 @@
 namespace pnscan::app {
 namespace {
 
-constexpr int kLightRed = 12;
-constexpr int kBlack = 0;
 constexpr int kMessageRow = 15;
 constexpr int kMessageColumn = 1;
 
@@ -35,18 +35,30 @@ void ensureLogExists(const std::string& logPath, os::DataSlot& dataSlot) {
   dataSlot.close();
 }
 
+std::string currentDirectoryName() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? std::string("the current directory") : directory.string();
+}
+
 }  // namespace
 
 void runSetupHandler(RunState& run) {
-  run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
-                                        run.environment.terminal);
+  try {
+    run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
+                                          run.environment.terminal);
+  } catch (const console::NoAnswer&) {
+    if (run.mode == RunMode::setup || run.settingsRead) throw;
+    throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName() +
+                  " is missing or incomplete; run \"pnscan C\" there");
+  }
   finishRun(run);
 }
 
 void recoverMissingLog(RunState& run, const Failure& cause) {
   try {
     run.dataSlot.close();
-    run.screen.setColours(kLightRed, kBlack);
+    run.screen.setColours(screen::kFailureColours);
     run.screen.clear();
     run.screen.moveTo(kMessageRow, kMessageColumn);
     run.screen.writeLine(kMissingLogMessage);

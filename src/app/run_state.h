@@ -36,6 +36,7 @@ struct RunState {
   config::ScanSettings settings;
   scan::RunStatistics statistics;
   FailureTarget failureTarget = FailureTarget::noHandler;
+  bool settingsRead = false;  // PNSCAN.CFG held two lines
   os::DataSlot dataSlot;
   screen::TextScreen screen;
   screen::ConsoleChannel channel{screen};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,7 +105,7 @@ TEST_F(SetupDialog, ShowsBothScreensAndWritesTheAnswersAsTwoLines) {
 }
 
 TEST_F(SetupDialog, ClearsInTheColoursInForce) {
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   FakeKeyboard keyboard("pn.log\rN\r");
   runSetupDialog(dataSlot, screen, keyboard, terminal);
   EXPECT_EQ((screen::Colours{14, 1}), terminal.frames[0].screen.cell(1, 1).colours);
@@ -127,17 +128,37 @@ class WatchingKeyboard final : public console::Keyboard {
   FakeKeyboard keys_;
 };
 
-TEST_F(SetupDialog, EmptiesTheFileBeforeTheFirstQuestionAndLeavesItEmptyWhenStopped) {
+// The names in the scratch directory: a temporary file left behind would show here.
+std::vector<std::string> entries(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SetupDialog, AStoppedDialogLeavesTheFormerFileAsItWas) {
   const std::filesystem::path file = directory.path() / "PNSCAN.CFG";
-  std::ofstream(file, std::ios::binary) << "old.log\r\nY\r\nthird\r\n";
+  const std::string former = "old.log\r\nY\r\nthird\r\n";
+  std::ofstream(file, std::ios::binary) << former;
   // A half-read configuration in the slot is closed first.
   dataSlot.open(os::File::openForReading("PNSCAN.CFG"));
   WatchingKeyboard keyboard(file);
 
   EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
 
-  EXPECT_EQ((std::vector<std::string>{"", ""}), keyboard.seen);
-  EXPECT_EQ("", fileBytes(file));
+  EXPECT_FALSE(dataSlot.isOpen());
+  EXPECT_EQ((std::vector<std::string>{former, former}), keyboard.seen);
+  EXPECT_EQ(former, fileBytes(file));
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+}
+
+TEST_F(SetupDialog, AStoppedDialogWithoutAFormerFileLeavesNone) {
+  WatchingKeyboard keyboard(directory.path() / "PNSCAN.CFG");
+  EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
+  EXPECT_EQ((std::vector<std::string>{"<missing>", "<missing>"}), keyboard.seen);
+  EXPECT_TRUE(entries(directory.path()).empty());
 }
 
 TEST_F(SetupDialog, EmptyAnswersWriteEmptyLines) {
@@ -146,16 +167,17 @@ TEST_F(SetupDialog, EmptyAnswersWriteEmptyLines) {
   EXPECT_EQ("\r\n\r\n", fileBytes(directory.path() / "PNSCAN.CFG"));
 }
 
-TEST_F(SetupDialog, RaisesWhenTheFileCannotBeCreated) {
+TEST_F(SetupDialog, RaisesWhenTheFileCannotBeReplaced) {
   std::filesystem::create_directory(directory.path() / "PNSCAN.CFG");
   FakeKeyboard keyboard("pn.log\rN\r");
   try {
     runSetupDialog(dataSlot, screen, keyboard, terminal);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_STREQ("cannot open PNSCAN.CFG: Is a directory", failure.what());
+    EXPECT_STREQ("cannot replace PNSCAN.CFG: Is a directory", failure.what());
   }
-  EXPECT_EQ(0, keyboard.linesAsked);
+  EXPECT_EQ(2, keyboard.linesAsked);
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
 }
 
 }  // namespace

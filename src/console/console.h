@@ -6,8 +6,15 @@
 #include <string>
 
 #include "screen/text_screen.h"
+#include "text/failure.h"
 
 namespace pnscan::console {
+
+// The keyboard's input ended before a line began: nobody is there to answer.
+class NoAnswer : public Failure {
+ public:
+  using Failure::Failure;
+};
 
 class Terminal {
  public:
@@ -29,7 +36,8 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   // One line as typed, without its line end, echoed at the cursor through `screen`
-  // and shown on `terminal`. Raises Failure when no line can be read.
+  // and shown on `terminal`. Raises NoAnswer when the input has ended, Failure when
+  // it cannot be read.
   virtual std::string readLine(screen::TextScreen& screen, Terminal& terminal) = 0;
 };
 

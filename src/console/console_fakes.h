@@ -64,7 +64,7 @@ class FakeKeyboard final : public Keyboard {
       const auto outcome = editor_.add(static_cast<unsigned char>(keys_[next_++]), screen);
       if (outcome == LineEditor::Outcome::finished) return editor_.takeLine();
     }
-    throw Failure("no answer on standard input");
+    throw NoAnswer("no answer on standard input");
   }
 
   int linesAsked = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +22,7 @@ namespace {
 constexpr std::string_view kSignalReset = "\x18\x1b[0m\x1b[?25h\x1b[25;1H";
 
 bool isBlankInDefaultColours(const screen::TextScreen& screen) {
-  const screen::Cell blank{' ', {7, 0}};
+  const screen::Cell blank{' ', screen::kPlainColours};
   for (int row = 1; row <= screen::kRows; ++row) {
     for (int column = 1; column <= screen::kColumns; ++column) {
       if (!(screen.cell(row, column) == blank)) return false;
@@ -32,13 +33,24 @@ bool isBlankInDefaultColours(const screen::TextScreen& screen) {
 
 }  // namespace
 
-TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noColor) {
-  if (!isTerminal || (term != nullptr && std::strcmp(term, "dumb") == 0)) return {};
-  return {.escapes = true, .colour = noColor == nullptr || noColor[0] == '\0'};
+TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noColor,
+                             TerminalSize size) {
+  if (!isTerminal) return {};
+  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+  const bool tooSmall = (size.rows > 0 && size.rows < screen::kRows) ||
+                        (size.columns > 0 && size.columns < screen::kColumns);
+  if (dumb || tooSmall) return {.terminal = true};
+  return {.escapes = true, .colour = noColor == nullptr || noColor[0] == '\0', .terminal = true};
 }
 
 TerminalKind terminalKindOf(int descriptor) {
-  return terminalKindFor(::isatty(descriptor) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  const bool isTerminal = ::isatty(descriptor) == 1;
+  TerminalSize size;
+  winsize reported{};
+  if (isTerminal && ::ioctl(descriptor, TIOCGWINSZ, &reported) == 0) {
+    size = {.rows = reported.ws_row, .columns = reported.ws_col};
+  }
+  return terminalKindFor(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"), size);
 }
 
 void reserveStandardDescriptors() {
@@ -127,7 +139,7 @@ void ConsoleTerminal::send(std::string_view bytes) {
       ::poll(&ready, 1, -1);
       continue;
     }
-    os::throwSystemFailure("write to", "the terminal", errno);
+    os::throwSystemFailure("write to", kind_.terminal ? "the terminal" : "standard output", errno);
   }
 }
 

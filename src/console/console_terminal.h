@@ -1,8 +1,9 @@
-// The terminal on standard output, showing the screen model. On a terminal it sends
-// only what changed, in colour unless NO_COLOR is set, at most about 30 frames a
-// second while the log is scanned; on anything else (a pipe, a file, TERM=dumb) it
-// sends no escape sequence at all and writes each complete screen as plain text
-// lines. Either way the terminal is left usable: attributes reset and cursor shown.
+// The terminal on standard output, showing the screen model. On a terminal of at
+// least 80x25 it sends only what changed, in colour unless NO_COLOR is set, at most
+// about 30 frames a second while the log is scanned; on anything else (a pipe, a
+// file, TERM=dumb, a smaller terminal) it sends no escape sequence at all and writes
+// each complete screen as plain text lines. Either way the terminal is left usable:
+// attributes reset and cursor shown.
 #pragma once
 
 #include <chrono>
@@ -15,16 +16,26 @@
 namespace pnscan::console {
 
 struct TerminalKind {
-  bool escapes = false;  // a terminal that takes escape sequences
-  bool colour = false;   // ... and shows colours
+  bool escapes = false;   // a terminal that takes escape sequences and holds the screen
+  bool colour = false;    // ... and shows colours
+  bool terminal = false;  // the output is a terminal at all (someone may watch it)
   bool operator==(const TerminalKind&) const = default;
 };
 
-// What an output is: escapes only on a terminal whose TERM is not "dumb", colour
-// only there and when NO_COLOR is not set to a non-empty value. `term` and `noColor`
-// are the variables' values, null when unset.
-TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noColor);
-// The kind of `descriptor` in this process's environment.
+// A terminal's size as it reports it; 0 where it does not tell.
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// What an output is: escapes only on a terminal whose TERM is not "dumb" and that
+// has room for the whole screen (a size it does not tell counts as room enough),
+// colour only there and when NO_COLOR is not set to a non-empty value. `term` and
+// `noColor` are the variables' values, null when unset.
+TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noColor,
+                             TerminalSize size = {});
+// The kind of `descriptor` in this process's environment, its size asked of the
+// terminal itself.
 TerminalKind terminalKindOf(int descriptor);
 
 // Opens /dev/null, for reading only, on each of descriptors 0 to 2 that is closed, so
@@ -43,7 +54,8 @@ class ConsoleTerminal final : public Terminal {
   // Puts the terminal back when the run did not (never raises).
   ~ConsoleTerminal() override;
 
-  // The writes raise Failure "cannot write to the terminal: <reason>".
+  // The writes raise Failure "cannot write to the terminal: <reason>", or "cannot
+  // write to standard output: <reason>" when the output is no terminal.
   void refresh(const screen::TextScreen& screen) override;
   void present(const screen::TextScreen& screen) override;
   void finish(const screen::TextScreen& screen) override;

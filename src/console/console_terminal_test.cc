@@ -50,7 +50,7 @@ struct FakeNow {
   }
 };
 
-const TerminalKind kColourTerminal{.escapes = true, .colour = true};
+const TerminalKind kColourTerminal{.escapes = true, .colour = true, .terminal = true};
 const TerminalKind kPlain{};
 
 TEST(TerminalKindFor, ChoosesEscapesAndColoursFromTheOutputAndTheEnvironment) {
@@ -58,20 +58,29 @@ TEST(TerminalKindFor, ChoosesEscapesAndColoursFromTheOutputAndTheEnvironment) {
     bool isTerminal;
     const char* term;
     const char* noColor;
+    TerminalSize size;
     TerminalKind kind;
   } cases[] = {
-      {true, "xterm-256color", nullptr, {true, true}},
-      {true, nullptr, nullptr, {true, true}},
-      {true, "xterm", "1", {true, false}},
-      {true, "xterm", "", {true, true}},  // set but empty counts as not set
-      {true, "dumb", nullptr, {false, false}},
-      {false, "xterm", nullptr, {false, false}},
-      {false, "xterm", "1", {false, false}},
+      {true, "xterm-256color", nullptr, {25, 80}, {true, true, true}},
+      {true, nullptr, nullptr, {25, 80}, {true, true, true}},
+      {true, "xterm", "1", {25, 80}, {true, false, true}},
+      {true, "xterm", "", {25, 80}, {true, true, true}},  // set but empty counts as not set
+      {true, "dumb", nullptr, {25, 80}, {false, false, true}},
+      {false, "xterm", nullptr, {25, 80}, {false, false, false}},
+      {false, "xterm", "1", {25, 80}, {false, false, false}},
+      // Too small for the screen: plain text, however able the terminal.
+      {true, "xterm", nullptr, {20, 60}, {false, false, true}},
+      {true, "xterm", nullptr, {24, 80}, {false, false, true}},
+      {true, "xterm", nullptr, {25, 79}, {false, false, true}},
+      {true, "xterm", nullptr, {60, 200}, {true, true, true}},
+      {true, "xterm", nullptr, {0, 0}, {true, true, true}},  // a size it does not tell
+      {true, "xterm", nullptr, {0, 40}, {false, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.isTerminal ? "terminal " : "pipe ") + (c.term ? c.term : "-") + " " +
-                 (c.noColor ? c.noColor : "-"));
-    EXPECT_EQ(c.kind, terminalKindFor(c.isTerminal, c.term, c.noColor));
+                 (c.noColor ? c.noColor : "-") + " " + std::to_string(c.size.rows) + "x" +
+                 std::to_string(c.size.columns));
+    EXPECT_EQ(c.kind, terminalKindFor(c.isTerminal, c.term, c.noColor, c.size));
   }
 }
 
@@ -85,7 +94,7 @@ TEST(ConsoleTerminal, WithoutEscapesWritesEachCompleteScreenAsText) {
   EXPECT_EQ("", pipe.drain());
   terminal.present(screen);
   EXPECT_EQ("\n  report ←[2J\n", pipe.drain());
-  screen.setColours(7, 0);
+  screen.setColours({7, 0});
   screen.clear();
   terminal.finish(screen);
   terminal.restore();
@@ -116,11 +125,11 @@ TEST(ConsoleTerminal, FinishesWithTheClearInTheTerminalsOwnColours) {
   Pipe pipe;
   ConsoleTerminal terminal(pipe.writeEnd(), kColourTerminal);
   TextScreen screen;
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   screen.clear();
   terminal.present(screen);
   pipe.drain();
-  screen.setColours(7, 0);
+  screen.setColours({7, 0});
   screen.clear();
   terminal.finish(screen);
   EXPECT_EQ(kFinalClear, pipe.drain());
@@ -161,7 +170,9 @@ TEST(ConsoleTerminal, AFailedWriteIsAFailureOfTheRun) {
       terminal.present(screen);
       ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
-      EXPECT_STREQ("cannot write to the terminal: No space left on device", failure.what());
+      EXPECT_STREQ(kind.terminal ? "cannot write to the terminal: No space left on device"
+                                 : "cannot write to standard output: No space left on device",
+                   failure.what());
     }
     terminal.restore();  // does not raise
   }

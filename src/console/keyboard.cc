@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include <poll.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr char kBell = '\a';
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr std::size_t kReadSize = 256;
+// A terminal sends the bytes of a key's sequence together; an ESC that nothing
+// follows within this time was the Escape key alone.
+constexpr int kEscapeSequenceWaitMs = 100;
 
 // The terminal in raw mode for one line: no echo, no line discipline, no signals
 // from the keys (Ctrl-C arrives as a byte), CR not turned into LF. The mode found on
@@ -67,6 +71,15 @@ std::string ConsoleKeyboard::readLine(screen::TextScreen& screen, Terminal& term
   return readInputLine(screen);
 }
 
+bool ConsoleKeyboard::inputArrivesSoon() const {
+  pollfd ready = {input_, POLLIN, 0};
+  int result;
+  do {
+    result = ::poll(&ready, 1, kEscapeSequenceWaitMs);
+  } while (result < 0 && errno == EINTR);
+  return result != 0;
+}
+
 bool ConsoleKeyboard::readMore() {
   char buffer[kReadSize];
   for (;;) {
@@ -83,7 +96,7 @@ bool ConsoleKeyboard::readMore() {
 std::string ConsoleKeyboard::readTypedLine(screen::TextScreen& screen, Terminal& terminal) {
   RawMode rawMode(input_, signalRestore_);
   for (;;) {
-    if (pending_.empty() && !readMore()) throw Failure("no answer: the terminal was closed");
+    if (pending_.empty() && !readMore()) throw NoAnswer("no answer: the terminal was closed");
     std::size_t taken = 0;
     LineEditor::Outcome outcome = LineEditor::Outcome::editing;
     while (taken < pending_.size() && outcome != LineEditor::Outcome::finished &&
@@ -94,6 +107,9 @@ std::string ConsoleKeyboard::readTypedLine(screen::TextScreen& screen, Terminal&
       }
     }
     pending_.erase(0, taken);
+    if (pending_.empty() && editor_.awaitsEscapeSequence() && !inputArrivesSoon()) {
+      editor_.takeLoneEscape();
+    }
     terminal.present(screen);
     if (outcome == LineEditor::Outcome::finished) return editor_.takeLine();
     if (outcome == LineEditor::Outcome::interrupted || outcome == LineEditor::Outcome::quit) {
@@ -111,7 +127,7 @@ std::string ConsoleKeyboard::readInputLine(screen::TextScreen& screen) {
   bool gotAny = false;
   for (;;) {
     if (pending_.empty() && !readMore()) {
-      if (!gotAny) throw Failure("no answer on " + std::string(kInputName));
+      if (!gotAny) throw NoAnswer("no answer on " + std::string(kInputName));
       break;
     }
     const char byte = pending_.front();

@@ -23,7 +23,8 @@ class ConsoleKeyboard final : public Keyboard {
                            SignalRestore* signalRestore = nullptr)
       : input_(input), bellOutput_(bellOutput), signalRestore_(signalRestore) {}
 
-  // Raises Failure when the input ends before a line begins, or cannot be read.
+  // Raises NoAnswer when the input ends before a line begins, Failure when it cannot
+  // be read.
   // Ctrl-C (Ctrl-backslash) on a terminal restores its mode and raises SIGINT
   // (SIGQUIT), so the run ends as that key would end it in the terminal's normal mode
   // (a Failure when the signal is ignored).
@@ -34,6 +35,8 @@ class ConsoleKeyboard final : public Keyboard {
   std::string readInputLine(screen::TextScreen& screen);
   // Fills pending_ from the input; false at its end.
   bool readMore();
+  // Whether a byte (or the input's end) comes within the wait for an escape sequence.
+  bool inputArrivesSoon() const;
 
   int input_;
   int bellOutput_;

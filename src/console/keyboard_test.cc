@@ -74,7 +74,7 @@ TEST(ConsoleKeyboardFromAPipe, EchoesTheLineAtTheCursor) {
   InputPipe input("a\tb\n");
   ConsoleKeyboard keyboard(input.readEnd());
   screen::TextScreen screen;
-  screen.setColours(15, 0);
+  screen.setColours({15, 0});
   screen.moveTo(18, 24);
   FakeTerminal terminal;
   EXPECT_EQ("a\tb", keyboard.readLine(screen, terminal));

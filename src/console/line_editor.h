@@ -1,9 +1,9 @@
 // The keys of one answer line, as a pure byte parser: typed bytes become the line and
 // its echo on the screen model. Enter (CR or LF) ends the line, Backspace (DEL or BS)
-// takes back the last character, Ctrl-C interrupts, Ctrl-backslash quits; escape
-// sequences (arrow and function keys) and other control bytes are passed over. The
-// editor lives as long as the keyboard, so that the LF of a CR LF pair does not end
-// the next line.
+// takes back the last character (the whole of a UTF-8 character, one cell a byte),
+// Ctrl-U the whole line, Ctrl-C interrupts, Ctrl-backslash quits; escape sequences
+// (arrow and function keys) and other control bytes are passed over. The editor lives
+// as long as the keyboard, so that the LF of a CR LF pair does not end the next line.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,12 @@ class LineEditor {
   // current colours (a tab as a blank cell).
   Outcome add(unsigned char byte, screen::TextScreen& screen);
 
+  // True just after an ESC: the next byte decides whether it opens a sequence. The
+  // keyboard waits a moment for it; when none comes the ESC was a key of its own.
+  bool awaitsEscapeSequence() const { return state_ == State::escape; }
+  // The ESC was pressed alone: it is passed over, and the next byte is typed text.
+  void takeLoneEscape();
+
   const std::string& line() const { return line_; }
   // Gives the line typed so far and starts an empty one.
   std::string takeLine();
@@ -37,7 +43,8 @@ class LineEditor {
   enum class State { text, escape, sequence };
 
   Outcome addText(unsigned char byte, screen::TextScreen& screen);
-  void eraseLast(screen::TextScreen& screen);
+  void eraseLastCharacter(screen::TextScreen& screen);
+  void eraseLastByte(screen::TextScreen& screen);
 
   std::string line_;
   State state_ = State::text;

@@ -48,6 +48,21 @@ TEST(LineEditor, EditsTheLineAsTyped) {
       {"a\x1bOPb\x1b[3~c\r", "abc", "abc  "},   // function keys and Delete too
       {"a\x01\x04\x1a" "b\r", "ab", "ab  "},    // other control keys as well
       {"\xe9t\xe9\r", "\xe9t\xe9", "\xe9t\xe9  "},  // bytes above 127 are characters
+      // Backspace takes back a whole UTF-8 character, each of its bytes a cell.
+      {"p\xc3\xa9\x7fx\r", "px", "px   "},
+      {"a\xe2\x82\xac\x7f\r", "a", "a    "},
+      {"a\xf0\x9f\x98\x80\x7f\r", "a", "a     "},
+      {"a\xc3\xa9\xc3\xa9\x7f\x7f\r", "a", "a     "},
+      // Bytes that form no UTF-8 character go back one at a time.
+      {"a\xe9\x7f\r", "a", "a  "},
+      {"a\xa9\x7f\r", "a", "a  "},
+      {"\xa9\xa9\x7f\r", "\xa9", "\xa9  "},
+      {"\xc3\xa9\xa9\x7f\r", "\xc3\xa9", "\xc3\xa9  "},
+      {"\xe2\x82\x7f\r", "\xe2", "\xe2  "},
+      {"\xc0\x80\x7f\r", "\xc0", "\xc0  "},  // an overlong form is no character
+      // Ctrl-U erases the whole answer.
+      {"abc\x15" "d\r", "d", "d   "},
+      {"\x15" "a\xc3\xa9\x15\x15" "b\r", "b", "b   "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -62,7 +77,7 @@ TEST(LineEditor, EditsTheLineAsTyped) {
 
 TEST(LineEditor, EchoesAtTheCursorInTheCurrentColours) {
   screen::TextScreen screen;
-  screen.setColours(15, 0);
+  screen.setColours({15, 0});
   screen.moveTo(18, 24);
   LineEditor editor;
   type(editor, screen, "ab");
@@ -100,6 +115,35 @@ TEST(LineEditor, AFullLineRefusesFurtherCharactersButStillEdits) {
   typed = type(editor, screen, "\x7fz\r");
   EXPECT_EQ(full.substr(0, kMaxLineLength - 1) + "z", typed.line);
   EXPECT_EQ('z', screen.cell(4, 15).byte);  // the 255th cell: 3 rows of 80 and 15
+}
+
+// An ESC that no byte follows within the keyboard's wait is a key of its own: it is
+// passed over and the next key is typed text. Within a sequence nothing changes.
+TEST(LineEditor, ALoneEscapeDoesNotSwallowTheNextKey) {
+  struct Case {
+    std::string before, after;  // typed before and after the keyboard's wait
+    std::string line;
+  };
+  const Case cases[] = {
+      {"ab\x1b", "cd\r", "abcd"},
+      {"\x1b", "\x1b[Dx\r", "x"},   // a sequence after the lone ESC still passes over
+      {"a\x1b[", "Db\r", "ab"},      // a sequence cut by the wait runs on to its end
+      {"a", "b\r", "ab"},             // no ESC: nothing to take
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + "|" + c.after);
+    screen::TextScreen screen;
+    LineEditor editor;
+    type(editor, screen, c.before);
+    EXPECT_EQ(c.before.ends_with('\x1b'), editor.awaitsEscapeSequence());
+    editor.takeLoneEscape();
+    EXPECT_FALSE(editor.awaitsEscapeSequence());
+    EXPECT_EQ(c.line, type(editor, screen, c.after).line);
+  }
+  // Without the wait, ESC and the byte after it came together: an Alt key, passed over.
+  screen::TextScreen screen;
+  LineEditor editor;
+  EXPECT_EQ("abd", type(editor, screen, "ab\x1b" "cd\r").line);
 }
 
 TEST(LineEditor, CtrlCInterruptsAndCtrlBackslashQuits) {

@@ -12,10 +12,6 @@ using screen::Colours;
 using screen::kColumns;
 using screen::kRows;
 
-// Text-mode order (black, blue, green, cyan, red, magenta, brown, light grey) to
-// ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 // The start of a full frame: pen reset so that the erase leaves the terminal's own
@@ -30,11 +26,11 @@ bool isBlank(const Cell& cell) { return cell.byte == ' ' || cell.byte == 0; }
 }  // namespace
 
 int foregroundParameter(int textModeColour) {
-  const int ansi = kAnsiOrder[textModeColour & 7];
+  const int ansi = screen::swapColourOrder(textModeColour);
   return (textModeColour & 8) != 0 ? 90 + ansi : 30 + ansi;
 }
 
-int backgroundParameter(int textModeColour) { return 40 + kAnsiOrder[textModeColour & 7]; }
+int backgroundParameter(int textModeColour) { return 40 + screen::swapColourOrder(textModeColour); }
 
 std::string ScreenRenderer::frame(const screen::TextScreen& screen, bool showCursor) {
   std::string out;

@@ -65,13 +65,13 @@ TEST(ScreenRenderer, SendsOnlyTheStyleChangesBetweenNeighbours) {
   ScreenRenderer renderer(true);
   renderer.frame(screen, false);
   screen.moveTo(3, 10);
-  screen.setColours(15, 1);
+  screen.setColours({15, 1});
   screen.write("a");
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   screen.write("b");
-  screen.setColours(14, 0);
+  screen.setColours({14, 0});
   screen.write("c");
-  screen.setColours(12, 4);
+  screen.setColours({12, 4});
   screen.write("d");
   screen.write("e");
   EXPECT_EQ("\x1b[3;10H\x1b[0;97;44ma\x1b[93mb\x1b[40mc\x1b[91;41mde", renderer.frame(screen, false));
@@ -114,7 +114,7 @@ TEST(ScreenRenderer, SendsNoByteOfTheModelRaw) {
 TEST(ScreenRenderer, WithoutColourSendsTheLayoutAlone) {
   TextScreen screen;
   ScreenRenderer renderer(false);
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   screen.clear();
   screen.write("\xc9\xcd");
   const std::string first = renderer.frame(screen, false);
@@ -135,7 +135,7 @@ TEST(ScreenRenderer, StartsAfreshAfterTheFinalClear) {
 
 TEST(PlainScreenText, WritesTheRowsWithoutTrailingBlanksOrBlankRowsBelow) {
   TextScreen screen;
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   screen.moveTo(1, 6);
   screen.write("\xb2\xb2 ");
   screen.moveTo(3, 1);

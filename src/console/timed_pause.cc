@@ -46,8 +46,14 @@ std::optional<std::chrono::nanoseconds> pauseLength(const char* value) {
   return std::min<std::chrono::nanoseconds>(length, kLongestPause);
 }
 
-TimedPause TimedPause::fromEnvironment() {
-  return TimedPause(pauseLength(std::getenv("PNSCAN_PAUSE")).value_or(kDefaultPause));
+std::chrono::nanoseconds pauseLengthFor(const char* value, bool outputIsTerminal) {
+  const std::chrono::nanoseconds fallback =
+      outputIsTerminal ? std::chrono::nanoseconds(kDefaultPause) : std::chrono::nanoseconds::zero();
+  return pauseLength(value).value_or(fallback);
+}
+
+TimedPause TimedPause::fromEnvironment(bool outputIsTerminal) {
+  return TimedPause(pauseLengthFor(std::getenv("PNSCAN_PAUSE"), outputIsTerminal));
 }
 
 void TimedPause::shortPause() {

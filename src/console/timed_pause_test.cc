@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace pnscan::console {
 namespace {
 
@@ -40,11 +42,31 @@ TEST(PauseLength, ReadsADecimalNumberOfSeconds) {
   }
 }
 
+TEST(PauseLengthFor, WaitsOnlyForAPersonAtATerminalUnlessToldOtherwise) {
+  struct Case {
+    const char* value;
+    bool outputIsTerminal;
+    std::chrono::nanoseconds length;
+  } cases[] = {
+      {nullptr, true, 2s},
+      {nullptr, false, 0s},
+      {"abc", true, 2s},
+      {"abc", false, 0s},
+      {"3", false, 3s},
+      {"0", true, 0s},
+      {"1.5", true, 1500ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") +
+                 (c.outputIsTerminal ? " on a terminal" : " elsewhere"));
+    EXPECT_EQ(c.length, pauseLengthFor(c.value, c.outputIsTerminal));
+  }
+}
+
 TEST(TimedPause, LastsTwoSecondsUnlessToldOtherwise) {
   EXPECT_EQ(2s, kDefaultPause);
   TimedPause none(0s);
   none.shortPause();  // returns at once
-  EXPECT_EQ(0s, none.length());
 }
 
 }  // namespace

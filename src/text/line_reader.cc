@@ -1,8 +1,8 @@
-#include "scan/line_reader.h"
+#include "text/line_reader.h"
 
 #include <algorithm>
 
-namespace pnscan::scan {
+namespace pnscan::text {
 
 LineReader::LineReader(ReadBytes readBytes, std::size_t bufferSize, SpecialByteMarker marker)
     : readBytes_(std::move(readBytes)),
@@ -10,20 +10,6 @@ LineReader::LineReader(ReadBytes readBytes, std::size_t bufferSize, SpecialByteM
       buffer_(std::max<std::size_t>(bufferSize, 1)),
       masks_(maskWordsFor(buffer_.size())),
       data_(buffer_.data()) {}
-
-void LineReader::restart(ReadBytes readBytes) {
-  readBytes_ = std::move(readBytes);
-  position_ = end_ = nullptr;
-  word_ = words_ = 0;
-  pending_ = 0;
-  exhausted_ = false;
-  // A line far longer than the buffer leaves its memory behind only until here.
-  if (line_.capacity() > buffer_.size()) {
-    line_ = std::string();
-  } else {
-    line_.clear();
-  }
-}
 
 std::string LineReader::releaseLine(std::string_view line) {
   if (line.data() != line_.data()) return std::string(line);
@@ -39,6 +25,7 @@ bool LineReader::fill() {
     exhausted_ = true;
     return false;
   }
+  filled_ += got;
   marker_(data_, got, masks_.data());
   position_ = data_;
   end_ = data_ + got;
@@ -67,7 +54,7 @@ std::string_view LineReader::assembleLine(const char* lineStart) {
   for (;;) {
     const char* const special = nextSpecial();
     if (special != position_) {
-      line_.append(position_, special);
+      appendToLine(position_, special);
       afterLineFeed = special[-1] == kLineFeed;
       position_ = special;
     }
@@ -97,10 +84,21 @@ std::string_view LineReader::assembleLine(const char* lineStart) {
   }
 }
 
+void LineReader::appendToLine(const char* from, const char* to) {
+  const auto count = static_cast<std::size_t>(to - from);
+  const std::size_t needed = line_.size() + count;
+  if (needed > line_.capacity() && needed > buffer_.size() && expectedLength_ > filled_) {
+    // The bytes still in the buffer, and those the stream has yet to give.
+    const auto unread = static_cast<std::size_t>(end_ - to) + (expectedLength_ - filled_);
+    line_.reserve(needed + unread);
+  }
+  line_.append(from, to);
+}
+
 // After a CR that ended a line: consumes the LF that follows it, if one does.
 void LineReader::swallowLineFeed() {
   if (position_ == end_ && !fill()) return;
   if (*position_ == kLineFeed) ++position_;
 }
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -1,4 +1,4 @@
-#include "scan/line_reader.h"
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/reference_line_reader.h"
+#include "text/reference_line_reader.h"
 
-namespace pnscan::scan {
+namespace pnscan::text {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -158,11 +158,25 @@ TEST(LineReader, TellsWhetherACtrlZEndedTheInput) {
   }
 }
 
-TEST(LineReader, StartsOverOnAnotherStream) {
-  LineReader reader(sourceOf("one\r\ntwo\x1a tail"), 4);
-  EXPECT_EQ((Lines{"one", "two"}), readAll(reader));
-  reader.restart(sourceOf("three\rfour"));
-  EXPECT_EQ((Lines{"three", "four"}), readAll(reader));
+// A line far longer than the buffer, in a stream of known length, is put together
+// in room taken once: as long as the stream, never grown and copied on the way.
+TEST(LineReader, TakesRoomForALongLineOnceWhenTheStreamLengthIsKnown) {
+  const std::string bytes = "a\r\n" + std::string(100000, 'x') + "\0y\r\nz"s;
+  for (bool known : {false, true}) {
+    SCOPED_TRACE(known);
+    LineReader reader(sourceOf(bytes), 64);
+    if (known) reader.expectStreamLength(bytes.size());
+    std::string_view line;
+    ASSERT_TRUE(reader.next(line));
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(std::string(100000, 'x') + "y", line);
+    const std::string released = reader.releaseLine(line);
+    if (known) {
+      EXPECT_GE(released.capacity(), bytes.size() - 3);  // from the line's start on
+      EXPECT_LE(released.capacity(), bytes.size());
+    }
+    EXPECT_EQ((Lines{"z"}), readAll(reader));
+  }
 }
 
 // Random inputs of the bytes the rule treats apart, now sparse in plain text, now
@@ -193,4 +207,4 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomInput) {
 }
 
 }  // namespace
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

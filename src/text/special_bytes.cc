@@ -1,4 +1,4 @@
-#include "scan/special_bytes.h"
+#include "text/special_bytes.h"
 
 #include <bit>
 #include <cstring>
@@ -9,7 +9,7 @@
 #define PNSCAN_X86 1
 #endif
 
-namespace pnscan::scan {
+namespace pnscan::text {
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -141,4 +141,4 @@ std::span<const NamedMarker> availableSpecialByteMarkers() {
 
 SpecialByteMarker bestSpecialByteMarker() { return availableSpecialByteMarkers().back().marker; }
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/special_bytes.h"
+#include "text/special_bytes.h"
 
-namespace pnscan::scan {
+namespace pnscan::text {
 
 class LineReader {
  public:
@@ -31,8 +31,10 @@ class LineReader {
   explicit LineReader(ReadBytes readBytes, std::size_t bufferSize = kDefaultBufferSize,
                       SpecialByteMarker marker = bestSpecialByteMarker());
 
-  // Starts over on another stream, keeping the buffer.
-  void restart(ReadBytes readBytes);
+  // The bytes the stream is expected to give in all, when known: a line that outgrows
+  // the buffer then takes room for the rest of the stream at once, so that even a
+  // line as long as the stream is never copied as it grows, and costs its length once.
+  void expectStreamLength(std::uint64_t bytes) { expectedLength_ = bytes; }
 
   // The end test: no byte left, or the next byte is a Ctrl-Z. Consumes nothing.
   bool atEnd() {
@@ -44,7 +46,7 @@ class LineReader {
   bool endedAtCtrlZ() const { return position_ != end_; }
 
   // The next line, without its line end. The view stays valid until the next call of
-  // readTextLine or restart; atEnd calls in between leave it alone.
+  // readTextLine; atEnd calls in between leave it alone.
   // REQUIRES: !atEnd().
   std::string_view readTextLine() {
     const char* const lineStart = position_;
@@ -95,6 +97,7 @@ class LineReader {
   }
   void passSpecial() { pending_ &= pending_ - 1; }
   std::string_view assembleLine(const char* lineStart);
+  void appendToLine(const char* from, const char* to);
   std::string_view finishAtBufferEnd(const char* lineStart, const char* lineEnd);
   void swallowLineFeed();
 
@@ -109,7 +112,9 @@ class LineReader {
   std::size_t words_ = 0;             // the mask words of the buffered bytes
   std::uint64_t pending_ = 0;         // the bits of masks_[word_] not yet passed
   bool exhausted_ = false;
-  std::string line_;  // a line put together outside the buffer
+  std::uint64_t filled_ = 0;          // the bytes the stream has given so far
+  std::uint64_t expectedLength_ = 0;  // the bytes it will give in all, or 0 when unknown
+  std::string line_;                  // a line put together outside the buffer
 };
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -1,4 +1,4 @@
-#include "scan/special_bytes.h"
+#include "text/special_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pnscan::scan {
+namespace pnscan::text {
 namespace {
 
 using namespace std::string_literals;
@@ -52,4 +52,4 @@ TEST(SpecialByteMarker, EveryMarkerMarksExactlyTheSpecialBytes) {
 }
 
 }  // namespace
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace pnscan::scan {
+namespace pnscan::text {
 
 inline constexpr std::size_t kBytesPerMaskWord = 64;
 
@@ -34,4 +34,4 @@ SpecialByteMarker bestSpecialByteMarker();
 // Every marker this CPU can run, the portable one first.
 std::span<const NamedMarker> availableSpecialByteMarkers();
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pnscan::scan {
+namespace pnscan::text {
 
 // Every line of `bytes`, in order, without line ends.
 inline std::vector<std::string> referenceTextLines(std::string_view bytes) {
@@ -45,4 +45,4 @@ inline std::vector<std::string> referenceTextLines(std::string_view bytes) {
   return lines;
 }
 
-}  // namespace pnscan::scan
+}  // namespace pnscan::text
