@@ -71,16 +71,20 @@ bool namesFile(const std::string& path, const FileStatus& status) {
 File lockDayFile(const std::string& path, const std::string& logPath,
                  std::chrono::milliseconds lockWait) {
   const auto deadline = std::chrono::steady_clock::now() + lockWait;
+  const auto checkDeadline = [&] {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw Failure("cannot rotate " + logPath + ": another run has kept " + path +
+                    " locked for " + secondsText(lockWait) + " seconds");
+    }
+  };
   for (;;) {
     File file = File::openForAppending(path, os::Links::refuse, 0600);
     while (!file.tryLock()) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        throw Failure("cannot rotate " + logPath + ": another run has kept " + path +
-                      " locked for " + secondsText(lockWait) + " seconds");
-      }
+      checkDeadline();
       std::this_thread::sleep_for(kLockRetryInterval);
     }
     if (namesFile(path, file.status())) return file;
+    checkDeadline();
   }
 }
 
@@ -101,11 +105,11 @@ class DayFile {
   // that opened it meanwhile may have taken the lock first and filled it.)
   bool isNew() const { return file_.created() && formerLength_ == 0; }
 
-  // Syncs the day's file (and, when it is new, its directory entry) and checks that it
-  // holds its former bytes and exactly `appended` more.
+  // Syncs the day's file and its directory entry (which the run that made it may not
+  // have synced) and checks that it holds its former bytes and exactly `appended` more.
   void makeDurable(std::uint64_t appended) {
     file_.sync();
-    if (isNew()) os::syncDirectory(os::directoryOf(path_));
+    os::syncDirectory(os::directoryOf(path_));
     const std::uint64_t expected = formerLength_ + appended;
     const std::uint64_t length = file_.status().size;
     if (length != expected) {

@@ -109,11 +109,11 @@ File File::open(const std::string& path, int flags, std::uint32_t newPermissions
 }
 
 // Opens without waiting (O_NONBLOCK, which a regular file ignores), so that a FIFO or
-// a device at the path cannot hold the run, and keeps the file only when it is a
-// regular one. An existing file is opened as it is; a missing one is made with O_EXCL,
+// a device at the path cannot hold the run, nor a terminal become the run's own
+// (O_NOCTTY), and keeps the file only when it is a regular one. An existing file is opened as it is; a missing one is made with O_EXCL,
 // which never follows a link, so that created() is sure.
 File File::openRegular(const std::string& path, int flags, std::uint32_t newPermissions) {
-  flags |= O_NONBLOCK;
+  flags |= O_NONBLOCK | O_NOCTTY;
   int descriptor = -1;
   bool created = false;
   for (int attempt = 0; descriptor < 0; ++attempt) {
@@ -141,7 +141,7 @@ File File::openRegular(const std::string& path, int flags, std::uint32_t newPerm
 File File::openForReading(const std::string& path) { return open(path, O_RDONLY); }
 
 File File::openRegularForReading(const std::string& path) {
-  File file = open(path, O_RDONLY | O_NONBLOCK);
+  File file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!file.status().regular) throwNotRegular(path);
   return file;
 }
