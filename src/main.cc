@@ -6,6 +6,7 @@
 #include "app/driver.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
+#include "history/history_request.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/console_terminal.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   pnscan::platform::reserveStandardDescriptors();
   const std::string tail = pnscan::app::commandTail(argc, argv);
   if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
+    return *status;
+  }
+  if (const auto status = pnscan::history::answerHistoryRequest(
+          tail, ".", pnscan::history::textStyleOf(STDOUT_FILENO), std::cout, std::cerr)) {
     return *status;
   }
   pnscan::platform::SignalRestore signalRestore;
