@@ -168,7 +168,8 @@ DayRecord readDayRecord(std::string_view fileName, std::string_view content,
                         int modificationYear) {
   const std::vector<std::string_view> lines = splitLines(content);
   if (lines.size() != kLineCount) {
-    notAStatisticsFile("it has " + std::to_string(lines.size()) + " lines, not 14");
+    notAStatisticsFile("it has " + std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " line" : " lines") + ", not 14");
   }
   const std::optional<Heading> heading = readHeading(lines[0]);
   if (!heading) {

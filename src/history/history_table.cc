@@ -233,7 +233,7 @@ void drawChart(Painter& painter, const Layout& layout, const std::vector<DayReco
   for (std::size_t r = 0; r < days.size(); ++r) {
     yearRowIfNew(painter, layout, days[r].day.year, shownYear, layout.width());
     const Figure& figure = days[r].figures[chart.figure];
-    const std::string bar = barOf(figure.value, largest, room - 1);
+    const std::string bar = barOf(figure.value, largest, room);
     painter.cell(layout.rows[r].day, kWhite, layout.dayWidth, false);
     painter.gap();
     painter.cell(bar, chart.colour, bar.size(), false);
