@@ -60,6 +60,12 @@ std::string_view timeOfDay(std::string_view timeText) {
   return time == std::string_view::npos ? std::string_view() : timeText.substr(time);
 }
 
+// At most `width` bytes of `text`, without the blanks the cut leaves at its end.
+std::string_view cut(std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // The cells of one day, in the form the chosen layout shows.
 struct Row {
   std::string day;
@@ -73,8 +79,8 @@ Row rowOf(const DayRecord& record, bool shortForm) {
   row.day = shortForm ? twoDigits(d.month) + "-" + twoDigits(d.day)
                       : std::to_string(d.year) + "-" + twoDigits(d.month) + "-" + twoDigits(d.day);
   const std::size_t timeWidth = shortForm ? kShortTimeWidth : kLongestSpan;
-  row.span.append(timeOfDay(record.from).substr(0, timeWidth)).append("-");
-  row.span.append(timeOfDay(record.to).substr(0, timeWidth));
+  row.span.append(cut(timeOfDay(record.from), timeWidth)).append("-");
+  row.span.append(cut(timeOfDay(record.to), timeWidth));
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     row.figures[i] = shortForm ? shortFigure(record.figures[i], kShortWidth)
                                : record.figures[i].decimal;
