@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libclang-rt-14-dev libvterm-dev groff-base mandoc python3)
+          libclang-rt-14-dev libvterm-dev groff-base mandoc python3
+          chromium fonts-dejavu-core)
 # `scripts/install-deps.sh screenshot` adds the browser and font that scripts/screenshot uses.
 if [ "${1:-}" = screenshot ]; then packages+=(chromium fonts-dejavu-core); fi
 

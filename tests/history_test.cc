@@ -4,6 +4,7 @@
 // file, a heading without a start time. The table and charts on a pipe and on a
 // terminal, the CSV and JSON values, and the web page in a headless browser.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -229,6 +230,94 @@ TEST_F(HistoryDirectory, AWideTerminalShowsTheExactFigures) {
             rows.find("2026-12-23 02:00:01-03:15:22 10000000   0 16777220   0    0    0  700 "))
       << rows;
   EXPECT_NE(std::string::npos, rows.find(" -16777220 4294967302\n")) << rows;
+}
+
+// Debian's chromium, which scripts/install-deps.sh installs; empty when there is none.
+std::string browserPath() {
+  for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
+    if (::access(path, X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// Runs headless Chromium on `page` in `directory` with `what` (--dump-dom or
+// --screenshot=...) and gives its output.
+RunResult runBrowser(const std::string& browser, const ScratchDirectory& directory,
+                     const std::string& what, const std::filesystem::path& page) {
+  std::vector<std::string> arguments = {
+      "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--window-size=1024,900",
+      "--user-data-dir=" + (directory / "profile").string(), what, "file://" + page.string()};
+  if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
+  return runPnscan(directory.path(), {.arguments = arguments,
+                                      .environment = {{"HOME", directory.path().string()}},
+                                      .binary = browser});
+}
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(HistoryDirectory, ThePageShowsInABrowserWithARowADayAndTheCharts) {
+  const RunResult result =
+      runPnscan(directory_.path(), {.arguments = {"--history", "--html", "days.html"}});
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ("", result.output);
+  EXPECT_EQ(kSkipped, result.errors);
+  const std::string page = readFileBytes(directory_ / "days.html");
+  EXPECT_EQ(std::string::npos, page.find("<script")) << "seen without a script";
+  for (const std::string reference : {"src=", "href=", "url(", "@import", "http"}) {
+    EXPECT_EQ(std::string::npos, page.find(reference)) << "nothing fetched: " << reference;
+  }
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "days.html.part"));
+
+  const std::string browser = browserPath();
+  if (browser.empty()) {
+    GTEST_SKIP() << "no chromium to open the page: run scripts/install-deps.sh as root";
+  }
+  const RunResult dom = runBrowser(browser, directory_, "--dump-dom", directory_ / "days.html");
+  ASSERT_EQ(0, dom.exitStatus) << dom.errors;
+  EXPECT_EQ(6u, occurrences(dom.output, "<tr class=\"day\">")) << dom.output;
+  EXPECT_NE(std::string::npos, dom.output.find("<td>2026-12-23</td><td>12_23.scn</td>"));
+  EXPECT_NE(std::string::npos, dom.output.find("<td class=\"figure\">-16777220</td>"));
+  for (const std::string chart : {"echomail", "errors", "lines"}) {
+    EXPECT_NE(std::string::npos, dom.output.find("<svg class=\"chart\" id=\"chart-" + chart))
+        << chart;
+  }
+  EXPECT_EQ(3u, occurrences(dom.output, "<g class=\"axis x\""));
+  EXPECT_EQ(3u, occurrences(dom.output, "<g class=\"axis y\""));
+  EXPECT_EQ(3u, occurrences(dom.output, "<g class=\"legend\">"));
+  EXPECT_EQ(6u * 4u, occurrences(dom.output, "<rect class=\"bar\""));  // 2 + 1 + 1 a day
+
+  const RunResult shot = runBrowser(browser, directory_,
+                                    "--screenshot=" + (directory_ / "shot.png").string(),
+                                    directory_ / "days.html");
+  ASSERT_EQ(0, shot.exitStatus) << shot.errors;
+  const RunResult colours = runPnscan(
+      directory_.path(),
+      {.arguments = {PNSCAN_SOURCE_DIR "/tests/tools/png_colours.py", (directory_ / "shot.png").string()},
+       .binary = "/usr/bin/python3"});
+  ASSERT_EQ(0, colours.exitStatus) << colours.errors;
+  std::istringstream figures(colours.output);
+  int width = 0, height = 0, distinct = 0;
+  figures >> width >> height >> distinct;
+  EXPECT_EQ(1024, width);
+  EXPECT_EQ(900, height);
+  EXPECT_GT(distinct, 8) << "blue, white, yellow, the bars' colours and the type's shades";
+}
+
+TEST_F(HistoryDirectory, APageThatCannotBeWrittenLeavesNothing) {
+  const RunResult result =
+      runPnscan(directory_.path(), {.arguments = {"--history", "--html", "no/such/days.html"}});
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_EQ(std::string(kSkipped) +
+                "pnscan: cannot open no/such/days.html.part: No such file or directory\n",
+            result.errors);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "no"));
 }
 
 TEST(History, NoReadableDayEndsWithStatusOne) {

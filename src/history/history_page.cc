@@ -42,6 +42,7 @@ constexpr double kWidth = 960, kHeight = 260;
 constexpr double kLeft = 70, kRight = 20, kTop = 40, kBottom = 40;
 constexpr double kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
 constexpr std::size_t kMostDateLabels = 8;
+constexpr int kTicks = 2;  // on the value axis: zero, half the top, the top
 
 std::string htmlText(std::string_view bytes) {
   std::string out;
@@ -86,13 +87,13 @@ void appendAxes(std::string& svg, const std::vector<DayRecord>& days, double top
   svg += "<g class=\"axis y\" stroke=\"" + std::string(kWhite) + "\">";
   svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(kTop) + "\" x2=\"" + number(kLeft) +
          "\" y2=\"" + number(bottom) + "\"/>";
-  for (int tick = 0; tick <= 4; ++tick) {
-    const double y = bottom - kPlotHeight * tick / 4;
+  for (int tick = 0; tick <= kTicks; ++tick) {
+    const double y = bottom - kPlotHeight * tick / kTicks;
     svg += "<line x1=\"" + number(kLeft - 5) + "\" y1=\"" + number(y) + "\" x2=\"" +
            number(kLeft) + "\" y2=\"" + number(y) + "\"/>";
     svg += "<text x=\"" + number(kLeft - 8) + "\" y=\"" + number(y + 4) +
            "\" text-anchor=\"end\" stroke=\"none\" fill=\"" + std::string(kWhite) + "\">" +
-           axisValue(top * tick / 4) + "</text>";
+           axisValue(top * tick / kTicks) + "</text>";
   }
   svg += "</g><g class=\"axis x\" stroke=\"" + std::string(kWhite) + "\">";
   svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(bottom) + "\" x2=\"" +
@@ -153,7 +154,7 @@ std::string chartSvg(const std::vector<DayRecord>& days, const ChartSpec& chart)
   const double top = axisTop(largest);
   std::string svg = "<h2>" + std::string(chart.title) + "</h2>\n";
   svg += "<svg class=\"chart\" id=\"chart-" + std::string(chart.id) +
-         "\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(kWidth) + " " +
+         "\" viewBox=\"0 0 " + number(kWidth) + " " +
          number(kHeight) + "\" width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
          "\" font-family=\"monospace\" font-size=\"13\" role=\"img\" aria-label=\"" +
          std::string(chart.title) + "\">";
@@ -166,7 +167,7 @@ std::string chartSvg(const std::vector<DayRecord>& days, const ChartSpec& chart)
 }
 
 std::string tableHtml(const std::vector<DayRecord>& days) {
-  std::string table = "<table>\n<thead><tr><th>date</th><th>file</th><th>from</th><th>to</th>";
+  std::string table = "<div class=\"days\"><table>\n<thead><tr><th>date</th><th>file</th><th>from</th><th>to</th>";
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     table += "<th>" + htmlText(figureCaption(i)) + "</th>";
   }
@@ -177,16 +178,17 @@ std::string tableHtml(const std::vector<DayRecord>& days) {
     for (const Figure& figure : day.figures) table += "<td class=\"figure\">" + figure.decimal + "</td>";
     table += "</tr>\n";
   }
-  return table + "</tbody>\n</table>\n";
+  return table + "</tbody>\n</table></div>\n";
 }
 
 std::string styleSheet() {
   return "body{background:" + std::string(kBlue) + ";color:" + std::string(kWhite) +
          ";font-family:'DejaVu Sans Mono',monospace;margin:2em}"
          "h1,h2{font-weight:normal}"
-         "table{border-collapse:collapse;margin-bottom:2em}"
+         "div.days{overflow-x:auto;margin-bottom:2em}table{border-collapse:collapse}"
          "th,td{border:1px solid " + std::string(kLightGrey) + ";padding:2px 6px;white-space:nowrap}"
-         "th{font-weight:normal;font-size:80%;vertical-align:bottom}"
+         "th{font-weight:normal;font-size:80%;vertical-align:bottom;white-space:normal;"
+         "max-width:8em}"
          "td.figure{text-align:right;color:" + std::string(kYellow) + "}"
          "svg.chart{display:block;max-width:100%;height:auto;margin-bottom:1em}";
 }
