@@ -66,5 +66,11 @@ bench: build
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 
+# Reads 3,650 statistics files and makes every history form of them; prints the times.
+.PHONY: bench-history
+bench-history: build
+	ninja -C $(BUILD) pnscan_history_bench
+	$(BUILD)/bench/pnscan_history_bench $(BUILD)/pnscan
+
 clean:
 	rm -rf $(BUILD)
