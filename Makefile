@@ -1,22 +1,34 @@
-# The usual commands; everything builds with CMake and Ninja under $(BUILD).
+# The usual commands; everything builds with CMake and Ninja under $(BUILD), at most
+# $(JOBS) compilers or tests at a time. The program alone (build, demo, install)
+# needs only a compiler, CMake and Ninja; the packages that the tests use are
+# installed by `make test` (and the other test targets) alone.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo install uninstall clean
+.PHONY: all deps deps-test build build-all test demo install uninstall clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh build
 
+deps-test:
+	@scripts/install-deps.sh test
+
+# A build directory made by the program's targets leaves the tests out, so that it
+# needs none of their packages; `make test` turns them on in the same directory.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 
 build: deps $(BUILD)/build.ninja
-	ninja -C $(BUILD)
+	ninja -C $(BUILD) -j $(JOBS) pnscan
 
-test: build
+build-all: deps-test
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	ninja -C $(BUILD) -j $(JOBS)
+
+test: build-all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
@@ -35,10 +47,10 @@ uninstall:
 # (clang), whose own sanitized pnscan the end-to-end tests run.
 ASAN_BUILD ?= build-asan
 .PHONY: test-sanitize
-test-sanitize: deps
+test-sanitize: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_SANITIZE=ON
-	ninja -C $(ASAN_BUILD)
+	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_SANITIZE=ON -DBUILD_TESTING=ON
+	ninja -C $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Builds the libFuzzer targets of fuzz/ in build-fuzz and runs each for FUZZ_SECONDS,
@@ -46,10 +58,10 @@ test-sanitize: deps
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = log_reader answer_rule line_editor settings_read screen_model
 .PHONY: fuzz
-fuzz: deps
+fuzz: deps-test
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_FUZZ=ON -DBUILD_TESTING=OFF
-	ninja -C build-fuzz $(FUZZ_TARGETS:%=%_fuzzer)
+	ninja -C build-fuzz -j $(JOBS) $(FUZZ_TARGETS:%=%_fuzzer)
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(CURDIR)/build-fuzz/corpus/$$target && \
 	  build-fuzz/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
@@ -61,8 +73,8 @@ fuzz: deps
 # $(BUILD)/bench-data, deleted afterwards), then runs the micro-benchmarks of the
 # line reader and the line rules. BENCH_ARGS go to bench/run_bench.py.
 .PHONY: bench
-bench: build
-	ninja -C $(BUILD) pnscan_make_log pnscan_bench_launch pnscan_micro_benchmarks
+bench: build-all
+	ninja -C $(BUILD) -j $(JOBS) pnscan_make_log pnscan_bench_launch pnscan_micro_benchmarks
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 

@@ -1,6 +1,6 @@
 // Micro-benchmarks of the scan's inner loops on a generated log held in memory: the
 // special-byte markers, the line reader (block-wise and the plain reference), the
-// line rules, and the counting pass plain and in chunks.
+// line rules, and the scan front to back and in chunks.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,13 +11,15 @@
 #include "log_generator.h"
 #include "scan/chunked_scan.h"
 #include "scan/line_handlers.h"
-#include "scan/line_reader.h"
 #include "scan/log_scan.h"
-#include "scan/reference_line_reader.h"
+#include "scan/reference_scan.h"
+#include "text/line_reader.h"
+#include "text/reference_line_reader.h"
 
 namespace {
 
 using namespace pnscan::scan;
+using namespace pnscan::text;
 
 constexpr std::uint64_t kLogBytes = std::uint64_t{64} << 20;
 
@@ -101,7 +103,7 @@ void BM_DispatchLine(benchmark::State& state) {
     start = end + 2;
   }
   for (auto _ : state) {
-    RunStatistics statistics;
+    LineCounts statistics;
     for (std::string_view line : lines) dispatchLine(line, statistics);
     benchmark::DoNotOptimize(statistics);
   }
@@ -109,38 +111,34 @@ void BM_DispatchLine(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchLine)->Unit(benchmark::kMillisecond);
 
-void BM_CountLines(benchmark::State& state) {
+void BM_ScanFrontToBack(benchmark::State& state) {
   const std::string& log = benchmarkLog();
   std::int64_t lines = 0;
   for (auto _ : state) {
-    LineReader reader(memorySource(log));
     RunStatistics statistics;
-    countLines(reader, statistics, {1024, [](std::int64_t, std::int64_t) {}});
+    scanLog(memoryLog(log, false), statistics, {1024, [](std::int64_t, std::int64_t) {}});
     lines = statistics.linesProcessed;
   }
   setThroughput(state, log.size(), static_cast<std::size_t>(lines));
 }
-BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFrontToBack)->Unit(benchmark::kMillisecond);
 
 // Args: the threads.
-void BM_CountLinesInChunks(benchmark::State& state) {
+void BM_ScanInChunks(benchmark::State& state) {
   const std::string& log = benchmarkLog();
-  const ReadAt readAt = [&log](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
-    if (offset >= log.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(buffer.size(), log.size() - offset);
-    std::memcpy(buffer.data(), log.data() + offset, count);
-    return count;
-  };
+  const LogSource source = memoryLog(log, true);
+  const CountingProgress progress{1024, [](std::int64_t, std::int64_t) {}};
   std::int64_t lines = 0;
   for (auto _ : state) {
     RunStatistics statistics;
-    countLinesInChunks(readAt, statistics, {1024, [](std::int64_t, std::int64_t) {}},
-                       {.threads = static_cast<unsigned>(state.range(0))});
+    ChunkMerge merge(statistics, progress);
+    scanInChunks(source, merge, {.threads = static_cast<unsigned>(state.range(0))});
+    merge.finishStartTime();
     lines = statistics.linesProcessed;
   }
   setThroughput(state, log.size(), static_cast<std::size_t>(lines));
 }
-BENCHMARK(BM_CountLinesInChunks)
+BENCHMARK(BM_ScanInChunks)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)

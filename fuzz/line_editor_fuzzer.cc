@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/line_editor.h"
+#include "console/line_editor.h"
 #include "screen/text_screen.h"
 
 namespace {
 
-using pnscan::platform::LineEditor;
+using pnscan::console::LineEditor;
 using pnscan::screen::kColumns;
 
 void check(bool holds) {
@@ -24,7 +24,7 @@ bool isCharacter(unsigned char byte) { return byte == '\t' || (byte >= 32 && byt
 
 // The line and its echo on a screen that was cleared when the line began.
 void checkEcho(const std::string& line, const pnscan::screen::TextScreen& screen) {
-  check(line.size() <= pnscan::platform::kMaxLineLength);
+  check(line.size() <= pnscan::console::kMaxLineLength);
   for (std::size_t at = 0; at < line.size(); ++at) {
     const auto byte = static_cast<unsigned char>(line[at]);
     check(isCharacter(byte));
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineEditor::Outcome outcome = editor.add(data[at], screen);
     switch (outcome) {
       case LineEditor::Outcome::refused:
-        check(before == pnscan::platform::kMaxLineLength && isCharacter(data[at]));
+        check(before == pnscan::console::kMaxLineLength && isCharacter(data[at]));
         check(editor.line().size() == before);
         break;
       case LineEditor::Outcome::finished:

@@ -1,9 +1,9 @@
 // The log reader on any bytes: the line reader with each special-byte marker this
 // CPU runs, through buffers of any size and reads of any length, so that buffer ends
-// fall at every place, and both passes of the chunked scan with chunks of any size on
-// one or more threads. No crash and no undefined behaviour; the same lines as the
-// plain byte-by-byte reading, and the same statistics and progress reports as the
-// line rules give on those plain lines.
+// fall at every place, and the scan of the log front to back and in chunks of any
+// size on one or more threads. No crash and no undefined behaviour; the same lines
+// as the plain byte-by-byte reading, and the same statistics and progress reports as
+// the line rules give on those plain lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +15,16 @@
 #include <vector>
 
 #include "scan/chunked_scan.h"
-#include "scan/line_handlers.h"
-#include "scan/line_reader.h"
 #include "scan/log_scan.h"
-#include "scan/reference_line_reader.h"
+#include "scan/reference_scan.h"
 #include "scan/run_statistics.h"
-#include "scan/special_bytes.h"
-#include "text/text_rules.h"
+#include "text/line_reader.h"
+#include "text/reference_line_reader.h"
+#include "text/special_bytes.h"
 
 namespace {
 
-using pnscan::scan::LineReader;
+using pnscan::text::LineReader;
 using pnscan::scan::RunStatistics;
 
 void check(bool holds) {
@@ -103,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t linesPerReport = 1 + seed % 5;
   const std::string_view log(reinterpret_cast<const char*>(data) + 4, size - 4);
 
-  const std::vector<std::string> expectedLines = pnscan::scan::referenceTextLines(log);
-  for (const pnscan::scan::NamedMarker& marker : pnscan::scan::availableSpecialByteMarkers()) {
+  const std::vector<std::string> expectedLines = pnscan::text::referenceTextLines(log);
+  for (const pnscan::text::NamedMarker& marker : pnscan::text::availableSpecialByteMarkers()) {
     LineReader reader(ChoppedSource(log, seed), bufferSize, marker.marker);
     std::size_t index = 0;
     std::string_view line;
@@ -122,26 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reader.atEnd());
   }
 
-  RunStatistics expected;
-  for (const std::string& line : expectedLines) {
-    if (pnscan::scan::isStartTimeLine(line)) {
-      expected.startTimeText = pnscan::scan::startTimeTextOf(line);
-      break;
-    }
-    expected.startTimeText = pnscan::text::upperCase(line);
-  }
-  for (const std::string& line : expectedLines) {
-    ++expected.linesProcessed;
-    pnscan::scan::dispatchLine(line, expected);
-  }
-
+  const RunStatistics expected = pnscan::scan::referenceScan(log);
   {
     RunStatistics statistics;
-    LineReader reader(ChoppedSource(log, seed + 1), bufferSize);
-    pnscan::scan::findStartTime(reader, statistics);
-    reader.restart(ChoppedSource(log, seed + 2));
     ProgressCheck progress(linesPerReport);
-    pnscan::scan::countLines(reader, statistics, progress.progress());
+    pnscan::scan::scanLog({.read = ChoppedSource(log, seed + 1)}, statistics,
+                          progress.progress());
     check(progress.reported() == statistics.linesProcessed);
     check(statistics == expected);
   }
@@ -149,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pnscan::scan::ChunkShape shape{
         .chunkSize = chunkSize, .threads = threads, .bufferSize = bufferSize};
     RunStatistics statistics;
-    pnscan::scan::findStartTimeInChunks(choppedReadAt(log, seed), statistics, shape);
     ProgressCheck progress(linesPerReport);
-    pnscan::scan::countLinesInChunks(choppedReadAt(log, seed + 3), statistics,
-                                     progress.progress(), shape);
+    pnscan::scan::ChunkMerge merge(statistics, progress.progress());
+    pnscan::scan::scanInChunks({.readAt = choppedReadAt(log, seed + 3)}, merge, shape);
+    merge.finishStartTime();
     check(progress.reported() == statistics.linesProcessed);
     check(statistics == expected);
   }

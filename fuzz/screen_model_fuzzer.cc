@@ -54,7 +54,6 @@ class Operations {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   pnscan::screen::TextScreen screen;
   pnscan::screen::ConsoleChannel channel(screen);
-  channel.open();
   Operations operations(data, size);
   while (!operations.empty()) {
     switch (operations.byte() % 6) {
@@ -70,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 3: {
-        const int foreground = operations.number();
-        screen.setColours(foreground, operations.number());
+        const auto foreground = static_cast<std::uint8_t>(operations.number());
+        screen.setColours({foreground, static_cast<std::uint8_t>(operations.number())});
         break;
       }
       case 4:

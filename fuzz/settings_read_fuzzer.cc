@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/scan_settings.h"
-#include "platform/file.h"
+#include "os/file.h"
 #include "scan/reference_line_reader.h"
 #include "text/failure.h"
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = pnscan::scan::referenceTextLines(bytes);
   const bool hasTwo = lines.size() >= 2;
 
-  pnscan::platform::DataSlot dataSlot;
+  pnscan::os::DataSlot dataSlot;
   try {
     const pnscan::config::ScanSettings settings = pnscan::config::readSettings(dataSlot);
     check(hasTwo);

@@ -1,13 +1,40 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages that building and testing pnscan need are present:
-# installs the missing ones when run as root, otherwise names them and stops.
+# Makes sure the Debian packages that a step of pnscan's set-up needs are present:
+# installs the missing ones when run as root, showing apt's own progress, otherwise
+# names them and stops.
+#   scripts/install-deps.sh build       the program alone (make, make demo, make install)
+#   scripts/install-deps.sh test        that and what the tests, benchmarks and fuzzers use,
+#                                       the browser and its font among them
+#   scripts/install-deps.sh screenshot  the same, for the browser of scripts/screenshot
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libclang-rt-14-dev libvterm-dev groff-base mandoc python3
-          chromium fonts-dejavu-core)
-# `scripts/install-deps.sh screenshot` adds the browser and font that scripts/screenshot uses.
-if [ "${1:-}" = screenshot ]; then packages+=(chromium fonts-dejavu-core); fi
+build_packages=(
+  cmake
+  ninja-build
+  g++
+)
+test_packages=(
+  clang
+  libclang-rt-14-dev
+  pkg-config
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libvterm-dev
+  groff-base
+  mandoc
+  python3
+  chromium
+  fonts-dejavu-core
+)
+
+step=${1:-test}
+case "$step" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  screenshot) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build | test | screenshot]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,7 +48,8 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "install them with: sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
-echo "installing ${missing[*]}"
+echo "installing the Debian packages that pnscan's $step step needs: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1 ||
-  { apt-get update -qq && apt-get install -y -qq "${missing[@]}"; }
+# A fresh machine may not know the packages yet: then the lists are updated first.
+apt-get install -y "${missing[@]}" ||
+  { apt-get update && apt-get install -y "${missing[@]}"; }

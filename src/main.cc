@@ -7,16 +7,18 @@
 #include "app/run_mode.h"
 #include "app/usage.h"
 #include "history/history_request.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/console_terminal.h"
-#include "platform/keyboard.h"
-#include "platform/signal_restore.h"
-#include "platform/timed_pause.h"
+#include "os/clock.h"
+#include "os/thread_reservations.h"
+#include "console/console.h"
+#include "console/console_terminal.h"
+#include "console/keyboard.h"
+#include "console/signal_restore.h"
+#include "console/timed_pause.h"
 #include "text/failure.h"
 
 int main(int argc, char** argv) {
-  pnscan::platform::reserveStandardDescriptors();
+  pnscan::console::reserveStandardDescriptors();
+  pnscan::os::keepThreadReservationsSmall();
   const std::string tail = pnscan::app::commandTail(argc, argv);
   if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
     return *status;
@@ -25,12 +27,12 @@ int main(int argc, char** argv) {
           tail, ".", pnscan::history::textStyleOf(STDOUT_FILENO), std::cout, std::cerr)) {
     return *status;
   }
-  pnscan::platform::SignalRestore signalRestore;
-  pnscan::platform::ConsoleTerminal terminal(STDOUT_FILENO,
-                                             pnscan::platform::terminalKindOf(STDOUT_FILENO),
-                                             &signalRestore);
-  pnscan::platform::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
-  pnscan::platform::TimedPause pause = pnscan::platform::TimedPause::fromEnvironment();
-  pnscan::platform::SystemClock clock;
+  pnscan::console::SignalRestore signalRestore;
+  const pnscan::console::TerminalKind outputKind = pnscan::console::terminalKindOf(STDOUT_FILENO);
+  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);
+  pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
+  pnscan::console::TimedPause pause =
+      pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
+  pnscan::os::SystemClock clock;
   return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
 }

@@ -5,16 +5,10 @@
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 
 namespace pnscan::testing {
 namespace {
-
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-void configure(const ScratchDirectory& directory, const std::string& logPath,
-               const std::string& rotateAnswer = "N") {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
-}
 
 class FixtureLog : public ::testing::TestWithParam<std::string> {};
 
@@ -22,7 +16,7 @@ TEST_P(FixtureLog, BatchRunWritesTheExpectedStatisticsFile) {
   ScratchDirectory directory;
   const std::filesystem::path fixture = kFixtures / GetParam();
   std::filesystem::copy_file(fixture / "pn.log", directory / "pn.log");
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -42,7 +36,7 @@ TEST(BatchRun, CountsPastSixteenBitsWithoutWrapping) {
   for (int line = 0; line < 40000; ++line) log += "Error #  9 DUP\r\n";
   for (int line = 0; line < 4000; ++line) log += "#  9999 messages tossed\r\n";
   writeFileBytes(directory / "pn.log", log);
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"b"}});
 
@@ -56,7 +50,7 @@ TEST(BatchRun, CountsPastSixteenBitsWithoutWrapping) {
 TEST(BatchRun, InteractiveRunWritesNothing) {
   ScratchDirectory directory;
   std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
-  configure(directory, "pn.log", "Y");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B", "x"}});
 
@@ -64,6 +58,38 @@ TEST(BatchRun, InteractiveRunWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".log")));
   EXPECT_TRUE(std::filesystem::exists(directory / "pn.log"));
+}
+
+// The report reaches standard output before the day's files are written, so that a
+// statistics file or a rotation that fails still leaves the report to be read, ahead
+// of the recovery's message.
+TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
+  struct Case {
+    const char* what;
+    std::string blockedName;  // made a directory, so that the file cannot be written
+    const char* rotateAnswer;
+  };
+  const Case cases[] = {
+      {"statistics file", todaysFileName(".scn"), "N"},
+      {"rotation", todaysFileName(".log"), "Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+    writeConfiguration(directory.path(), "pn.log", c.rotateAnswer);
+    std::filesystem::create_directory(directory / c.blockedName);
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    const std::size_t report = result.output.find("TOTAL LINES PROCESSED     ====> ");
+    const std::size_t message = result.output.find(kMissingLogMessage);
+    ASSERT_NE(std::string::npos, report) << result.output;
+    ASSERT_NE(std::string::npos, message) << result.output;
+    EXPECT_LT(report, message);
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
@@ -36,30 +37,6 @@ namespace pnscan::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kMissingLogMessage =
-    "Either you specified an incorrect path to your log file or it doesn't EXIST";
-
-void configure(const ScratchDirectory& directory, const std::string& logPath,
-               const std::string& rotateAnswer = "N") {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
-}
-
-// The lines of a file cut at CR LF, the line ends dropped.
-std::vector<std::string> crLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(at));
-      break;
-    }
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 // A file of `size` bytes made of `pattern` repeated, written in big pieces, then `tail`.
 void writeRepeated(const fs::path& path, const std::string& head, const std::string& pattern,
@@ -92,7 +69,7 @@ TEST(Faults, LogThatIsADirectoryEndsWithAMessageAndLeavesItAlone) {
   ScratchDirectory directory;
   fs::create_directory(directory / "pn.log");
   writeFileBytes(directory / "pn.log" / "inside", "kept");
-  configure(directory, "pn.log", "Y");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -108,7 +85,7 @@ TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
   ScratchDirectory directory;
   const std::string log = "Error one\r\nError two\r\n";
   writeFileBytes(directory / "pn.log", log);
-  configure(directory, "pn.log", "Y");
+  writeConfiguration(directory.path(), "pn.log", "Y");
   fs::permissions(directory / "PNSCAN.CFG", fs::perms::owner_read | fs::perms::owner_write |
                                                 fs::perms::group_read | fs::perms::others_read);
   // The binary runs from a copy in the directory, which the unprivileged user owns.
@@ -141,7 +118,7 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedLeavesTheLogUnrotated) {
   ScratchDirectory directory;
   const std::string log = "Error one\r\nStop Time    12:00:00 01-02-03\r\n";
   writeFileBytes(directory / "pn.log", log);
-  configure(directory, "pn.log", "Y");
+  writeConfiguration(directory.path(), "pn.log", "Y");
   fs::create_directory(directory / todaysFileName(".scn"));
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
@@ -165,7 +142,7 @@ TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
   const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789 ";
   constexpr std::size_t kSize = 100 * 1000 * 1000;
   writeRepeated(directory / "pn.log", head, pattern, kSize, "\r\n");
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   const auto started = std::chrono::steady_clock::now();
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
@@ -178,7 +155,7 @@ TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
   ASSERT_NE(std::string::npos, firstEnd);
   const std::string line = readFileBytes(directory / "pn.log").substr(0, kSize - 2);
   EXPECT_TRUE(scn.compare(0, firstEnd, "TOTAL STATS FROM  " + upperCased(line) + "  TO  ") == 0);
-  const std::vector<std::string> lines = crLfLines(scn.substr(firstEnd + 2));
+  const std::vector<std::string> lines = linesOf(scn.substr(firstEnd + 2));
   ASSERT_EQ(13u, lines.size());
   EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  1", lines[9]);
   EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[12]);
@@ -192,7 +169,7 @@ TEST(Faults, TwoHundredMegabytesWithoutLineEndAreOneLine) {
   const std::string head = "Stop Time    12:34:56 01-02-03 ";
   constexpr std::size_t kSize = 200 * 1000 * 1000;
   writeRepeated(directory / "pn.log", head, "no line end here; ", kSize, "");
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -206,7 +183,7 @@ TEST(Faults, TwoHundredMegabytesWithoutLineEndAreOneLine) {
   EXPECT_EQ(std::string("TOTAL STATS FROM  ").size() + kSize + suffix.size(), heading.size());
   EXPECT_TRUE(heading.starts_with("TOTAL STATS FROM  STOP TIME    12:34:56 01-02-03 NO LINE"));
   EXPECT_TRUE(heading.ends_with(suffix));
-  const std::vector<std::string> lines = crLfLines(scn.substr(firstEnd + 2));
+  const std::vector<std::string> lines = linesOf(scn.substr(firstEnd + 2));
   ASSERT_EQ(13u, lines.size());
   EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[12]);
   EXPECT_EQ(kSize, fs::file_size(directory / "pn.log"));
@@ -245,16 +222,19 @@ TEST(Faults, ConfigurationsOfOddBytes) {
       {"binary bytes ended by a Ctrl-Z before a second line, so the dialog runs",
        std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
        [](const ScratchDirectory& directory, const RunResult& result) {
-         // No keyboard: the dialog ends unhandled, the configuration emptied first.
+         // No keyboard: the dialog ends unhandled, saying what to do, and the file
+         // stays as it was for a person to look at.
          EXPECT_EQ(1, result.exitStatus);
-         EXPECT_NE(std::string::npos, result.errors.find("pnscan: ")) << result.errors;
-         EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+         EXPECT_NE(std::string::npos, result.errors.find("is missing or incomplete; run \"pnscan C\" there"))
+             << result.errors;
+         EXPECT_EQ(std::string("\x01\x02\xfe\0\xff\x1a\r\nN\r\n", 10),
+                   readFileBytes(directory / "PNSCAN.CFG"));
        }},
       {"ten thousand lines, of which the first two count", tenThousandLines,
        [](const ScratchDirectory& directory, const RunResult& result) {
          EXPECT_EQ(0, result.exitStatus) << result.errors;
          const std::vector<std::string> lines =
-             crLfLines(readFileBytes(directory / todaysFileName(".scn")));
+             linesOf(readFileBytes(directory / todaysFileName(".scn")));
          ASSERT_EQ(14u, lines.size());
          EXPECT_EQ("TOTAL LINES PROCESSED     ====>  2", lines[13]);
          EXPECT_TRUE(fs::exists(directory / "pn.log"));
@@ -323,17 +303,17 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
     ScratchDirectory directory;
     const std::string log = "Error one\r\nError two\r\n";
     writeFileBytes(directory / "pn.log", log);
-    configure(directory, "pn.log", "Y");
+    writeConfiguration(directory.path(), "pn.log", "Y");
 
     std::string errors;
     const int status = runWithBrokenOutput(directory, output, errors);
 
     // Not killed by SIGPIPE: the failure to show the report is named and the run ends.
     EXPECT_EQ(1, status);
-    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to the terminal")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to standard output")) << errors;
     // What the batch run keeps is complete: the day's totals, and the log in the day's file.
     const std::vector<std::string> lines =
-        crLfLines(readFileBytes(directory / todaysFileName(".scn")));
+        linesOf(readFileBytes(directory / todaysFileName(".scn")));
     ASSERT_EQ(14u, lines.size());
     EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  2", lines[10]);
     const std::string kept = (fs::exists(directory / todaysFileName(".log"))
@@ -355,7 +335,7 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
   writeRepeated(directory / "pn.log", "", "Error while tossing a packet\r\n", 60 * 1000 * 1000,
                 "");
   const std::string before = readFileBytes(directory / "pn.log");
-  configure(directory, "pn.log", "Y");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 
   std::atomic<bool> stop = false;
   std::string written;
@@ -389,14 +369,6 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
 // ---------------------------------------------------------------------------------
 // Signals and a terminal that goes away, on a pseudo-terminal.
 
-// The normal mode of a terminal: lines edited by the terminal, and echoed.
-void expectNormalMode(const PtySession& session) {
-  const termios mode = session.terminalMode();
-  EXPECT_NE(0u, mode.c_lflag & ICANON);
-  EXPECT_NE(0u, mode.c_lflag & ECHO);
-  EXPECT_NE(0u, mode.c_lflag & ISIG);
-}
-
 void expectTerminalPutBack(const PtySession& session) {
   VtermScreen screen;
   screen.feed(session.output());
@@ -417,7 +389,7 @@ const SignalCase kSignalCases[] = {
 };
 
 // A scan that cannot finish: the log is a FIFO whose writer never closes it, so the
-// run stands in the middle of its first pass when the signal comes.
+// run stands in the middle of its scan when the signal comes.
 TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
   for (const SignalCase& item : kSignalCases) {
     if (item.keys != nullptr) continue;  // the keyboard is not read during the scan
@@ -428,7 +400,7 @@ TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
     ASSERT_GE(fifo, 0);
     const std::string lines = "Error one\r\nError two\r\n";
     ASSERT_EQ(static_cast<ssize_t>(lines.size()), ::write(fifo, lines.data(), lines.size()));
-    configure(directory, "pn.log", "Y");
+    writeConfiguration(directory.path(), "pn.log", "Y");
 
     PtySession session(directory.path(), {.arguments = {"B"}});
     ASSERT_TRUE(session.waitForScreen(
@@ -446,15 +418,15 @@ TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
   }
 }
 
-// The dialog empties the configuration before its first question and writes both
-// lines only at its end: stopped at either question, it leaves an empty file.
-TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
+// The dialog replaces the configuration only once both answers are in: stopped at
+// either question, it leaves the former file byte for byte and no temporary file.
+TEST(Faults, SignalDuringTheDialogLeavesTheFormerConfiguration) {
   for (const SignalCase& item : kSignalCases) {
     for (const bool secondQuestion : {false, true}) {
       SCOPED_TRACE(std::string(item.name) + (secondQuestion ? " at the second question"
                                                             : " at the first question"));
       ScratchDirectory directory;
-      configure(directory, "old.log", "Y");
+      writeConfiguration(directory.path(), "old.log", "Y");
 
       PtySession session(directory.path(), {.arguments = {"C"}});
         ASSERT_TRUE(session.waitForOutput("==> "));
@@ -462,8 +434,9 @@ TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
         session.send("pn.log\r");
         ASSERT_TRUE(session.waitForOutput("Y or N ===> "));
       }
-      // The line editor has the terminal in raw mode while it waits for the answer.
-      EXPECT_EQ(0u, session.terminalMode().c_lflag & ECHO);
+      // The line editor has the terminal in raw mode while it waits for the answer; the
+      // prompt is shown just before it sets that mode.
+      EXPECT_TRUE(session.waitForRawMode());
       if (item.keys != nullptr) {
         session.send(item.keys);
       } else {
@@ -474,7 +447,8 @@ TEST(Faults, SignalDuringTheDialogLeavesAnEmptyConfiguration) {
       EXPECT_EQ(128 + item.signal, status) << session.errors();
       expectNormalMode(session);
       expectTerminalPutBack(session);
-      EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+      EXPECT_EQ("old.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+      EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
     }
   }
 }
@@ -522,17 +496,18 @@ int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* m
 }
 
 // The terminal really goes away while the dialog waits for its first answer, and
-// while the scan stands in its first pass (a FIFO log that never ends): the run
-// ends, leaving an empty configuration, and no daily file.
+// while the scan waits for more of the log (a FIFO log that never ends): the run
+// ends, leaving the former configuration, and no daily file.
 TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
   {
     SCOPED_TRACE("during the dialog");
     ScratchDirectory directory;
-    configure(directory, "old.log", "Y");
+    writeConfiguration(directory.path(), "old.log", "Y");
     const int status = runUntilTheTerminalGoesAway(directory, "C", "==> ");
     // Ended by the hang-up, or by the failure to read the keyboard that it causes.
     EXPECT_TRUE(status == 128 + SIGHUP || status == 1) << status;
-    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ("old.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
   }
   {
     SCOPED_TRACE("during the scan");
@@ -540,7 +515,7 @@ TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
     ASSERT_EQ(0, ::mkfifo((directory / "pn.log").c_str(), 0600));
     const int fifo = ::open((directory / "pn.log").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fifo, 0);
-    configure(directory, "pn.log", "Y");
+    writeConfiguration(directory.path(), "pn.log", "Y");
     const int status = runUntilTheTerminalGoesAway(directory, "B", "SCANNING");
     ::close(fifo);
     EXPECT_EQ(128 + SIGHUP, status);

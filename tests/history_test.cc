@@ -263,6 +263,14 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
 }
 
 TEST_F(HistoryDirectory, ThePageShowsInABrowserWithARowADayAndTheCharts) {
+  const auto entries = [&] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      ++count;
+    }
+    return count;
+  };
+  const std::size_t entriesBefore = entries();
   const RunResult result =
       runPnscan(directory_.path(), {.arguments = {"--history", "--html", "days.html"}});
   ASSERT_EQ(0, result.exitStatus) << result.errors;
@@ -273,7 +281,7 @@ TEST_F(HistoryDirectory, ThePageShowsInABrowserWithARowADayAndTheCharts) {
   for (const std::string reference : {"src=", "href=", "url(", "@import", "http"}) {
     EXPECT_EQ(std::string::npos, page.find(reference)) << "nothing fetched: " << reference;
   }
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "days.html.part"));
+  EXPECT_EQ(entriesBefore + 1, entries()) << "the page and nothing else";
 
   const std::string browser = browserPath();
   if (browser.empty()) {
@@ -315,7 +323,7 @@ TEST_F(HistoryDirectory, APageThatCannotBeWrittenLeavesNothing) {
       runPnscan(directory_.path(), {.arguments = {"--history", "--html", "no/such/days.html"}});
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ(std::string(kSkipped) +
-                "pnscan: cannot open no/such/days.html.part: No such file or directory\n",
+                "pnscan: cannot create a temporary file for no/such/days.html: No such file or directory\n",
             result.errors);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "no"));
 }

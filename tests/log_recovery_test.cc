@@ -4,30 +4,21 @@
 // left on the screen.
 #include <gtest/gtest.h>
 
-#include <termios.h>
 
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-constexpr std::string_view kMissingLogMessage =
-    "Either you specified an incorrect path to your log file or it doesn't EXIST";
-constexpr int kBlack = 0, kLightRed = 12;
-
-void configure(const ScratchDirectory& directory, const std::string& logPath) {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\nN\r\n");
-}
 
 TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
   ScratchDirectory directory;
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
 
   RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -57,7 +48,7 @@ TEST(LogRecovery, APathThatCannotBeCreatedEndsTheRunUnhandled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logPath);
     ScratchDirectory directory;
-    configure(directory, c.logPath);
+    writeConfiguration(directory.path(), c.logPath);
 
     const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
@@ -65,12 +56,6 @@ TEST(LogRecovery, APathThatCannotBeCreatedEndsTheRunUnhandled) {
     EXPECT_EQ(c.errors, result.errors);
     EXPECT_FALSE(std::filesystem::exists(directory / "no"));
   }
-}
-
-void expectNormalMode(const PtySession& session) {
-  const termios mode = session.terminalMode();
-  EXPECT_NE(0u, mode.c_lflag & ICANON);
-  EXPECT_NE(0u, mode.c_lflag & ECHO);
 }
 
 // Row 15 holds the message in columns 1 to 75, light red on black, and no other row
@@ -90,7 +75,7 @@ void expectMessageScreen(const VtermScreen& screen) {
 
 TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared) {
   ScratchDirectory directory;
-  configure(directory, "pn.log");
+  writeConfiguration(directory.path(), "pn.log");
   PtySession session(directory.path(), {.arguments = {"B"}});
 
   EXPECT_EQ(0, session.waitForExit());
@@ -115,7 +100,7 @@ TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared)
 
 TEST(LogRecoveryOnATerminal, AnUnhandledFailureLeavesTheMessageOnTheScreen) {
   ScratchDirectory directory;
-  configure(directory, "missing/pn.log");
+  writeConfiguration(directory.path(), "missing/pn.log");
   PtySession session(directory.path(), {});
 
   EXPECT_EQ(1, session.waitForExit());

@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
 std::string fixtureLog(const std::string& name) {
   return readFileBytes(kFixtures / name / "pn.log");
 }
@@ -32,19 +30,6 @@ std::string fixtureStatistics(const std::string& name) {
 std::optional<std::string> contentOf(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
   return readFileBytes(path);
-}
-
-void configure(const fs::path& directory, const std::string& logPath,
-               const std::string& rotateAnswer = "Y") {
-  writeFileBytes(directory / "PNSCAN.CFG", logPath + "\r\n" + rotateAnswer + "\r\n");
-}
-
-std::set<std::string> entriesOf(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // The failure went to the missing-log recovery: an ordinary end, the cause on
@@ -67,7 +52,7 @@ TEST(LogRotation, OnlyAYAloneRotates) {
     SCOPED_TRACE(c.answer);
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
-    configure(directory.path(), "pn.log", c.answer);
+    writeConfiguration(directory.path(), "pn.log", c.answer);
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
@@ -96,7 +81,7 @@ TEST(LogRotation, ShellCharactersInThePathAreOnlyBytesOfAName) {
     ScratchDirectory directory;
     fs::create_directories((directory / logPath).parent_path());
     writeFileBytes(directory / logPath, fixtureLog("every_kind"));
-    configure(directory.path(), logPath);
+    writeConfiguration(directory.path(), logPath, "Y");
     const std::set<std::string> before = entriesOf(directory.path());
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
@@ -117,7 +102,7 @@ TEST(LogRotation, AnExistingDaysFileGrowsByEachLog) {
   ScratchDirectory directory;
   const fs::path day = directory / todaysFileName(".log");
   writeFileBytes(day, "last year's log of this day\r\n");
-  configure(directory.path(), "pn.log");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 
   writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
   const RunResult first = runPnscan(directory.path(), kBatchRun);
@@ -147,7 +132,7 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
     ASSERT_EQ(c.length, logPath.size());
     fs::create_directory(directory / "logs");
     writeFileBytes(directory / logPath, fixtureLog("every_kind"));
-    configure(directory.path(), logPath);
+    writeConfiguration(directory.path(), logPath, "Y");
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
@@ -199,7 +184,7 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
   const fs::path run = unprivileged.run();
   unprivileged.writeShared(run / "pn.log", fixtureLog("every_kind"));
   unprivileged.writeShared(run / todaysFileName(".scn"), "");
-  configure(run, "pn.log");
+  writeConfiguration(run, "pn.log", "Y");
   fs::permissions(run, fs::perms(0555));
 
   const RunResult result = unprivileged.batchRun();
@@ -217,7 +202,7 @@ TEST(LogRotation, ALogThatMayNotBeDeletedStaysBesideItsCopy) {
   fs::create_directory(run / "logs");
   unprivileged.writeShared(run / "logs/pn.log", fixtureLog("every_kind"));
   fs::permissions(run / "logs", fs::perms(0555));
-  configure(run, "logs/pn.log");
+  writeConfiguration(run, "logs/pn.log", "Y");
 
   const RunResult result = unprivileged.batchRun();
 
@@ -268,7 +253,7 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
     while (log.size() < 256 * 1024) log += "* a line that fills the log\r\n";
     writeFileBytes(directory / "pn.log", log);
     if (c.dayFile) writeFileBytes(run / todaysFileName(".log"), *c.dayFile);
-    configure(run, "../pn.log");
+    writeConfiguration(run, "../pn.log", "Y");
 
     const RunResult result = runPnscan(run, kBatchRun);
 

@@ -10,24 +10,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-// Text-mode colours of the report.
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kLightRed = 12, kYellow = 14, kWhite = 15;
-
-void configure(const ScratchDirectory& directory, const std::string& log) {
+// `log` as pn.log, and the configuration that names it.
+void configureLog(const ScratchDirectory& directory, const std::string& log) {
   writeFileBytes(directory / "pn.log", log);
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+  writeConfiguration(directory.path(), "pn.log");
 }
 
 struct TerminalRun {
@@ -38,7 +36,7 @@ struct TerminalRun {
 
 TerminalRun runOnTerminal(const std::string& log, const PtyOptions& options = {}) {
   ScratchDirectory directory;
-  configure(directory, log);
+  configureLog(directory, log);
   PtySession session(directory.path(), options);
   const int status = session.waitForExit();
   return {status, session.output(), session.errors()};
@@ -65,34 +63,6 @@ void expectSpan(const VtermScreen& screen, const Span& span) {
     }
     ASSERT_EQ(paletteIndex(span.background), screen.background(span.row, column).index);
   }
-}
-
-// The number of characters (and so of cells) in a UTF-8 text.
-int characterCount(const std::string& text) {
-  int count = 0;
-  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
-}
-
-// `text` from `column` on `row`, in one colour pair.
-void expectText(const VtermScreen& screen, int row, int column, const std::string& text,
-                int foreground, int background) {
-  SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
-  const int cells = characterCount(text);
-  EXPECT_EQ(text, screen.text(row, column, cells));
-  for (int i = 0; i < cells; ++i) {
-    EXPECT_EQ(paletteIndex(foreground), screen.foreground(row, column + i).index) << "column " << column + i;
-    EXPECT_EQ(paletteIndex(background), screen.background(row, column + i).index) << "column " << column + i;
-  }
-}
-
-std::vector<std::string> linesOf(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  return lines;
 }
 
 TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
@@ -162,7 +132,7 @@ TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
 
 TEST(ScreenReport, TheScanningLabelIsShownBeforeTheReport) {
   ScratchDirectory directory;
-  configure(directory, "only line\r\n");
+  configureLog(directory, "only line\r\n");
   PtySession session(directory.path(), {});
   ASSERT_EQ(0, session.waitForExit());
   VtermScreen screen;
@@ -259,7 +229,7 @@ void expectPlainReport(const std::string& output, const std::string& lineEnd) {
 
 TEST(ScreenReport, ABatchRunOnAPipeWritesThePlainReport) {
   ScratchDirectory directory;
-  configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+  configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
   // A terminal type is set, but the output is a pipe.
   const RunResult result =
       runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"TERM", "xterm-256color"}}});
@@ -275,6 +245,43 @@ TEST(ScreenReport, ADumbTerminalGetsThePlainReport) {
   expectPlainReport(run.output, "\r\n");
 }
 
+// A terminal with fewer than 80 columns or 25 rows cannot hold the framed screen:
+// it gets the plain text that a pipe gets, every row of the report readable.
+TEST(ScreenReport, ATerminalSmallerThanTheScreenGetsThePlainReport) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{20, 60}, Size{24, 80}, Size{25, 79}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const TerminalRun run = runOnTerminal(readFileBytes(kFixtures / "every_kind/pn.log"),
+                                          {.rows = size.rows, .columns = size.columns});
+    ASSERT_EQ(0, run.exitStatus) << run.errors;
+    expectPlainReport(run.output, "\r\n");
+  }
+}
+
+// The pause is for a person watching: with the report going to a pipe, as under a
+// scheduler, the run does not wait (the default pause is two seconds) unless
+// PNSCAN_PAUSE asks for it.
+TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
+  ScratchDirectory directory;
+  configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  expectPlainReport(result.output, "\n");
+  EXPECT_LT(took, std::chrono::seconds(2));
+
+  const auto askedStart = std::chrono::steady_clock::now();
+  const RunResult asked =
+      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}});
+  ASSERT_EQ(0, asked.exitStatus) << asked.errors;
+  EXPECT_GE(std::chrono::steady_clock::now() - askedStart, std::chrono::seconds(1));
+}
+
 TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
   struct Case {
     const char* name;
@@ -288,7 +295,7 @@ TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
-    configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
     PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}});
     // The report is on view while the pause lasts.
     ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
@@ -353,13 +360,13 @@ TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
     bool closed;
     const char* message;
   } cases[] = {
-      {"reader gone", false, "cannot write to the terminal: Broken pipe"},
-      {"output closed", true, "cannot write to the terminal: Bad file descriptor"},
+      {"reader gone", false, "cannot write to standard output: Broken pipe"},
+      {"output closed", true, "cannot write to standard output: Bad file descriptor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
-    configure(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
     const auto [status, errors] = runWithoutReader(directory, c.closed);
     // Not ended by SIGPIPE: the failure is reported.
     EXPECT_EQ(1, status);

@@ -3,20 +3,20 @@
 // Either way PNSCAN.CFG must end up holding the two answers, each ended by CR LF.
 #include <gtest/gtest.h>
 
-#include <termios.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <optional>
+#include <vector>
 
 #include "support/batch_run.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
-
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
-constexpr int kBlack = 0, kLightCyan = 11, kYellow = 14, kWhite = 15;
 
 TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
   struct Case {
@@ -43,17 +43,58 @@ TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
   }
 }
 
-TEST(SetupThroughAPipe, InputThatEndsBeforeAnAnswerLeavesAnEmptyConfiguration) {
-  for (const char* input : {"", "pn.log\n", "a,b\n"}) {
-    SCOPED_TRACE(input);
-    ScratchDirectory directory;
-    writeFileBytes(directory / "PNSCAN.CFG", "old.log\r\nY\r\n");
+// The configuration is replaced only once both answers are in: a dialog that runs
+// out of input leaves a working file byte for byte, and no file where there was none.
+TEST(SetupThroughAPipe, InputThatEndsBeforeBothAnswersLeavesTheFormerConfiguration) {
+  for (const bool hadOne : {true, false}) {
+    for (const char* input : {"", "x", "pn.log\n", "a,b\n"}) {
+      SCOPED_TRACE(std::string(hadOne ? "former file, " : "no file, ") + "input " + input);
+      ScratchDirectory directory;
+      const std::string former = "old.log\r\nY\r\nthird line\r\n";
+      if (hadOne) writeFileBytes(directory / "PNSCAN.CFG", former);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input});
+      const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input});
+
+      EXPECT_EQ(1, result.exitStatus);
+      EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
+      if (hadOne) {
+        EXPECT_EQ(former, readFileBytes(directory / "PNSCAN.CFG"));
+        EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
+      } else {
+        EXPECT_TRUE(entriesOf(directory.path()).empty());
+      }
+    }
+  }
+}
+
+// Under a scheduler nobody can answer the dialog: the one line on standard error
+// names the file, the directory it was looked for in, and the way out.
+TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> configuration;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"empty", ""},
+      {"one line", "pn.log\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+    if (c.configuration) writeFileBytes(directory / "PNSCAN.CFG", *c.configuration);
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
     EXPECT_EQ(1, result.exitStatus);
-    EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
-    EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));
+    EXPECT_EQ("pnscan: PNSCAN.CFG in " + std::filesystem::canonical(directory.path()).string() +
+                  " is missing or incomplete; run \"pnscan C\" there\n",
+              result.errors);
+    EXPECT_EQ(c.configuration, std::filesystem::exists(directory / "PNSCAN.CFG")
+                                   ? std::optional(readFileBytes(directory / "PNSCAN.CFG"))
+                                   : std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
   }
 }
 
@@ -102,20 +143,6 @@ TEST(SetupThroughAPipe, AConfigurationThatCannotBeReadLeadsIntoTheDialogWithoutA
 // ---------------------------------------------------------------------------------
 // On a terminal.
 
-// `text` from `column` on `row`, every cell in one colour pair.
-void expectText(const VtermScreen& screen, int row, int column, const std::string& text,
-                int foreground, int background = kBlack) {
-  SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
-  const int cells = static_cast<int>(text.size());
-  EXPECT_EQ(text, screen.text(row, column, cells));
-  for (int i = 0; i < cells; ++i) {
-    ASSERT_EQ(paletteIndex(foreground), screen.foreground(row, column + i).index)
-        << "column " << column + i;
-    ASSERT_EQ(paletteIndex(background), screen.background(row, column + i).index)
-        << "column " << column + i;
-  }
-}
-
 bool rowStartsWith(const VtermScreen& screen, int row, int column, const std::string& text) {
   return screen.text(row, column, static_cast<int>(text.size())) == text;
 }
@@ -131,20 +158,13 @@ std::string shownRows(const VtermScreen& screen) {
   return shown;
 }
 
-void expectNormalMode(const PtySession& session) {
-  const termios mode = session.terminalMode();
-  EXPECT_NE(0u, mode.c_lflag & ICANON);
-  EXPECT_NE(0u, mode.c_lflag & ECHO);
-  EXPECT_NE(0u, mode.c_lflag & ISIG);
-}
-
 TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
   ScratchDirectory directory;
   PtySession session(directory.path(), {.arguments = {"C"}});
 
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
-  EXPECT_EQ("", readFileBytes(directory / "PNSCAN.CFG"));  // emptied before the question
+  EXPECT_FALSE(std::filesystem::exists(directory / "PNSCAN.CFG"));  // written only at the end
   session.send("/srv/fido/pn.log");
   ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
     return rowStartsWith(screen, 18, 20, "==> /srv/fido/pn.log");
@@ -232,6 +252,7 @@ TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
   PtySession session(directory.path(), {.arguments = {"C"}});
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+  ASSERT_TRUE(session.waitForRawMode());
 
   session.send("pn.lgo\x7f\x7f" "og");
   ASSERT_TRUE(session.waitForScreen(
@@ -246,6 +267,44 @@ TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
 
   EXPECT_EQ(0, session.waitForExit());
   EXPECT_EQ("pn.log\r\n" + std::string(253, 'N') + "\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+}
+
+// Keys as a terminal user types them: Backspace takes back a whole UTF-8 character
+// (shown as one cell a byte), Escape alone is passed over without the key after it,
+// arrow and Delete keys are passed over, Ctrl-U erases the answer.
+TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> bursts;  // sent apart, with a pause between them
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"Backspace after a UTF-8 character", {"p\xc3\xa9\x7fx\r"}, "px"},
+      {"Backspace after a three-byte character", {"a\xe2\x82\xac\x7f" "b\r"}, "ab"},
+      {"Escape alone", {"ab\x1b", "cd\r"}, "abcd"},
+      {"arrow, Home and Delete keys", {"a\x1b[D\x1b[H\x1b[3~b\x1bOHc\r"}, "abc"},
+      {"Ctrl-U", {"old\x15new\r"}, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    PtySession session(directory.path(), {.arguments = {"C"}});
+    ASSERT_TRUE(session.waitForScreen(
+        [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
+    ASSERT_TRUE(session.waitForRawMode());
+    for (const std::string& burst : c.bursts) {
+      if (&burst != &c.bursts.front()) {
+        // Longer than a terminal takes between the bytes of one key's sequence.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      }
+      session.send(burst);
+    }
+    ASSERT_TRUE(session.waitForOutput(" Y or N ===> "));
+    session.send("N\r");
+
+    EXPECT_EQ(0, session.waitForExit());
+    EXPECT_EQ(c.answer + "\r\nN\r\n", readFileBytes(directory / "PNSCAN.CFG"));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// `pnscan --help` and `pnscan --version` answer on standard output and touch
-// nothing; any other command tail, however close, is a run as usual.
+// `pnscan --help` (or -h) and `pnscan --version` answer on standard output and
+// touch nothing; any other command tail, however close, is a run as usual.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,54 +12,61 @@
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kEveryKind =
-    std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures/every_kind/pn.log";
-
 // A directory ready for a batch run that would rotate the log.
 void prepareRotatingRun(const ScratchDirectory& directory) {
-  std::filesystem::copy_file(kEveryKind, directory / "pn.log");
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nY\r\n");
-}
-
-std::vector<std::string> entries(const ScratchDirectory& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
+  writeConfiguration(directory.path(), "pn.log", "Y");
 }
 
 TEST(Usage, HelpPrintsTheUsageAndTouchesNothing) {
-  ScratchDirectory directory;
-  prepareRotatingRun(directory);
+  for (const char* request : {"--help", "-h"}) {
+    SCOPED_TRACE(request);
+    ScratchDirectory directory;
+    prepareRotatingRun(directory);
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"--help"}});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {request}});
 
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ("", result.errors);
-  EXPECT_EQ(0u, result.output.find("usage: pnscan [C | B]\n")) << result.output;
-  EXPECT_NE(std::string::npos, result.output.find("man pnscan")) << result.output;
-  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG", "pn.log"}), entries(directory));
-  EXPECT_EQ(readFileBytes(kEveryKind), readFileBytes(directory / "pn.log"));
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(0u, result.output.find("usage: pnscan [C | B]\n")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("man pnscan")) << result.output;
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "pn.log"}), entriesOf(directory.path()));
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
+  }
 }
 
-TEST(Usage, VersionPrintsTheBuildsVersion) {
+// Without a configuration a run would start the setup dialog: -h must not.
+TEST(Usage, ShortHelpNeedsNoConfiguration) {
+  ScratchDirectory directory;
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"-h"}});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ(0u, result.output.find("usage: pnscan [C | B]\n")) << result.output;
+  EXPECT_TRUE(entriesOf(directory.path()).empty());
+}
+
+TEST(Usage, VersionPrintsTheBuildsVersionCopyrightAndLicence) {
   ScratchDirectory directory;
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"--version"}});
 
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("", result.errors);
-  EXPECT_EQ("pnscan " PNSCAN_VERSION "\n", result.output);
-  EXPECT_TRUE(entries(directory).empty());
+  EXPECT_EQ("pnscan " PNSCAN_VERSION "\n"
+            "Copyright (C) 2026 The pnscan authors\n"
+            "License MIT: <https://opensource.org/licenses/MIT>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n",
+            result.output);
+  EXPECT_TRUE(entriesOf(directory.path()).empty());
 }
 
 // Tails that only look like a request select the interactive mode: a scan that
 // writes nothing and prints no usage.
 TEST(Usage, OtherTailsKeepTheModeRule) {
   const std::vector<std::vector<std::string>> tails = {
-      {"--help", "B"}, {" --help"}, {"--HELP"}, {"-h"}, {"--version", ""}, {"help"}};
+      {"--help", "B"}, {" --help"}, {"--HELP"}, {"-H"}, {"-h", "B"}, {"--version", ""}, {"help"}};
   for (const std::vector<std::string>& tail : tails) {
     SCOPED_TRACE(::testing::PrintToString(tail));
     ScratchDirectory directory;
@@ -70,7 +77,7 @@ TEST(Usage, OtherTailsKeepTheModeRule) {
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ(std::string::npos, result.output.find("usage:"));
     EXPECT_EQ(std::string::npos, result.output.find("pnscan " PNSCAN_VERSION));
-    EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG", "pn.log"}), entries(directory));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "pn.log"}), entriesOf(directory.path()));
   }
 }
 

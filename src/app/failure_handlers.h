@@ -15,7 +15,10 @@ namespace pnscan::app {
 inline constexpr std::string_view kMissingLogMessage =
     "Either you specified an incorrect path to your log file or it doesn't EXIST";
 
-// Runs the setup dialog, which writes a new PNSCAN.CFG, then finishRun.
+// Runs the setup dialog, which writes a new PNSCAN.CFG, then finishRun. When it
+// runs because PNSCAN.CFG could not be read and nobody is there to answer (as under
+// a scheduler), raises Failure "PNSCAN.CFG in DIR is missing or incomplete; run
+// "pnscan C" there" instead of the keyboard's own.
 void runSetupHandler(RunState& run);
 
 // Closes the data slot, shows the message for the length of the pause, makes sure a

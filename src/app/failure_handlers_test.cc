@@ -11,16 +11,17 @@
 #include <sstream>
 
 #include "app/driver.h"
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
+#include "os/os_fakes.h"
 
 namespace pnscan::app {
 namespace {
 
-using platform::testing::FakeKeyboard;
-using platform::testing::FakePause;
-using platform::testing::FakeTerminal;
-using platform::testing::FixedClock;
-using platform::testing::ScratchWorkingDirectory;
+using console::testing::FakeKeyboard;
+using console::testing::FakePause;
+using console::testing::FakeTerminal;
+using os::testing::FixedClock;
+using os::testing::ScratchWorkingDirectory;
 
 constexpr text::CalendarDate kToday{2026, 1, 5};
 constexpr const char* kGoodConfig = "pn.log\r\nN\r\n";
@@ -143,19 +144,50 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
   }
 }
 
+// The keyboard gives out at the first question: in setup mode that is the failure
+// to name; when the dialog runs because PNSCAN.CFG could not be read, the way out.
 TEST(FailureFlow, AFailureInsideTheDialogIsNotHandledAgain) {
-  for (const char* commandTail : {"C", ""}) {  // in setup mode, and as the handler
-    SCOPED_TRACE(commandTail);
+  struct Case {
+    const char* commandTail;
+    std::optional<std::string> config;
+    bool settingsMessage;  // else the keyboard's own
+  } cases[] = {
+      {"C", std::nullopt, false},
+      {"C", kGoodConfig, false},
+      {"", std::nullopt, true},
+      {"B", "pn.log\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.commandTail) + (c.config ? " with " : " without ") + "a file");
     DrivenRun run("pn.log");  // no Enter: the keyboard gives out
-    run.start(commandTail);
+    if (c.config) writeFile("PNSCAN.CFG", *c.config);
+    run.start(c.commandTail);
 
     EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
-    EXPECT_EQ("pnscan: no answer on standard input\n", run.errors.str());
+    EXPECT_EQ(c.settingsMessage ? "pnscan: PNSCAN.CFG in " +
+                                      std::filesystem::current_path().string() +
+                                      " is missing or incomplete; run \"pnscan C\" there\n"
+                                : "pnscan: no answer on standard input\n",
+              run.errors.str());
     EXPECT_EQ(1, run.keyboard.linesAsked);
     EXPECT_FALSE(run.recoveryRan());
-    EXPECT_EQ("", fileBytes("PNSCAN.CFG"));  // emptied before the first question
+    EXPECT_EQ(c.config, std::filesystem::exists("PNSCAN.CFG") ? std::optional(fileBytes("PNSCAN.CFG"))
+                                                              : std::nullopt);
     EXPECT_EQ("restore", run.terminal.events.back());
   }
+}
+
+// A failure that led into the dialog after PNSCAN.CFG was read is no matter of the
+// configuration: the keyboard's own failure is named.
+TEST(FailureFlow, NoAnswerAfterTheConfigurationWasReadIsNamedAsItIs) {
+  DrivenRun run("pn.log");
+  writeFile("PNSCAN.CFG", kGoodConfig);
+  run.terminal.refreshFault.occurrence = 1;  // preparing the screen fails
+  run.start("");
+
+  EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
+  EXPECT_EQ("pnscan: no answer on standard input\n", run.errors.str());
+  EXPECT_EQ(kGoodConfig, fileBytes("PNSCAN.CFG"));
 }
 
 TEST(FailureFlow, ADialogThatCannotRewriteTheConfigurationEndsTheRunUnhandled) {
@@ -165,8 +197,8 @@ TEST(FailureFlow, ADialogThatCannotRewriteTheConfigurationEndsTheRunUnhandled) {
 
   EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
   // The dialog's own failure, not the read failure that led into it.
-  EXPECT_EQ("pnscan: cannot open PNSCAN.CFG: Is a directory\n", run.errors.str());
-  EXPECT_EQ(0, run.keyboard.linesAsked);
+  EXPECT_EQ("pnscan: cannot replace PNSCAN.CFG: Is a directory\n", run.errors.str());
+  EXPECT_EQ(2, run.keyboard.linesAsked);
   EXPECT_FALSE(run.recoveryRan());
   EXPECT_EQ("restore", run.terminal.events.back());
 }

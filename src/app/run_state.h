@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "config/scan_settings.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/file.h"
+#include "os/clock.h"
+#include "console/console.h"
+#include "os/file.h"
 #include "scan/run_statistics.h"
 #include "screen/console_channel.h"
 #include "screen/text_screen.h"
@@ -21,10 +21,10 @@ enum class FailureTarget { noHandler, setupDialog, logRecovery };
 
 // What the run uses of the world outside it.
 struct RunEnvironment {
-  platform::Terminal& terminal;
-  platform::Keyboard& keyboard;
-  platform::Pause& pause;
-  const platform::Clock& clock;
+  console::Terminal& terminal;
+  console::Keyboard& keyboard;
+  console::Pause& pause;
+  const os::Clock& clock;
   std::ostream& errors;
 };
 
@@ -36,7 +36,8 @@ struct RunState {
   config::ScanSettings settings;
   scan::RunStatistics statistics;
   FailureTarget failureTarget = FailureTarget::noHandler;
-  platform::DataSlot dataSlot;
+  bool settingsRead = false;  // PNSCAN.CFG held two lines
+  os::DataSlot dataSlot;
   screen::TextScreen screen;
   screen::ConsoleChannel channel{screen};
 };

@@ -14,7 +14,7 @@ const std::string_view kUsageText =
     "               rotate the log to MM_DD.log when PNSCAN.CFG says Y\n"
     "  pnscan ...   any other arguments, or none: interactive, scan and report,\n"
     "               write nothing\n"
-    "  pnscan --help | --version\n"
+    "  pnscan -h | --help | --version\n"
     "  pnscan --history [--csv | --json | --html FILE]\n"
     "               the days of the MM_DD.scn files here, oldest first: a table\n"
     "               and charts, CSV, JSON, or a web page written to FILE\n"
@@ -33,12 +33,18 @@ const std::string_view kUsageText =
 
 std::string versionText() { return "pnscan " PNSCAN_VERSION; }
 
+const std::string_view kCopyrightText =
+    "Copyright (C) 2026 The pnscan authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 std::optional<int> answerInformationRequest(std::string_view commandTail, std::ostream& out,
                                             std::ostream& errors) {
-  if (commandTail == "--help") {
+  if (commandTail == "--help" || commandTail == "-h") {
     out << kUsageText;
   } else if (commandTail == "--version") {
-    out << versionText() << '\n';
+    out << versionText() << '\n' << kCopyrightText;
   } else {
     return std::nullopt;
   }

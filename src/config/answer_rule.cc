@@ -31,7 +31,7 @@ std::optional<std::string> answerFromTypedLine(std::string_view typedLine) {
 }
 
 std::string askAnswer(std::string_view prompt, screen::TextScreen& screen,
-                      platform::Keyboard& keyboard, platform::Terminal& terminal) {
+                      console::Keyboard& keyboard, console::Terminal& terminal) {
   for (;;) {
     screen.write(prompt);
     terminal.present(screen);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "screen/text_screen.h"
 
 namespace pnscan::config {
@@ -28,6 +28,6 @@ std::optional<std::string> answerFromTypedLine(std::string_view typedLine);
 // "Redo from start" on its own row and the same prompt at the start of the row after
 // it. Raises the keyboard's Failure when no line can be read.
 std::string askAnswer(std::string_view prompt, screen::TextScreen& screen,
-                      platform::Keyboard& keyboard, platform::Terminal& terminal);
+                      console::Keyboard& keyboard, console::Terminal& terminal);
 
 }  // namespace pnscan::config

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
 
 namespace pnscan::config {
 namespace {
 
-using platform::testing::FakeKeyboard;
-using platform::testing::FakeTerminal;
+using console::testing::FakeKeyboard;
+using console::testing::FakeTerminal;
 
 constexpr const char* kRefused = "<refused>";
 
@@ -57,7 +57,7 @@ std::string rowText(const screen::TextScreen& screen, int row, int column, int c
 
 TEST(AskAnswer, WritesThePromptAtTheCursorAndMovesToTheNextRowAfterEnter) {
   screen::TextScreen screen;
-  screen.setColours(15, 0);
+  screen.setColours({15, 0});
   screen.moveTo(18, 20);
   FakeKeyboard keyboard("  pn.log \r");
   FakeTerminal terminal;
@@ -76,7 +76,7 @@ TEST(AskAnswer, WritesThePromptAtTheCursorAndMovesToTheNextRowAfterEnter) {
 
 TEST(AskAnswer, ARefusedLineBringsRedoFromStartAndTheSamePromptAgain) {
   screen::TextScreen screen;
-  screen.setColours(11, 0);
+  screen.setColours({11, 0});
   screen.moveTo(16, 20);
   FakeKeyboard keyboard("Y,N\r\"x\"y\rN\r");
   FakeTerminal terminal;

@@ -1,6 +1,6 @@
 #include "config/scan_settings.h"
 
-#include "scan/line_reader.h"
+#include "text/line_reader.h"
 #include "text/failure.h"
 
 namespace pnscan::config {
@@ -9,7 +9,7 @@ namespace {
 // A configuration line is short; a small buffer keeps a huge file from being read far.
 constexpr std::size_t kSettingsBufferSize = 4096;
 
-std::string readSettingsLine(scan::LineReader& reader, const char* which) {
+std::string readSettingsLine(text::LineReader& reader, const char* which) {
   if (reader.atEnd()) {
     throw Failure("cannot read " + std::string(kSettingsFileName) + ": it has no " + which +
                   " line");
@@ -19,10 +19,10 @@ std::string readSettingsLine(scan::LineReader& reader, const char* which) {
 
 }  // namespace
 
-ScanSettings readSettings(platform::DataSlot& dataSlot) {
-  platform::File& file =
-      dataSlot.open(platform::File::openForReading(std::string(kSettingsFileName)));
-  scan::LineReader reader([&file](std::span<char> buffer) { return file.read(buffer); },
+ScanSettings readSettings(os::DataSlot& dataSlot) {
+  os::File& file =
+      dataSlot.open(os::File::openForReading(std::string(kSettingsFileName)));
+  text::LineReader reader([&file](std::span<char> buffer) { return file.read(buffer); },
                           kSettingsBufferSize);
   ScanSettings settings;
   settings.logPath = readSettingsLine(reader, "first");

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "os/file.h"
 
 namespace pnscan::config {
 
@@ -19,6 +19,6 @@ struct ScanSettings {
 // Reads the first two lines of PNSCAN.CFG through the data slot and closes it; lines
 // after the second are not read. Raises Failure when the file cannot be read or holds
 // fewer than two lines.
-ScanSettings readSettings(platform::DataSlot& dataSlot);
+ScanSettings readSettings(os::DataSlot& dataSlot);
 
 }  // namespace pnscan::config

@@ -5,15 +5,11 @@
 #include <string_view>
 
 #include "config/answer_rule.h"
+#include "os/file_replacement.h"
 #include "text/text_rules.h"
 
 namespace pnscan::config {
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 constexpr int kTextColumn = 20;
 
@@ -50,33 +46,33 @@ void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::s
 
 }  // namespace
 
-ScanSettings runSetupDialog(platform::DataSlot& dataSlot, screen::TextScreen& screen,
-                            platform::Keyboard& keyboard, platform::Terminal& terminal) {
+ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+                            console::Keyboard& keyboard, console::Terminal& terminal) {
   dataSlot.close();
-  platform::File& file =
-      dataSlot.open(platform::File::openForWriting(std::string(kSettingsFileName)));
 
   ScanSettings settings;
   screen.clear();
-  screen.setColours(kLightCyan, kBlack);
+  screen.setColours(screen::kDialogIntroColours);
   writeLines(screen, kPathIntroRow, kPathIntro);
-  screen.setColours(kYellow, kBlack);
+  screen.setColours(screen::kDialogExampleColours);
   screen.moveTo(kPathIntroRow + 2, kTextColumn);
   screen.writeLine(kPathExample);
-  screen.setColours(kWhite, kBlack);
+  screen.setColours(screen::kDialogTextColours);
   screen.moveTo(kPathPromptRow, kTextColumn);
   settings.logPath = askAnswer(kPathPrompt, screen, keyboard, terminal);
 
   screen.clear();
-  screen.setColours(kWhite, kBlack);
+  screen.setColours(screen::kDialogTextColours);
   writeLines(screen, kRotateIntroRow, kRotateIntro);
   screen.moveTo(kRotatePromptRow, kTextColumn);
-  screen.setColours(kLightCyan, kBlack);
+  screen.setColours(screen::kDialogIntroColours);
   settings.rotateAnswer = askAnswer(kRotatePrompt, screen, keyboard, terminal);
 
-  file.write(settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
-             std::string(text::kLineEnd));
-  dataSlot.close();
+  // Only now, with both answers in, is the former configuration replaced: a dialog
+  // that is broken off leaves it as it was.
+  os::replaceFile(std::string(kSettingsFileName),
+                        settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
+                            std::string(text::kLineEnd));
   return settings;
 }
 

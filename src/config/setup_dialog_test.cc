@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/console_fakes.h"
+#include "console/console_fakes.h"
+#include "os/os_fakes.h"
 
 namespace pnscan::config {
 namespace {
 
-using platform::testing::FakeKeyboard;
-using platform::testing::FakeTerminal;
-using platform::testing::ScratchWorkingDirectory;
+using console::testing::FakeKeyboard;
+using console::testing::FakeTerminal;
+using os::testing::ScratchWorkingDirectory;
 
 std::string fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +68,7 @@ constexpr screen::Colours kWhite{15, 0};
 class SetupDialog : public ::testing::Test {
  protected:
   ScratchWorkingDirectory directory;
-  platform::DataSlot dataSlot;
+  os::DataSlot dataSlot;
   screen::TextScreen screen;
   FakeTerminal terminal;
 };
@@ -103,7 +105,7 @@ TEST_F(SetupDialog, ShowsBothScreensAndWritesTheAnswersAsTwoLines) {
 }
 
 TEST_F(SetupDialog, ClearsInTheColoursInForce) {
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   FakeKeyboard keyboard("pn.log\rN\r");
   runSetupDialog(dataSlot, screen, keyboard, terminal);
   EXPECT_EQ((screen::Colours{14, 1}), terminal.frames[0].screen.cell(1, 1).colours);
@@ -111,10 +113,10 @@ TEST_F(SetupDialog, ClearsInTheColoursInForce) {
 }
 
 // A keyboard that notes what PNSCAN.CFG holds each time a line is asked for.
-class WatchingKeyboard final : public platform::Keyboard {
+class WatchingKeyboard final : public console::Keyboard {
  public:
   explicit WatchingKeyboard(std::filesystem::path file) : file_(std::move(file)), keys_("x\r") {}
-  std::string readLine(screen::TextScreen& screen, platform::Terminal& terminal) override {
+  std::string readLine(screen::TextScreen& screen, console::Terminal& terminal) override {
     seen.push_back(std::filesystem::exists(file_) ? fileBytes(file_) : "<missing>");
     if (seen.size() > 1) throw Failure("no answer on standard input");
     return keys_.readLine(screen, terminal);
@@ -126,17 +128,37 @@ class WatchingKeyboard final : public platform::Keyboard {
   FakeKeyboard keys_;
 };
 
-TEST_F(SetupDialog, EmptiesTheFileBeforeTheFirstQuestionAndLeavesItEmptyWhenStopped) {
+// The names in the scratch directory: a temporary file left behind would show here.
+std::vector<std::string> entries(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SetupDialog, AStoppedDialogLeavesTheFormerFileAsItWas) {
   const std::filesystem::path file = directory.path() / "PNSCAN.CFG";
-  std::ofstream(file, std::ios::binary) << "old.log\r\nY\r\nthird\r\n";
+  const std::string former = "old.log\r\nY\r\nthird\r\n";
+  std::ofstream(file, std::ios::binary) << former;
   // A half-read configuration in the slot is closed first.
-  dataSlot.open(platform::File::openForReading("PNSCAN.CFG"));
+  dataSlot.open(os::File::openForReading("PNSCAN.CFG"));
   WatchingKeyboard keyboard(file);
 
   EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
 
-  EXPECT_EQ((std::vector<std::string>{"", ""}), keyboard.seen);
-  EXPECT_EQ("", fileBytes(file));
+  EXPECT_FALSE(dataSlot.isOpen());
+  EXPECT_EQ((std::vector<std::string>{former, former}), keyboard.seen);
+  EXPECT_EQ(former, fileBytes(file));
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+}
+
+TEST_F(SetupDialog, AStoppedDialogWithoutAFormerFileLeavesNone) {
+  WatchingKeyboard keyboard(directory.path() / "PNSCAN.CFG");
+  EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
+  EXPECT_EQ((std::vector<std::string>{"<missing>", "<missing>"}), keyboard.seen);
+  EXPECT_TRUE(entries(directory.path()).empty());
 }
 
 TEST_F(SetupDialog, EmptyAnswersWriteEmptyLines) {
@@ -145,16 +167,17 @@ TEST_F(SetupDialog, EmptyAnswersWriteEmptyLines) {
   EXPECT_EQ("\r\n\r\n", fileBytes(directory.path() / "PNSCAN.CFG"));
 }
 
-TEST_F(SetupDialog, RaisesWhenTheFileCannotBeCreated) {
+TEST_F(SetupDialog, RaisesWhenTheFileCannotBeReplaced) {
   std::filesystem::create_directory(directory.path() / "PNSCAN.CFG");
   FakeKeyboard keyboard("pn.log\rN\r");
   try {
     runSetupDialog(dataSlot, screen, keyboard, terminal);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_STREQ("cannot open PNSCAN.CFG: Is a directory", failure.what());
+    EXPECT_STREQ("cannot replace PNSCAN.CFG: Is a directory", failure.what());
   }
-  EXPECT_EQ(0, keyboard.linesAsked);
+  EXPECT_EQ(2, keyboard.linesAsked);
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
 }
 
 }  // namespace

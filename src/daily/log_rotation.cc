@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "daily/statistics_file.h"
-#include "platform/file.h"
+#include "os/file.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
 namespace {
 
-using platform::File;
-using platform::FileStatus;
+using os::File;
+using os::FileStatus;
 
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
@@ -52,7 +52,7 @@ std::string directoryOf(const std::string& path) {
 class DayFile {
  public:
   explicit DayFile(const std::string& path)
-      : path_(path), existed_(platform::statusOf(path).has_value()),
+      : path_(path), existed_(os::statusOf(path).has_value()),
         file_(File::openForAppending(path)), formerLength_(file_.status().size) {}
 
   File& file() { return file_; }
@@ -62,7 +62,7 @@ class DayFile {
   // holds its former bytes and exactly `appended` more.
   void makeDurable(std::uint64_t appended) {
     file_.sync();
-    if (!existed_) platform::syncDirectory(directoryOf(path_));
+    if (!existed_) os::syncDirectory(directoryOf(path_));
     const std::uint64_t expected = formerLength_ + appended;
     const std::uint64_t length = file_.status().size;
     if (length != expected) {
@@ -77,7 +77,7 @@ class DayFile {
     try {
       if (!existed_ && kept == 0) {
         file_.close();
-        platform::removeFile(path_);
+        os::removeFile(path_);
       } else {
         file_.truncate(formerLength_ + kept);
         file_.sync();
@@ -159,7 +159,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath) {
   std::uint64_t copied = 0;
   try {
     copied = copyToEnd(log, day, logPath);
-    const std::optional<FileStatus> atPath = platform::statusOf(logPath);
+    const std::optional<FileStatus> atPath = os::statusOf(logPath);
     if (!atPath || !atPath->isSameFileAs(logAtStart)) {
       throw Failure("cannot rotate " + logPath +
                     ": another file took its place while it was copied");
@@ -169,7 +169,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath) {
   }
 
   // Both files stay when the delete fails: the copy is complete, the log untouched.
-  platform::removeFile(logPath);
+  os::removeFile(logPath);
 
   std::string late;
   try {
@@ -184,7 +184,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath) {
   }
 }
 
-void rotateLog(const std::string& logPath, const platform::Clock& clock) {
+void rotateLog(const std::string& logPath, const os::Clock& clock) {
   const std::string rotatedName = dailyFileName(clock.today(), ".log");
   const std::size_t commandLength = copyCommandText(logPath, rotatedName).size();
   if (commandLength > kMaxCopyCommandLength) {

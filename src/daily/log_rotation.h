@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "os/clock.h"
 
 namespace pnscan::daily {
 
@@ -30,6 +30,6 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath);
 // Names the rotated log MM_DD.log from a fresh reading of `clock`, refuses a log path
 // whose copy command would exceed kMaxCopyCommandLength before touching anything, and
 // moves the log there. Raises Failure as moveLogInto does.
-void rotateLog(const std::string& logPath, const platform::Clock& clock);
+void rotateLog(const std::string& logPath, const os::Clock& clock);
 
 }  // namespace pnscan::daily

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FixedClock final : public platform::Clock {
+class FixedClock final : public os::Clock {
  public:
   text::CalendarDate today() const override { return {2026, 1, 15}; }
 };

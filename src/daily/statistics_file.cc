@@ -1,7 +1,7 @@
 #include "daily/statistics_file.h"
 
 #include "daily/log_rotation.h"
-#include "screen/statistics_screen.h"
+#include "report/report_lines.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
@@ -14,26 +14,31 @@ std::string dailyFileName(text::CalendarDate date, std::string_view extension) {
   return name;
 }
 
-std::string statisticsFileContent(const scan::RunStatistics& statistics) {
-  using screen::ReportLine;
-  std::string content = screen::reportHeading(statistics);
-  content += text::kLineEnd;
-  for (const ReportLine& line : screen::reportValueLines(statistics)) {
-    content.append(line.label).append(line.value).append(text::kLineEnd);
+StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics) {
+  using report::ReportLine;
+  const report::ReportHeading heading = report::reportHeading(statistics);
+  StatisticsFileContent content{heading[0], heading[1], {}};
+  std::string& rest = content.afterStartTime;
+  rest.append(heading[2]).append(heading[3]).append(text::kLineEnd);
+  for (const ReportLine& line : report::reportValueLines(statistics)) {
+    rest.append(line.label).append(line.value).append(text::kLineEnd);
   }
-  content.append(screen::ReportLabels::blankLine).append(text::kLineEnd);
-  const ReportLine lines = screen::reportLinesProcessed(statistics);
-  content.append(lines.label).append(lines.value).append(text::kLineEnd);
+  rest.append(report::ReportLabels::blankLine).append(text::kLineEnd);
+  const ReportLine lines = report::reportLinesProcessed(statistics);
+  rest.append(lines.label).append(lines.value).append(text::kLineEnd);
   return content;
 }
 
 bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rotateAnswer) == "Y"; }
 
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          platform::DataSlot& dataSlot, const platform::Clock& clock) {
+                          os::DataSlot& dataSlot, const os::Clock& clock) {
   const std::string name = dailyFileName(clock.today(), ".scn");
-  platform::File& file = dataSlot.open(platform::File::openForWriting(name));
-  file.write(statisticsFileContent(statistics));
+  os::File& file = dataSlot.open(os::File::openForWriting(name));
+  const StatisticsFileContent content = statisticsFileContent(statistics);
+  file.write(content.beforeStartTime);
+  file.write(content.startTime);
+  file.write(content.afterStartTime);
   if (asksForRotation(settings.rotateAnswer)) rotateLog(settings.logPath, clock);
 }
 

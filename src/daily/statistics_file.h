@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/file.h"
+#include "os/clock.h"
+#include "os/file.h"
 #include "scan/run_statistics.h"
 
 namespace pnscan::daily {
@@ -15,8 +15,15 @@ namespace pnscan::daily {
 // "MM_DD" followed by `extension`, from the date text of `date`.
 std::string dailyFileName(text::CalendarDate date, std::string_view extension);
 
-// The fourteen lines, each ended by CR LF.
-std::string statisticsFileContent(const scan::RunStatistics& statistics);
+// The fourteen lines, each ended by CR LF, in three pieces written one after the
+// other. The start time text may be a whole long log line: it is a piece of its own,
+// a view of the statistics' own text, so the file's content is never a copy of it.
+struct StatisticsFileContent {
+  std::string_view beforeStartTime;
+  std::string_view startTime;
+  std::string afterStartTime;
+};
+StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics);
 
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
@@ -29,6 +36,6 @@ struct DailyRecordSettings {
 // Writes the day's statistics file into the data slot (left open) and rotates the
 // log when asked. Raises Failure on any file error.
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          platform::DataSlot& dataSlot, const platform::Clock& clock);
+                          os::DataSlot& dataSlot, const os::Clock& clock);
 
 }  // namespace pnscan::daily

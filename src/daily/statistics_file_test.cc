@@ -40,7 +40,11 @@ TEST(StatisticsFileContent, CarriesTheReportTextsLineByLine) {
       "FATAL ERRORS OCCURED      ====> -3\r\n"
       "                           \r\n"
       "TOTAL LINES PROCESSED     ====>  40000\r\n";
-  EXPECT_EQ(expected, statisticsFileContent(statistics));
+  const StatisticsFileContent content = statisticsFileContent(statistics);
+  EXPECT_EQ(expected, std::string(content.beforeStartTime) + std::string(content.startTime) +
+                          content.afterStartTime);
+  // The start time text is not copied: it may be a whole long log line.
+  EXPECT_EQ(statistics.startTimeText.data(), content.startTime.data());
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <vector>
 
-#include "screen/statistics_screen.h"
+#include "report/report_lines.h"
 #include "text/failure.h"
 
 namespace pnscan::history {
 namespace {
 
-using screen::ReportLabels;
+using report::ReportLabels;
 
 constexpr std::size_t kLineCount = 14;
 // Stop times are at most 17 bytes: the split of the heading prefers a tail that fits.
@@ -23,7 +23,12 @@ bool allDigits(std::string_view text) {
   return !text.empty();
 }
 
-int digitsValue(std::string_view digits) { return static_cast<int>(text::textValue(digits)); }
+// REQUIRES: a few digits, no more than an int holds.
+int digitsValue(std::string_view digits) {
+  int value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
 
 // "digits times ten to the power exponent" as a plain decimal, without leading or
 // trailing zeros it does not need.

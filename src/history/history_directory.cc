@@ -8,7 +8,7 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/file.h"
+#include "os/file.h"
 #include "text/failure.h"
 
 namespace pnscan::history {
@@ -16,13 +16,13 @@ namespace {
 
 std::vector<std::string> statisticsFileNames(const std::string& directory) {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
-  if (!listing) platform::throwSystemFailure("read the directory", directory, errno);
+  if (!listing) os::throwSystemFailure("read the directory", directory, errno);
   std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = ::readdir(listing.get())) {
     if (isStatisticsFileName(entry->d_name)) names.emplace_back(entry->d_name);
   }
-  if (errno != 0) platform::throwSystemFailure("read the directory", directory, errno);
+  if (errno != 0) os::throwSystemFailure("read the directory", directory, errno);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -34,10 +34,10 @@ int localYearOf(std::time_t time) {
 }
 
 DayRecord readStatisticsFile(const std::string& path, const std::string& name) {
-  platform::File file = platform::File::openForReading(path);
+  os::File file = os::File::openForReading(path);
   struct stat status{};
   if (::fstat(file.descriptor(), &status) != 0) {
-    platform::throwSystemFailure("read", path, errno);
+    os::throwSystemFailure("read", path, errno);
   }
   if (!S_ISREG(status.st_mode)) throw Failure("it is not a regular file");
   std::string content;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/code_page_437.h"
+#include "console/code_page_437.h"
 
 namespace pnscan::history {
 namespace {
@@ -27,7 +27,7 @@ std::string jsonString(std::string_view bytes) {
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
       out += escape;
     } else if (byte >= 0x80) {
-      out += platform::cp437Glyph(byte);
+      out += console::cp437Glyph(byte);
     } else {
       out += static_cast<char>(byte);
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "history/history_export.h"
-#include "platform/code_page_437.h"
+#include "console/code_page_437.h"
 
 namespace pnscan::history {
 namespace {
@@ -52,7 +52,7 @@ std::string htmlText(std::string_view bytes) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += platform::cp437Glyph(byte);
+      default: out += console::cp437Glyph(byte);
     }
   }
   return out;

@@ -3,14 +3,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 
 #include "history/history_directory.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
-#include "platform/console_terminal.h"
-#include "platform/file.h"
+#include "console/console_terminal.h"
+#include "os/file_replacement.h"
 #include "text/failure.h"
 
 namespace pnscan::history {
@@ -20,23 +19,6 @@ constexpr std::string_view kHistory = "--history";
 constexpr std::string_view kPageOption = "--html ";
 constexpr int kNarrowest = 80;
 constexpr int kDaysShown = 0, kNothingShown = 1, kUnknownForm = 2;
-
-// The page goes to a sibling first and takes the file's name only when complete, so
-// a failed write never leaves half a page under that name.
-void writePage(const std::string& path, const std::string& page) {
-  const std::string partial = path + ".part";
-  try {
-    platform::File file = platform::File::openForWriting(partial);
-    file.write(page);
-    file.close();
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-      platform::throwSystemFailure("write", path, errno);
-    }
-  } catch (const Failure&) {
-    std::remove(partial.c_str());
-    throw;
-  }
-}
 
 std::string formOf(const HistoryRequest& request, const std::vector<DayRecord>& days,
                    TextStyle style) {
@@ -70,7 +52,11 @@ std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail, std
 }
 
 TextStyle textStyleOf(int descriptor) {
-  const platform::TerminalKind kind = platform::terminalKindOf(descriptor);
+  const bool isTerminal = ::isatty(descriptor) == 1;
+  // Only the columns matter here: a terminal of fewer rows than the report's still
+  // shows the history in colour.
+  const console::TerminalKind kind =
+      console::terminalKindFor(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
   TextStyle style{.colour = kind.colour};
   winsize size{};
   if (kind.escapes && ::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > kNarrowest) {
@@ -98,7 +84,7 @@ std::optional<int> answerHistoryRequest(std::string_view commandTail, const std:
     }
     const std::string form = formOf(*request, days, style);
     if (request->form == HistoryForm::page) {
-      writePage(request->pagePath, form);
+      os::replaceFile(request->pagePath, form);
       return kDaysShown;
     }
     if (out.write(form.data(), static_cast<std::streamsize>(form.size())).flush()) return kDaysShown;

@@ -35,7 +35,8 @@ std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail,
 TextStyle textStyleOf(int descriptor);
 
 // For a history tail: reads the days of `directory` and writes the asked form to
-// `out` (or to the page's file), files skipped and failures named on `errors`.
+// `out` (or to the page's file, replaced in one step and never left half written),
+// files skipped and failures named on `errors`.
 // Returns the exit status: 0 when at least one day was read, 1 when none could be
 // or the output failed, 2 for a history tail of no known form. For every other
 // tail: does nothing and returns nothing.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/code_page_437.h"
-#include "platform/screen_renderer.h"
+#include "console/code_page_437.h"
+#include "console/screen_renderer.h"
 
 namespace pnscan::history {
 namespace {
@@ -133,7 +133,7 @@ class Painter {
     const std::size_t fill = width > bytes.size() ? width - bytes.size() : 0;
     pen(foreground);
     if (alignRight) blanks(fill);
-    for (unsigned char byte : bytes) line_ += platform::cp437Glyph(byte);
+    for (unsigned char byte : bytes) line_ += console::cp437Glyph(byte);
     if (!alignRight) blanks(fill);
     used_ += std::max(width, bytes.size());
   }
@@ -158,8 +158,8 @@ class Painter {
   void blanks(std::size_t count) { line_.append(count, ' '); }
   void pen(int foreground) {
     if (!colour_ || foreground == pen_) return;
-    line_ += "\x1b[" + std::to_string(platform::foregroundParameter(foreground)) + ";" +
-             std::to_string(platform::backgroundParameter(kBlue)) + "m";
+    line_ += "\x1b[" + std::to_string(console::foregroundParameter(foreground)) + ";" +
+             std::to_string(console::backgroundParameter(kBlue)) + "m";
     pen_ = foreground;
   }
 

@@ -7,17 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <string>
+#include <future>
+#include <system_error>
 #include <thread>
-#include <vector>
-
-#include "scan/line_handlers.h"
 
 namespace pnscan::scan {
 namespace {
@@ -29,264 +23,92 @@ constexpr char kLineFeed = '\n';
 // page cache about as fast as memory delivers it, and each thread costs a buffer.
 constexpr unsigned kMostScanThreads = 8;
 
-// Chunks dispatched ahead of the one the calling thread waits for, per thread: the
-// results that wait to be taken stay few, so memory stays small.
-constexpr std::size_t kChunksAheadPerThread = 2;
-
 struct Chunk {
   std::uint64_t begin = 0;
   std::uint64_t end = kToTheEnd;
 };
 
-template <typename Result>
-struct ChunkSlot {
-  Chunk chunk;
-  Result result;
-  bool endsLog = false;  // the chunk holds the Ctrl-Z that ends the log
-  std::exception_ptr failure;
-  bool done = false;
-};
+// Scans one chunk through a reader of its own. Once `stopping` is set, the reading
+// ends early: nobody will take the result.
+ChunkResult scanRange(const LogSource& log, const ChunkShape& shape, Chunk chunk,
+                      const std::atomic<bool>& stopping) {
+  text::LineReader reader(
+      [&log, &stopping, offset = chunk.begin, end = chunk.end](std::span<char> buffer) mutable
+          -> std::size_t {
+        if (offset >= end || stopping) return 0;
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
+        const std::size_t got = log.readAt(buffer.first(wanted), offset);
+        offset += got;
+        return got;
+      },
+      shape.bufferSize);
+  // A log that has grown since it was opened just reads on past the expected end.
+  if (log.sizeAtOpening && *log.sizeAtOpening > chunk.begin) {
+    reader.expectStreamLength(std::min(chunk.end, *log.sizeAtOpening) - chunk.begin);
+  }
+  return scanChunk(reader);
+}
 
-// Cuts the log into chunks, has them scanned by `scanChunk(LineReader&, Result&)`
-// on worker threads (or on the calling thread), and hands the results to the
-// calling thread in file order.
-template <typename Result, typename ScanChunk>
-class ChunkScanner {
+// The chunks in flight, oldest first, each a future that carries its result or its
+// failure; at most one per thread. Those still running when the scan leaves are
+// told to stop, and waited for.
+class ChunkWindow {
  public:
-  ChunkScanner(const ReadAt& readAt, const ChunkShape& shape, ScanChunk scanChunk)
-      : readAt_(readAt),
-        shape_(shape),
-        scanChunk_(std::move(scanChunk)),
-        slots_(shape.threads <= 1 ? 1 : shape.threads * kChunksAheadPerThread) {}
-
-  ChunkScanner(const ChunkScanner&) = delete;
-  ChunkScanner& operator=(const ChunkScanner&) = delete;
-
-  ~ChunkScanner() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    workReady_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+  ChunkWindow(const LogSource& log, const ChunkShape& shape)
+      : log_(log), shape_(shape), capacity_(std::clamp(shape.threads, 1u, kMostScanThreads)) {}
+  ChunkWindow(const ChunkWindow&) = delete;
+  ChunkWindow& operator=(const ChunkWindow&) = delete;
+  ~ChunkWindow() {
+    stopping_ = true;
+    inFlight_.clear();  // each future of a started thread waits for it
   }
 
-  // Hands each chunk's result to `take(Result&)`, in file order, until `take` returns
-  // false or the chunk whose Ctrl-Z ends the log has been taken. A chunk's failure is
-  // raised once its result (the lines read before it) has been taken.
-  template <typename Take>
-  void run(Take take) {
-    std::size_t dispatched = 0;
-    std::size_t taken = 0;
-    std::uint64_t nextBegin = 0;
-    bool allDispatched = false;
-    for (;;) {
-      while (!allDispatched && dispatched - taken < slots_.size()) {
-        const Chunk chunk{nextBegin, endOfChunkFrom(nextBegin)};
-        allDispatched = chunk.end == kToTheEnd;
-        nextBegin = chunk.end;
-        const bool lone = allDispatched && dispatched == 0;
-        dispatch(dispatched++, chunk, lone);
+  bool full() const { return inFlight_.size() >= capacity_; }
+  bool empty() const { return inFlight_.empty(); }
+
+  // A chunk runs on a thread of its own, unless it is the log's only chunk, one
+  // thread is all there is, or no thread can be started: then it runs on the calling
+  // thread when its result is taken, and fewer chunks are in flight from now on.
+  void start(Chunk chunk, bool lone) {
+    const auto scan = [this, chunk] { return scanRange(log_, shape_, chunk, stopping_); };
+    if (capacity_ > 1 && !lone) {
+      try {
+        inFlight_.push_back(std::async(std::launch::async, scan));
+        return;
+      } catch (const std::system_error&) {
+        capacity_ = std::max<std::size_t>(inFlight_.size(), 1);
       }
-      if (taken == dispatched) return;
-      ChunkSlot<Result>& slot = waitFor(taken++);
-      const bool goOn = take(slot.result);
-      if (slot.failure) std::rethrow_exception(slot.failure);
-      if (!goOn || slot.endsLog) return;
     }
+    inFlight_.push_back(std::async(std::launch::deferred, scan));
+  }
+
+  // The oldest chunk's result; raises what escaped its scan.
+  ChunkResult takeOldest() {
+    std::future<ChunkResult> oldest = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    return oldest.get();
   }
 
  private:
-  std::uint64_t endOfChunkFrom(std::uint64_t begin) {
-    try {
-      return chunkEndFrom(readAt_, begin + std::max<std::uint64_t>(shape_.chunkSize, 1));
-    } catch (...) {
-      // The chunk then runs to the end, and its reading meets the failure in turn.
-      return kToTheEnd;
-    }
-  }
-
-  // A lone chunk, or every chunk when one thread is all there is, is scanned at once
-  // on the calling thread; otherwise it waits in the queue for a worker.
-  void dispatch(std::size_t index, const Chunk& chunk, bool lone) {
-    ChunkSlot<Result>& slot = slots_[index % slots_.size()];
-    slot = ChunkSlot<Result>{.chunk = chunk};
-    if (shape_.threads <= 1 || lone) {
-      if (!ownReader_) ownReader_.emplace(LineReader::ReadBytes{}, shape_.bufferSize);
-      scan(*ownReader_, slot);
-      slot.done = true;
-      return;
-    }
-    if (threads_.empty()) {
-      for (unsigned count = 0; count < shape_.threads; ++count)
-        threads_.emplace_back([this] { work(); });
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.push_back(index);
-    }
-    workReady_.notify_one();
-  }
-
-  ChunkSlot<Result>& waitFor(std::size_t index) {
-    ChunkSlot<Result>& slot = slots_[index % slots_.size()];
-    std::unique_lock lock(mutex_);
-    chunkDone_.wait(lock, [&slot] { return slot.done; });
-    return slot;
-  }
-
-  void work() {
-    std::optional<LineReader> reader;
-    std::exception_ptr readerFailure;
-    try {
-      reader.emplace(LineReader::ReadBytes{}, shape_.bufferSize);
-    } catch (...) {
-      readerFailure = std::current_exception();
-    }
-    for (;;) {
-      std::size_t index;
-      {
-        std::unique_lock lock(mutex_);
-        workReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        index = queue_.front();
-        queue_.pop_front();
-      }
-      ChunkSlot<Result>& slot = slots_[index % slots_.size()];
-      if (reader) {
-        scan(*reader, slot);
-      } else {
-        slot.failure = readerFailure;
-      }
-      {
-        const std::lock_guard lock(mutex_);
-        slot.done = true;
-      }
-      chunkDone_.notify_one();
-    }
-  }
-
-  void scan(LineReader& reader, ChunkSlot<Result>& slot) {
-    reader.restart([this, offset = slot.chunk.begin,
-                    end = slot.chunk.end](std::span<char> buffer) mutable -> std::size_t {
-      if (offset >= end || stopping_) return 0;
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
-      const std::size_t got = readAt_(buffer.first(wanted), offset);
-      offset += got;
-      return got;
-    });
-    try {
-      scanChunk_(reader, slot.result);
-      slot.endsLog = reader.atEnd() && reader.endedAtCtrlZ();
-    } catch (...) {
-      slot.failure = std::current_exception();
-    }
-  }
-
-  const ReadAt& readAt_;
-  const ChunkShape shape_;
-  ScanChunk scanChunk_;
-  std::vector<ChunkSlot<Result>> slots_;
-  std::optional<LineReader> ownReader_;
-
-  std::mutex mutex_;
-  std::condition_variable workReady_;
-  std::condition_variable chunkDone_;
-  std::deque<std::size_t> queue_;
+  const LogSource& log_;
+  const ChunkShape& shape_;
+  std::size_t capacity_;
   std::atomic<bool> stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::deque<std::future<ChunkResult>> inFlight_;
 };
 
-template <typename Result, typename ScanChunk, typename Take>
-void scanInChunks(const ReadAt& readAt, const ChunkShape& shape, ScanChunk scanChunk, Take take) {
-  ChunkScanner<Result, ScanChunk> scanner(readAt, shape, std::move(scanChunk));
-  scanner.run(std::move(take));
-}
-
-struct StartTimeChunk {
-  bool found = false;
-  std::string startTimeText;  // when found
-  bool anyLine = false;
-  std::string lastLine;  // when not found
-};
-
-void findStartTimeInChunk(LineReader& reader, StartTimeChunk& chunk) {
-  std::string_view line;
-  std::string_view lastLine;
-  while (reader.next(line)) {
-    chunk.anyLine = true;
-    if (isStartTimeLine(line)) {
-      chunk.found = true;
-      chunk.startTimeText = startTimeTextOf(line);
-      return;
-    }
-    lastLine = line;
-  }
-  chunk.lastLine = reader.releaseLine(lastLine);
-}
-
-// A chunk's counts start from zero. Its stopTimeText starts as a text that no Stop
-// Time line can leave there, a lone NUL (lines never hold one), to tell whether one
-// came.
-constexpr char kNul = '\0';
-constexpr std::string_view kNoStopTime(&kNul, 1);
-
-struct CountedChunk {
-  RunStatistics statistics;
-};
-
-void countLinesInChunk(LineReader& reader, CountedChunk& chunk) {
-  RunStatistics& statistics = chunk.statistics;
-  statistics.stopTimeText.assign(1, kNul);
-  std::string_view line;
-  while (reader.next(line)) {
-    ++statistics.linesProcessed;
-    dispatchLine(line, statistics);
-  }
-}
-
-// A chunk's event totals counted from zero, each exact below 2^24 or already stuck there.
-std::int64_t countOf(float chunkTotal) { return static_cast<std::int64_t>(chunkTotal); }
-
-void addChunk(RunStatistics& statistics, const RunStatistics& chunk) {
-  for (float RunStatistics::*total :
-       {&RunStatistics::archivesUnpacked, &RunStatistics::archivesDeleted,
-        &RunStatistics::packetsProcessed, &RunStatistics::packetsDeleted,
-        &RunStatistics::netmailSent, &RunStatistics::netmailReceived}) {
-    statistics.*total = addedOneByOne(statistics.*total, countOf(chunk.*total));
-  }
-  statistics.echomailInbound += chunk.echomailInbound;
-  statistics.echomailOutbound += chunk.echomailOutbound;
-  statistics.duplicatesTrashed += chunk.duplicatesTrashed;
-  statistics.errorLines += chunk.errorLines;
-  if (chunk.stopTimeText != kNoStopTime) statistics.stopTimeText = chunk.stopTimeText;
-}
-
-// Reports the counts from `first` to `last`, in runs that end at each multiple of
-// the report interval and at `last`.
-void reportCounts(const CountingProgress& progress, std::int64_t first, std::int64_t last) {
-  while (first <= last) {
-    const std::int64_t nextMultiple =
-        (first + progress.linesPerReport - 1) / progress.linesPerReport * progress.linesPerReport;
-    const std::int64_t runEnd = std::min(last, nextMultiple);
-    progress.linesCounted(first, runEnd);
-    first = runEnd + 1;
+// The end of the chunk that begins at `begin`; when the search for it fails, the
+// chunk runs to the end, and its reading meets the failure in turn.
+std::uint64_t chunkEndAfter(const ReadAt& readAt, const ChunkShape& shape, std::uint64_t begin) {
+  try {
+    return chunkEndFrom(readAt, begin + std::max<std::uint64_t>(shape.chunkSize, 1));
+  } catch (...) {
+    return kToTheEnd;
   }
 }
 
 }  // namespace
-
-float addedOneByOne(float total, std::int64_t count) {
-  constexpr float kLastExact = 16777216.0f;
-  if (total >= 0.0f && total <= kLastExact &&
-      total == static_cast<float>(static_cast<std::int64_t>(total))) {
-    const std::int64_t sum = static_cast<std::int64_t>(total) + count;
-    return static_cast<float>(std::min<std::int64_t>(sum, static_cast<std::int64_t>(kLastExact)));
-  }
-  for (; count > 0 && total + 1.0f != total; --count) total += 1.0f;
-  return total;
-}
 
 unsigned defaultScanThreads() {
   unsigned processors = std::thread::hardware_concurrency();
@@ -328,35 +150,25 @@ std::uint64_t chunkEndFrom(const ReadAt& readAt, std::uint64_t from) {
   }
 }
 
-void findStartTimeInChunks(const ReadAt& readAt, RunStatistics& statistics,
-                           const ChunkShape& shape) {
-  bool found = false;
-  bool anyLine = false;
-  std::string lastLine;
-  scanInChunks<StartTimeChunk>(readAt, shape, findStartTimeInChunk, [&](StartTimeChunk& chunk) {
-    if (chunk.found) {
-      found = true;
-      statistics.startTimeText = std::move(chunk.startTimeText);
-      return false;
+void scanInChunks(const LogSource& log, ChunkMerge& merge, const ChunkShape& shape) {
+  ChunkWindow window(log, shape);
+  std::uint64_t nextBegin = 0;
+  bool allStarted = false;
+  bool anyStarted = false;
+  for (;;) {
+    while (!allStarted && !window.full()) {
+      const Chunk chunk{nextBegin, chunkEndAfter(log.readAt, shape, nextBegin)};
+      allStarted = chunk.end == kToTheEnd;
+      nextBegin = chunk.end;
+      window.start(chunk, allStarted && !anyStarted);
+      anyStarted = true;
     }
-    if (chunk.anyLine) {
-      anyLine = true;
-      lastLine = std::move(chunk.lastLine);
-    }
-    return true;
-  });
-  if (!found && anyLine) statistics.startTimeText = startTimeTextOfLastLine(std::move(lastLine));
-}
-
-void countLinesInChunks(const ReadAt& readAt, RunStatistics& statistics,
-                        const CountingProgress& progress, const ChunkShape& shape) {
-  scanInChunks<CountedChunk>(readAt, shape, countLinesInChunk, [&](CountedChunk& chunk) {
-    const std::int64_t first = statistics.linesProcessed + 1;
-    statistics.linesProcessed += chunk.statistics.linesProcessed;
-    addChunk(statistics, chunk.statistics);
-    reportCounts(progress, first, statistics.linesProcessed);
-    return true;
-  });
+    if (window.empty()) return;
+    ChunkResult chunk = window.takeOldest();
+    const bool endsLog = chunk.endsLog;
+    merge.add(std::move(chunk));
+    if (endsLog) return;
+  }
 }
 
 }  // namespace pnscan::scan

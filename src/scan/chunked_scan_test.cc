@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "scan/reference_scan.h"
 #include "text/failure.h"
 
 namespace pnscan::scan {
@@ -16,22 +17,19 @@ namespace {
 using namespace std::string_literals;
 using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-ReadAt readAtOf(const std::string& bytes) {
-  return [&bytes](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
-    if (offset >= bytes.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(buffer.size(), bytes.size() - offset);
-    std::memcpy(buffer.data(), bytes.data() + offset, count);
-    return count;
-  };
-}
+ReadAt readAtOf(const std::string& bytes) { return memoryLog(bytes, true).readAt; }
 
-LineReader plainReaderOf(const std::string& bytes) {
-  return LineReader([&bytes, offset = std::size_t{0}](std::span<char> buffer) mutable {
-    const std::size_t count = std::min(buffer.size(), bytes.size() - offset);
-    std::memcpy(buffer.data(), bytes.data() + offset, count);
-    offset += count;
-    return count;
-  });
+// Scans `log` in chunks of the given shape, keeping the runs of reports.
+RunStatistics scannedInChunks(const LogSource& log, const ChunkShape& shape,
+                              std::int64_t linesPerReport, Runs& runs) {
+  RunStatistics statistics;
+  const CountingProgress progress{
+      linesPerReport,
+      [&runs](std::int64_t first, std::int64_t last) { runs.emplace_back(first, last); }};
+  ChunkMerge merge(statistics, progress);
+  scanInChunks(log, merge, shape);
+  merge.finishStartTime();
+  return statistics;
 }
 
 TEST(ChunkEndFrom, EndsAfterTheFirstCarriageReturnThatNoLineFeedPrecedes) {
@@ -58,18 +56,6 @@ TEST(ChunkEndFrom, EndsAfterTheFirstCarriageReturnThatNoLineFeedPrecedes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c.bytes) << " from " << c.from);
     EXPECT_EQ(c.expected, chunkEndFrom(readAtOf(c.bytes), c.from));
-  }
-}
-
-TEST(AddedOneByOne, JoinsTotalsAsSingleAdditionsWould) {
-  const std::pair<float, std::int64_t> cases[] = {
-      {0.0f, 0}, {0.0f, 5}, {3.0f, 4}, {16777000.0f, 300}, {16777216.0f, 1}, {0.5f, 3}, {-2.0f, 5},
-  };
-  for (const auto& [start, count] : cases) {
-    SCOPED_TRACE(::testing::Message() << start << " + " << count);
-    float expected = start;
-    for (std::int64_t i = 0; i < count; ++i) expected += 1.0f;
-    EXPECT_EQ(expected, addedOneByOne(start, count));
   }
 }
 
@@ -123,7 +109,7 @@ void expectRunsCover(const Runs& runs, std::int64_t lines, std::int64_t linesPer
   }
 }
 
-TEST(ChunkedScan, GivesWhatThePlainPassesGive) {
+TEST(ChunkedScan, GivesWhatThePlainReadingGives) {
   std::mt19937 random(1222);
   for (int round = 0; round < 400; ++round) {
     const std::string log = randomLog(random);
@@ -134,78 +120,82 @@ TEST(ChunkedScan, GivesWhatThePlainPassesGive) {
     SCOPED_TRACE(::testing::Message()
                  << ::testing::PrintToString(log) << ", chunks of " << shape.chunkSize << ", "
                  << shape.threads << " threads, buffer " << shape.bufferSize);
-    RunStatistics expected;
-    {
-      LineReader reader = plainReaderOf(log);
-      findStartTime(reader, expected);
-    }
-    {
-      LineReader reader = plainReaderOf(log);
-      countLines(reader, expected, {1, [](std::int64_t, std::int64_t) {}});
-    }
-
-    RunStatistics statistics;
-    findStartTimeInChunks(readAtOf(log), statistics, shape);
     Runs runs;
-    countLinesInChunks(
-        readAtOf(log), statistics,
-        {linesPerReport,
-         [&runs](std::int64_t first, std::int64_t last) { runs.emplace_back(first, last); }},
-        shape);
-    ASSERT_EQ(expected, statistics);
+    const RunStatistics statistics =
+        scannedInChunks(memoryLog(log, true), shape, linesPerReport, runs);
+    ASSERT_EQ(referenceScan(log), statistics);
     expectRunsCover(runs, statistics.linesProcessed, linesPerReport);
+
+    RunStatistics frontToBack;
+    Runs plainRuns;
+    scanLog(memoryLog(log, false), frontToBack,
+            {linesPerReport, [&plainRuns](std::int64_t first, std::int64_t last) {
+               plainRuns.emplace_back(first, last);
+             }});
+    ASSERT_EQ(statistics, frontToBack);
+    expectRunsCover(plainRuns, frontToBack.linesProcessed, linesPerReport);
   }
 }
 
 TEST(ChunkedScan, HoldsALineLongerThanManyChunks) {
   const std::string longLine(1 << 20, 'x');
   const std::string log = "a\r\n" + longLine + "\r\n#  5\r\n" + longLine;
-  const ChunkShape shape{.chunkSize = 1000, .threads = 3, .bufferSize = 4096};
-  RunStatistics statistics;
-  findStartTimeInChunks(readAtOf(log), statistics, shape);
+  Runs runs;
+  const RunStatistics statistics = scannedInChunks(
+      memoryLog(log, true), {.chunkSize = 1000, .threads = 3, .bufferSize = 4096}, 1024, runs);
   EXPECT_EQ(std::string(1 << 20, 'X'), statistics.startTimeText);
-  countLinesInChunks(readAtOf(log), statistics, {1024, [](std::int64_t, std::int64_t) {}}, shape);
   EXPECT_EQ(4, statistics.linesProcessed);
   EXPECT_EQ(5, statistics.echomailInbound);
 }
 
-TEST(ChunkedScan, StopsAtTheFirstStartTimeLine) {
+TEST(ChunkedScan, TakesTheFirstStartTimeLine) {
   std::string log;
   for (int line = 0; line < 1000; ++line) log += "   line\r\n";
   log += "START TIME : first\r\n";
   for (int line = 0; line < 1000; ++line) log += "START TIME : later\r\n";
-  RunStatistics statistics;
-  findStartTimeInChunks(readAtOf(log), statistics, {.chunkSize = 64, .threads = 4});
-  EXPECT_EQ("FIRST", statistics.startTimeText);
+  Runs runs;
+  EXPECT_EQ("FIRST",
+            scannedInChunks(memoryLog(log, true), {.chunkSize = 64, .threads = 4}, 1, runs)
+                .startTimeText);
 }
 
+// A failure in any chunk, a Failure or another exception such as running out of
+// memory, reaches the caller once the chunks before it are merged and reported.
 TEST(ChunkedScan, RaisesAReadFailureAfterReportingTheLinesBeforeIt) {
   std::string log;
   for (int line = 0; line < 5000; ++line) log += "Error " + std::to_string(line) + "\r\n";
   const std::uint64_t failingOffset = log.size() / 2;
   const ReadAt plain = readAtOf(log);
-  const ReadAt failing = [&](std::span<char> buffer, std::uint64_t offset) {
-    if (offset + buffer.size() > failingOffset) {
-      throw Failure("cannot read pn.log: Input/output error");
+  for (bool outOfMemory : {false, true}) {
+    const LogSource failing{
+        .readAt = [&](std::span<char> buffer, std::uint64_t offset) {
+          if (offset + buffer.size() > failingOffset) {
+            if (outOfMemory) throw std::bad_alloc();
+            throw Failure("cannot read pn.log: Input/output error");
+          }
+          return plain(buffer, offset);
+        }};
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, out of memory " << outOfMemory);
+      Runs runs;
+      RunStatistics statistics;
+      const CountingProgress progress{
+          100, [&runs](std::int64_t first, std::int64_t last) { runs.emplace_back(first, last); }};
+      ChunkMerge merge(statistics, progress);
+      try {
+        scanInChunks(failing, merge, {.chunkSize = 1000, .threads = threads, .bufferSize = 512});
+        FAIL() << "no failure";
+      } catch (const Failure& failure) {
+        EXPECT_FALSE(outOfMemory);
+        EXPECT_STREQ("cannot read pn.log: Input/output error", failure.what());
+      } catch (const std::bad_alloc&) {
+        EXPECT_TRUE(outOfMemory);
+      }
+      expectRunsCover(runs, statistics.linesProcessed, 100);
+      EXPECT_GT(statistics.linesProcessed, 0);
+      EXPECT_LT(statistics.linesProcessed, 5000);
+      EXPECT_EQ(statistics.linesProcessed, statistics.errorLines);
     }
-    return plain(buffer, offset);
-  };
-  for (unsigned threads : {1u, 4u}) {
-    SCOPED_TRACE(threads);
-    RunStatistics statistics;
-    Runs runs;
-    try {
-      countLinesInChunks(
-          failing, statistics,
-          {100, [&runs](std::int64_t first, std::int64_t last) { runs.emplace_back(first, last); }},
-          {.chunkSize = 1000, .threads = threads, .bufferSize = 512});
-      FAIL() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_STREQ("cannot read pn.log: Input/output error", failure.what());
-    }
-    expectRunsCover(runs, statistics.linesProcessed, 100);
-    EXPECT_LT(statistics.linesProcessed, 5000);
-    EXPECT_EQ(statistics.linesProcessed, statistics.errorLines);
   }
 }
 

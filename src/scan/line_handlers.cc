@@ -18,14 +18,14 @@ constexpr long kPhraseLength = 21;
 
 struct ArchivePacketPhrase {
   std::string_view phrase;
-  float RunStatistics::*total;
+  std::int64_t LineCounts::*total;
 };
 
 constexpr std::array<ArchivePacketPhrase, 4> archivePacketPhrases = {{
-    {"UNPACKED MAIL ARCHIVE", &RunStatistics::archivesUnpacked},
-    {"DELETED MAIL ARCHIVE ", &RunStatistics::archivesDeleted},
-    {"START PROCESSING    :", &RunStatistics::packetsProcessed},
-    {"DELETED MAIL PACKET :", &RunStatistics::packetsDeleted},
+    {"UNPACKED MAIL ARCHIVE", &LineCounts::archivesUnpacked},
+    {"DELETED MAIL ARCHIVE ", &LineCounts::archivesDeleted},
+    {"START PROCESSING    :", &LineCounts::packetsProcessed},
+    {"DELETED MAIL PACKET :", &LineCounts::packetsDeleted},
 }};
 
 // Eight bytes as one word, in the machine's byte order, as a load from memory gives them.
@@ -94,6 +94,11 @@ bool hasMarker(std::string_view line, std::string_view marker, long first, long 
   return false;
 }
 
+// "WERE EXT", any case, in an 8-byte window starting in one of columns 15 to 28.
+bool hasOutboundMarker(std::string_view line) {
+  return hasMarker(line, kOutboundMarker, kFirstOutboundColumn, kLastOutboundColumn);
+}
+
 // The value of the line's digit run, by the text-to-number rule, without the text.
 std::int64_t digitRunValue(std::string_view line) {
   std::int64_t value = 0;
@@ -107,27 +112,27 @@ std::int64_t digitRunValue(std::string_view line) {
 
 // Each rule first looks at the first byte that its phrases must hold, so most lines
 // are turned away before any phrase is compared.
-void dispatchLine(std::string_view currentLine, RunStatistics& statistics) {
+void dispatchLine(std::string_view currentLine, LineCounts& counts) {
   switch (currentLine.empty() ? '\0' : currentLine.front()) {
     case 'E':
-      if (currentLine.starts_with("Error")) ++statistics.errorLines;
+      if (currentLine.starts_with("Error")) ++counts.errorLines;
       break;
     case 'S':
       if (currentLine.starts_with("Stop Time")) {
-        statistics.stopTimeText.assign(substring(currentLine, 14, 17));
+        counts.stopTimeText.emplace(substring(currentLine, 14, 17));
       }
       break;
     case '!':
-      handleExclamationLine(currentLine, statistics);
+      handleExclamationLine(currentLine, counts);
       break;
     case '#':
-      handleMessageLine(currentLine, statistics);
+      handleMessageLine(currentLine, counts);
       return;
   }
-  handleArchivePacketLine(currentLine, statistics);
+  handleArchivePacketLine(currentLine, counts);
 }
 
-void handleArchivePacketLine(std::string_view currentLine, RunStatistics& statistics) {
+void handleArchivePacketLine(std::string_view currentLine, LineCounts& counts) {
   if (currentLine.size() < kPhraseColumn - 1 + kPhraseLength) return;
   const char* const window = currentLine.data() + kPhraseColumn - 1;
   // Nearly every line differs from all four phrases in its first eight columns.
@@ -139,49 +144,37 @@ void handleArchivePacketLine(std::string_view currentLine, RunStatistics& statis
   const PhraseWords words = upperCasedPhraseWords(window);
   for (std::size_t i = 0; i < archivePacketPhrases.size(); ++i) {
     if (words == kArchivePacketWords[i]) {
-      statistics.*archivePacketPhrases[i].total += 1.0f;
+      ++(counts.*archivePacketPhrases[i].total);
       return;
     }
   }
 }
 
-void handleMessageLine(std::string_view currentLine, RunStatistics& statistics) {
+void handleMessageLine(std::string_view currentLine, LineCounts& counts) {
   if (currentLine.size() >= kPhraseColumn - 1 + kPhraseLength) {
     const char* const window = currentLine.data() + kPhraseColumn - 1;
     const std::uint64_t head = upperCasedEightBytes(window);
     if (head == kNetmailSentWords.head || head == kNetmailReceivedWords.head) {
       const PhraseWords words = upperCasedPhraseWords(window);
-      if (words == kNetmailSentWords) statistics.netmailSent += 1.0f;
-      if (words == kNetmailReceivedWords) statistics.netmailReceived += 1.0f;
+      if (words == kNetmailSentWords) ++counts.netmailSent;
+      if (words == kNetmailReceivedWords) ++counts.netmailReceived;
     }
   }
 
   // A run worth nothing changes neither total, so most lines need no marker search.
   const std::int64_t value = digitRunValue(currentLine);
   if (value == 0) return;
-  std::int64_t& total = hasOutboundMarker(currentLine) ? statistics.echomailOutbound
-                                                       : statistics.echomailInbound;
+  std::int64_t& total = hasOutboundMarker(currentLine) ? counts.echomailOutbound
+                                                       : counts.echomailInbound;
   total += value;
 }
 
-void handleExclamationLine(std::string_view currentLine, RunStatistics& statistics) {
+void handleExclamationLine(std::string_view currentLine, LineCounts& counts) {
   const std::string_view column4 = substring(currentLine, 4, 1);
   if (column4.empty() || !text::isDigitByte(column4.front())) return;
   if (hasMarker(currentLine, kDuplicateMarker, kFirstDuplicateColumn, kLastDuplicateColumn)) {
-    statistics.duplicatesTrashed += digitRunValue(currentLine);
+    counts.duplicatesTrashed += digitRunValue(currentLine);
   }
-}
-
-bool hasOutboundMarker(std::string_view line) {
-  return hasMarker(line, kOutboundMarker, kFirstOutboundColumn, kLastOutboundColumn);
-}
-
-std::string collectDigitRun(std::string_view line) {
-  std::string digits;
-  for (char byte : substring(line, 4, 4)) {
-    if (text::isDigitByte(byte)) digits += byte;
-  }
-  return digits;
 }
 
 }  // namespace pnscan::scan

@@ -12,33 +12,33 @@ std::string line(std::string_view head, std::string_view rest) {
 
 struct ArchivePacketCase {
   std::string text;
-  float RunStatistics::*total;  // nullptr: nothing counts
+  std::int64_t LineCounts::*total;  // nullptr: nothing counts
 };
 
 TEST(HandleArchivePacketLine, CountsThePhraseAtColumnFourOnly) {
   const ArchivePacketCase cases[] = {
-      {line("+  ", "UNPACKED MAIL ARCHIVE 0000ffff.su1"), &RunStatistics::archivesUnpacked},
-      {line("abc", "Unpacked mail archive x"), &RunStatistics::archivesUnpacked},
-      {line("   ", "UNPACKED MAIL ARCHIVE"), &RunStatistics::archivesUnpacked},
-      {line("   ", "DELETED MAIL ARCHIVE x"), &RunStatistics::archivesDeleted},
+      {line("+  ", "UNPACKED MAIL ARCHIVE 0000ffff.su1"), &LineCounts::archivesUnpacked},
+      {line("abc", "Unpacked mail archive x"), &LineCounts::archivesUnpacked},
+      {line("   ", "UNPACKED MAIL ARCHIVE"), &LineCounts::archivesUnpacked},
+      {line("   ", "DELETED MAIL ARCHIVE x"), &LineCounts::archivesDeleted},
       {line("   ", "DELETED MAIL ARCHIVE."), nullptr},
       {line("   ", "DELETED MAIL ARCHIVE"), nullptr},
-      {line("   ", "START PROCESSING    : a.pkt"), &RunStatistics::packetsProcessed},
+      {line("   ", "START PROCESSING    : a.pkt"), &LineCounts::packetsProcessed},
       {line("   ", "START PROCESSING   : a.pkt"), nullptr},
-      {line("   ", "deleted mail packet : a.pkt"), &RunStatistics::packetsDeleted},
+      {line("   ", "deleted mail packet : a.pkt"), &LineCounts::packetsDeleted},
       {line("  ", "UNPACKED MAIL ARCHIVE x"), nullptr},
       {line("    ", "UNPACKED MAIL ARCHIVE x"), nullptr},
-      {line("!  ", "DELETED MAIL PACKET : a.pkt"), &RunStatistics::packetsDeleted},
+      {line("!  ", "DELETED MAIL PACKET : a.pkt"), &LineCounts::packetsDeleted},
       {"", nullptr},
       {"Error", nullptr},
       {line("   ", "UNPACKED MAIL ARCHIV\xc5"), nullptr},
   };
   for (const ArchivePacketCase& c : cases) {
     SCOPED_TRACE(c.text);
-    RunStatistics statistics;
+    LineCounts statistics;
     handleArchivePacketLine(c.text, statistics);
-    RunStatistics expected;
-    if (c.total) expected.*c.total = 1.0f;
+    LineCounts expected;
+    if (c.total) expected.*c.total = 1;
     EXPECT_EQ(expected, statistics);
   }
 }
@@ -52,8 +52,8 @@ std::string markedAt(std::size_t column, std::string_view marker) {
 
 struct MessageCase {
   std::string text;
-  float netmailSent;
-  float netmailReceived;
+  std::int64_t netmailSent;
+  std::int64_t netmailReceived;
   std::int64_t inbound;
   std::int64_t outbound;
 };
@@ -77,7 +77,7 @@ TEST(HandleMessageLine, NetmailPhrasesAndEchomailCounts) {
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.text);
-    RunStatistics statistics;
+    LineCounts statistics;
     handleMessageLine(c.text, statistics);
     EXPECT_EQ(c.netmailSent, statistics.netmailSent);
     EXPECT_EQ(c.netmailReceived, statistics.netmailReceived);
@@ -87,7 +87,7 @@ TEST(HandleMessageLine, NetmailPhrasesAndEchomailCounts) {
 }
 
 TEST(HandleMessageLine, TotalsGrowPastSixteenBits) {
-  RunStatistics statistics;
+  LineCounts statistics;
   statistics.echomailInbound = 32760;
   handleMessageLine("#  0008 more", statistics);
   EXPECT_EQ(32768, statistics.echomailInbound);
@@ -113,21 +113,14 @@ TEST(HandleExclamationLine, AddsDuplicateReports) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    RunStatistics statistics;
+    LineCounts statistics;
     handleExclamationLine(c.text, statistics);
     EXPECT_EQ(c.added, statistics.duplicatesTrashed);
   }
 }
 
-TEST(CollectDigitRun, JoinsTheDigitsOfColumnsFourToSeven) {
-  EXPECT_EQ("", collectDigitRun("#"));
-  EXPECT_EQ("12", collectDigitRun("#  1 2 "));
-  EXPECT_EQ("0042", collectDigitRun("#  00421"));
-  EXPECT_EQ("9", collectDigitRun("#  9"));
-}
-
 TEST(DispatchLine, AppliesEveryRuleInOrder) {
-  RunStatistics statistics;
+  LineCounts statistics;
   dispatchLine("Error in packet", statistics);
   dispatchLine("Errors", statistics);
   dispatchLine("ERROR capitals", statistics);
@@ -142,11 +135,11 @@ TEST(DispatchLine, AppliesEveryRuleInOrder) {
   dispatchLine("", statistics);
 
   EXPECT_EQ(2, statistics.errorLines);
-  EXPECT_EQ("12-15-26 00:03:09", statistics.stopTimeText);
+  EXPECT_EQ("12-15-26 00:03:09", statistics.stopTimeText.value_or("none"));
   EXPECT_EQ(7, statistics.duplicatesTrashed);
-  EXPECT_EQ(1.0f, statistics.packetsDeleted);
+  EXPECT_EQ(1, statistics.packetsDeleted);
   EXPECT_EQ(5, statistics.echomailInbound);
-  EXPECT_EQ(1.0f, statistics.archivesUnpacked);
+  EXPECT_EQ(1, statistics.archivesUnpacked);
   EXPECT_EQ(0, statistics.linesProcessed);  // counting is the pass's work
 }
 
@@ -161,10 +154,10 @@ TEST(DispatchLine, StopTimeTextIsCutFromColumnFourteen) {
       {"Stop Time  : 12-15-26 00:03:09xyz", "12-15-26 00:03:09"},
   };
   for (const Case& c : cases) {
-    RunStatistics statistics;
+    LineCounts statistics;
     statistics.stopTimeText = "before";
     dispatchLine(c.text, statistics);
-    EXPECT_EQ(c.expected, statistics.stopTimeText) << c.text;
+    EXPECT_EQ(c.expected, statistics.stopTimeText.value_or("none")) << c.text;
   }
 }
 

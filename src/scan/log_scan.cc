@@ -1,9 +1,9 @@
 #include "scan/log_scan.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "scan/chunked_scan.h"
-#include "scan/line_handlers.h"
 #include "text/text_rules.h"
 
 namespace pnscan::scan {
@@ -11,21 +11,51 @@ namespace {
 
 constexpr std::string_view kStartTimeKeyword = "START TIME";
 
-// Each pass opens the log anew in the data slot and reads it from its first byte:
-// a file in chunks, several at once; a pipe or the like from front to back.
-template <typename ChunkedPass, typename PlainPass>
-void readPass(const std::string& logPath, platform::DataSlot& dataSlot, ChunkedPass chunkedPass,
-              PlainPass plainPass) {
-  platform::File& log = dataSlot.open(platform::File::openForReading(logPath));
-  if (log.readsAtAnyOffset()) {
-    chunkedPass([&log](std::span<char> buffer, std::uint64_t offset) {
-      return log.readAt(buffer, offset);
-    });
-  } else {
-    LineReader reader([&log](std::span<char> buffer) { return log.read(buffer); });
-    plainPass(reader);
+// Upper-cased where it stands: the last line may be very long.
+std::string upperCasedInPlace(std::string line) {
+  for (char& byte : line) {
+    byte = static_cast<char>(text::upperCaseByte(static_cast<unsigned char>(byte)));
   }
-  dataSlot.close();
+  return line;
+}
+
+// Reports the counts from `first` to `last`, in runs that end at each multiple of
+// the report interval and at `last`.
+void reportCounts(const CountingProgress& progress, std::int64_t first, std::int64_t last) {
+  while (first <= last) {
+    const std::int64_t nextMultiple =
+        (first + progress.linesPerReport - 1) / progress.linesPerReport * progress.linesPerReport;
+    const std::int64_t runEnd = std::min(last, nextMultiple);
+    progress.linesCounted(first, runEnd);
+    first = runEnd + 1;
+  }
+}
+
+void addCounts(RunStatistics& statistics, const LineCounts& counts) {
+  const std::pair<float RunStatistics::*, std::int64_t> events[] = {
+      {&RunStatistics::archivesUnpacked, counts.archivesUnpacked},
+      {&RunStatistics::archivesDeleted, counts.archivesDeleted},
+      {&RunStatistics::packetsProcessed, counts.packetsProcessed},
+      {&RunStatistics::packetsDeleted, counts.packetsDeleted},
+      {&RunStatistics::netmailSent, counts.netmailSent},
+      {&RunStatistics::netmailReceived, counts.netmailReceived},
+  };
+  for (const auto& [total, count] : events) {
+    statistics.*total = addedOneByOne(statistics.*total, count);
+  }
+  statistics.echomailInbound += counts.echomailInbound;
+  statistics.echomailOutbound += counts.echomailOutbound;
+  statistics.duplicatesTrashed += counts.duplicatesTrashed;
+  statistics.errorLines += counts.errorLines;
+  statistics.linesProcessed += counts.linesProcessed;
+  if (counts.stopTimeText) statistics.stopTimeText = *counts.stopTimeText;
+}
+
+// A log that cannot be read at any offset, front to back: the same scan, in
+// stretches of one report interval so that the counts are reported as they grow.
+void scanFrontToBack(const LogSource& log, ChunkMerge& merge, std::int64_t linesPerReport) {
+  text::LineReader reader(log.read);
+  while (!reader.atEnd()) merge.add(scanChunk(reader, linesPerReport));
 }
 
 }  // namespace
@@ -41,65 +71,69 @@ std::string startTimeTextOf(std::string_view line) {
   return text::upperCase(text::substring(line, 14, 17));
 }
 
-// Upper-cased where it stands: the last line may be very long.
-std::string startTimeTextOfLastLine(std::string lastLine) {
-  for (char& byte : lastLine) {
-    byte = static_cast<char>(text::upperCaseByte(static_cast<unsigned char>(byte)));
+float addedOneByOne(float total, std::int64_t count) {
+  constexpr float kLastExact = 16777216.0f;
+  if (total >= 0.0f && total <= kLastExact &&
+      total == static_cast<float>(static_cast<std::int64_t>(total))) {
+    const std::int64_t sum = static_cast<std::int64_t>(total) + count;
+    return static_cast<float>(std::min<std::int64_t>(sum, static_cast<std::int64_t>(kLastExact)));
   }
-  return lastLine;
+  for (; count > 0 && total + 1.0f != total; --count) total += 1.0f;
+  return total;
 }
 
-void findStartTime(LineReader& reader, RunStatistics& statistics) {
+ChunkResult scanChunk(text::LineReader& reader, std::int64_t mostLines) {
+  ChunkResult chunk;
+  LineCounts& counts = chunk.counts;
   std::string_view line;
   std::string_view lastLine;
-  bool anyLine = false;
-  while (reader.next(line)) {
-    anyLine = true;
-    if (isStartTimeLine(line)) {
-      statistics.startTimeText = startTimeTextOf(line);
-      return;
-    }
-    lastLine = line;
-  }
-  if (anyLine) statistics.startTimeText = startTimeTextOfLastLine(reader.releaseLine(lastLine));
-}
-
-void countLines(LineReader& reader, RunStatistics& statistics, const CountingProgress& progress) {
-  std::int64_t firstUnreported = statistics.linesProcessed + 1;
-  const auto report = [&] {
-    if (statistics.linesProcessed < firstUnreported) return;
-    const std::int64_t firstCount = std::exchange(firstUnreported, statistics.linesProcessed + 1);
-    progress.linesCounted(firstCount, statistics.linesProcessed);
-  };
-  // A countdown rather than a division for every line.
-  std::int64_t linesToReport =
-      progress.linesPerReport - statistics.linesProcessed % progress.linesPerReport;
   try {
-    std::string_view line;
-    while (reader.next(line)) {
-      ++statistics.linesProcessed;
-      if (--linesToReport == 0) {
-        report();
-        linesToReport = progress.linesPerReport;
-      }
-      dispatchLine(line, statistics);
+    while (counts.linesProcessed < mostLines && reader.next(line)) {
+      ++counts.linesProcessed;
+      if (!chunk.startTimeText && isStartTimeLine(line)) chunk.startTimeText = startTimeTextOf(line);
+      dispatchLine(line, counts);
+      lastLine = line;
+    }
+    chunk.endsLog = reader.atEnd() && reader.endedAtCtrlZ();
+    if (counts.linesProcessed > 0 && !chunk.startTimeText) {
+      chunk.lastLine = reader.releaseLine(lastLine);
     }
   } catch (...) {
-    report();
-    throw;
+    chunk.failure = std::current_exception();
   }
-  report();
+  return chunk;
 }
 
-void scanLog(const std::string& logPath, platform::DataSlot& dataSlot, RunStatistics& statistics,
-             const CountingProgress& progress) {
-  readPass(
-      logPath, dataSlot, [&](const ReadAt& readAt) { findStartTimeInChunks(readAt, statistics); },
-      [&](LineReader& reader) { findStartTime(reader, statistics); });
-  readPass(
-      logPath, dataSlot,
-      [&](const ReadAt& readAt) { countLinesInChunks(readAt, statistics, progress); },
-      [&](LineReader& reader) { countLines(reader, statistics, progress); });
+void ChunkMerge::add(ChunkResult&& chunk) {
+  const std::int64_t first = statistics_.linesProcessed + 1;
+  addCounts(statistics_, chunk.counts);
+  reportCounts(progress_, first, statistics_.linesProcessed);
+  if (chunk.failure) std::rethrow_exception(chunk.failure);
+  if (startTimeText_) return;
+  if (chunk.startTimeText) {
+    startTimeText_ = std::move(chunk.startTimeText);
+    lastLine_.reset();
+  } else if (chunk.lastLine) {
+    lastLine_ = std::move(chunk.lastLine);
+  }
+}
+
+void ChunkMerge::finishStartTime() {
+  if (startTimeText_) {
+    statistics_.startTimeText = std::move(*startTimeText_);
+  } else if (lastLine_) {
+    statistics_.startTimeText = upperCasedInPlace(std::move(*lastLine_));
+  }
+}
+
+void scanLog(const LogSource& log, RunStatistics& statistics, const CountingProgress& progress) {
+  ChunkMerge merge(statistics, progress);
+  if (log.readAt) {
+    scanInChunks(log, merge);
+  } else {
+    scanFrontToBack(log, merge, progress.linesPerReport);
+  }
+  merge.finishStartTime();
 }
 
 }  // namespace pnscan::scan

@@ -1,50 +1,93 @@
-// The two passes over the log: the first looks only for the START TIME line, the
-// second counts every line, reports the counts to the caller and hands each line to
-// the line rules. Both read through the data slot and leave it closed. Here they are
-// written plainly over a LineReader; chunked_scan.h gives the same results from
-// several threads, and scanLog uses that on a log file.
+// The scan of the log: every line is counted and handed to the line rules, the first
+// START TIME line gives the start time text (without one, the last line does), and
+// the counts reach the caller as they grow. The log is read once, from its first
+// byte: a log that can be read at any offset in chunks on several threads
+// (chunked_scan.h), any other front to back. Both ways scan each stretch with
+// scanChunk and merge the results in log order, so they give the same statistics.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
-#include "scan/line_reader.h"
+#include "scan/line_handlers.h"
 #include "scan/run_statistics.h"
+#include "text/line_reader.h"
 
 namespace pnscan::scan {
 
-// How the counting pass reports the lines it counts: in runs of consecutive line
-// counts, `linesCounted(firstCount, lastCount)`, so that the caller need not be
-// called for every line. A run ends at each count that is a multiple of
-// `linesPerReport`, at the pass's last line, and at the last line counted before a
-// failure leaves the pass (the chunked pass ends runs at its chunk ends as well);
-// so the runs cover every count once, in order.
+// Fills what it can of `buffer` from byte `offset` on; 0 at the end. Called by
+// several threads at once.
+using ReadAt = std::function<std::size_t(std::span<char> buffer, std::uint64_t offset)>;
+
+// The opened log. `read` gives its bytes front to back; `readAt`, empty when the log
+// cannot be read at any offset (a pipe, say), reads anywhere.
+struct LogSource {
+  text::LineReader::ReadBytes read;
+  ReadAt readAt;
+  // The log's size when it was opened, when known: room for a very long line is
+  // then taken once rather than grown step by step.
+  std::optional<std::uint64_t> sizeAtOpening;
+};
+
+// How the scan reports the lines it counts: in runs of consecutive line counts,
+// `linesCounted(firstCount, lastCount)`, so that the caller need not be called for
+// every line. A run ends at each count that is a multiple of `linesPerReport`, at
+// the log's last line, at the last line counted before a failure leaves the scan,
+// and may end at the end of a stretch the log was cut into; so the runs cover every
+// count once, in order.
 struct CountingProgress {
   std::int64_t linesPerReport = 1;
   std::function<void(std::int64_t firstCount, std::int64_t lastCount)> linesCounted;
 };
 
-// Both passes over the log at `logPath`: in chunks read by several threads when it is
-// a file (see chunked_scan.h), else front to back. Raises Failure when the log cannot
-// be opened or read.
-void scanLog(const std::string& logPath, platform::DataSlot& dataSlot, RunStatistics& statistics,
-             const CountingProgress& progress);
+// Scans the whole log into `statistics`. Raises what reading the log raises, after
+// the lines counted before the failure have been merged and reported.
+// REQUIRES: progress.linesPerReport >= 1.
+void scanLog(const LogSource& log, RunStatistics& statistics, const CountingProgress& progress);
+
+// What one stretch of the log gives.
+struct ChunkResult {
+  LineCounts counts;
+  std::optional<std::string> startTimeText;  // of its first START TIME line
+  std::optional<std::string> lastLine;       // as read, when it has no START TIME line
+  bool endsLog = false;                      // it ends at the Ctrl-Z that ends the log
+  std::exception_ptr failure;                // what stopped its reading early
+};
+
+// Counts the lines of `reader` up to its end, or `mostLines` of them.
+ChunkResult scanChunk(text::LineReader& reader, std::int64_t mostLines = INT64_MAX);
+
+// Joins the next stretch's result, in log order, into the statistics and reports its
+// counts; the start time text is settled by finishStartTime after the last one.
+class ChunkMerge {
+ public:
+  ChunkMerge(RunStatistics& statistics, const CountingProgress& progress)
+      : statistics_(statistics), progress_(progress) {}
+
+  // Raises the stretch's failure once its counts are in.
+  void add(ChunkResult&& chunk);
+  void finishStartTime();
+
+ private:
+  RunStatistics& statistics_;
+  const CountingProgress& progress_;
+  std::optional<std::string> startTimeText_;
+  std::optional<std::string> lastLine_;
+};
 
 // Whether columns 1 to 10 read "START TIME", in any case.
 bool isStartTimeLine(std::string_view line);
 // The start time text of such a line: columns 14 to 30, upper-cased.
 std::string startTimeTextOf(std::string_view line);
-// The start time text of a log without such a line: its last line, upper-cased.
-std::string startTimeTextOfLastLine(std::string lastLine);
 
-// Sets startTimeText: columns 14 to 30 of the first line whose columns 1 to 10 read
-// "START TIME" in any case, upper-cased; without one, the whole last line, upper-cased.
-void findStartTime(LineReader& reader, RunStatistics& statistics);
-
-// REQUIRES: progress.linesPerReport >= 1.
-void countLines(LineReader& reader, RunStatistics& statistics, const CountingProgress& progress);
+// The total after `count` additions of 1.0f to it, one at a time (from 2^24 on, an
+// addition no longer changes a single): how the exact counts join the totals.
+float addedOneByOne(float total, std::int64_t count);
 
 }  // namespace pnscan::scan

@@ -3,31 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include "scan/reference_scan.h"
 #include "text/failure.h"
 
 namespace pnscan::scan {
 namespace {
 
-LineReader readerOf(const std::string& bytes) {
-  return LineReader([bytes, offset = std::size_t{0}](std::span<char> buffer) mutable {
-    const std::size_t count = std::min(buffer.size(), bytes.size() - offset);
-    std::memcpy(buffer.data(), bytes.data() + offset, count);
-    offset += count;
-    return count;
-  });
-}
+using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-std::string startTimeOf(const std::string& log) {
-  LineReader reader = readerOf(log);
+// Both ways a log is read: in chunks at any offset, and front to back.
+constexpr bool kBothWays[] = {true, false};
+
+RunStatistics scanned(const std::string& log, bool readsAtAnyOffset, std::int64_t linesPerReport,
+                      Runs* runs = nullptr) {
   RunStatistics statistics;
-  findStartTime(reader, statistics);
-  return statistics.startTimeText;
+  scanLog(memoryLog(log, readsAtAnyOffset), statistics,
+          {linesPerReport, [runs](std::int64_t first, std::int64_t last) {
+             if (runs) runs->emplace_back(first, last);
+           }});
+  return statistics;
 }
 
-TEST(FindStartTime, TakesTheFirstStartTimeLineOrElseTheLastLine) {
+TEST(ScanLog, TakesTheFirstStartTimeLineOrElseTheLastLine) {
   struct Case {
     std::string log;
     std::string expected;
@@ -37,44 +38,49 @@ TEST(FindStartTime, TakesTheFirstStartTimeLineOrElseTheLastLine) {
       {"\x1aSTART TIME : x", ""},
       {"START TIME : 12-15-26 00:01:02 tail\r\n", "12-15-26 00:01:02"},
       {"a\r\nstart Time   12-15-26 00:01:02\r\nSTART TIME   second\r\n", "12-15-26 00:01:02"},
-      {"START TIME :\r\nSTART TIME   later\r\n", ""},  // a short one still ends the pass
+      {"START TIME :\r\nSTART TIME   later\r\n", ""},  // a short one still counts as the first
       {"first\r\nlast line, lower case", "LAST LINE, LOWER CASE"},
       {"first\r\nsecond\r\n", "SECOND"},
+      {"first\r\nsecond\r\n\x1athird\r\n", "SECOND"},
       {" START TIME : not at column 1\r\n", " START TIME : NOT AT COLUMN 1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.log);
-    EXPECT_EQ(c.expected, startTimeOf(c.log));
+    for (bool readsAtAnyOffset : kBothWays) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(c.log) << readsAtAnyOffset);
+      EXPECT_EQ(c.expected, scanned(c.log, readsAtAnyOffset, 1).startTimeText);
+    }
   }
 }
 
-TEST(FindStartTime, KeepsAVeryLongLastLineWhole) {
-  const std::string longLine(3 << 20, 'x');
-  EXPECT_EQ(std::string(3 << 20, 'X'), startTimeOf("a\r\n" + longLine));
+TEST(ScanLog, KeepsAVeryLongLastLineWhole) {
+  const std::string log = "a\r\n" + std::string(3 << 20, 'x');
+  for (bool readsAtAnyOffset : kBothWays) {
+    SCOPED_TRACE(readsAtAnyOffset);
+    EXPECT_EQ(std::string(3 << 20, 'X'), scanned(log, readsAtAnyOffset, 1).startTimeText);
+  }
 }
 
-TEST(CountLines, CountsEveryLineAndReportsEachCount) {
-  LineReader reader = readerOf("Error\r\n\r\n#  3\r\n!  2 DUP\r\nStop Time  : t1\r\nlast");
-  RunStatistics statistics;
-  std::vector<std::int64_t> counts;
-  countLines(reader, statistics, {1, [&](std::int64_t first, std::int64_t last) {
-                                    EXPECT_EQ(first, last);
-                                    counts.push_back(last);
-                                  }});
-
-  EXPECT_EQ((std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}), counts);
-  EXPECT_EQ(6, statistics.linesProcessed);
-  EXPECT_EQ(1, statistics.errorLines);
-  EXPECT_EQ(3, statistics.echomailInbound);
-  EXPECT_EQ(2, statistics.duplicatesTrashed);
-  EXPECT_EQ("t1", statistics.stopTimeText);
+TEST(ScanLog, CountsEveryLineAndReportsEachCount) {
+  const std::string log = "Error\r\n\r\n#  3\r\n!  2 DUP\r\nStop Time  : t1\r\nlast";
+  for (bool readsAtAnyOffset : kBothWays) {
+    SCOPED_TRACE(readsAtAnyOffset);
+    Runs runs;
+    const RunStatistics statistics = scanned(log, readsAtAnyOffset, 1, &runs);
+    EXPECT_EQ((Runs{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}), runs);
+    EXPECT_EQ(6, statistics.linesProcessed);
+    EXPECT_EQ(1, statistics.errorLines);
+    EXPECT_EQ(3, statistics.echomailInbound);
+    EXPECT_EQ(2, statistics.duplicatesTrashed);
+    EXPECT_EQ("t1", statistics.stopTimeText);
+    EXPECT_EQ("LAST", statistics.startTimeText);
+  }
 }
 
-TEST(CountLines, ReportsRunsEndingAtEachMultipleAndAtTheLastLine) {
+TEST(ScanLog, ReportsRunsEndingAtEachMultipleAndAtTheLastLine) {
   struct Case {
     int lines;
     std::int64_t linesPerReport;
-    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    Runs runs;
   };
   const Case cases[] = {
       {0, 4, {}},
@@ -83,49 +89,58 @@ TEST(CountLines, ReportsRunsEndingAtEachMultipleAndAtTheLastLine) {
       {10, 4, {{1, 4}, {5, 8}, {9, 10}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lines << " lines, a report every " << c.linesPerReport);
-    std::string log;
-    for (int line = 0; line < c.lines; ++line) log += "x\r\n";
-    LineReader reader = readerOf(log);
-    RunStatistics statistics;
-    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
-    countLines(reader, statistics, {c.linesPerReport, [&](std::int64_t first, std::int64_t last) {
-                                      runs.emplace_back(first, last);
-                                    }});
-    EXPECT_EQ(c.runs, runs);
+    for (bool readsAtAnyOffset : kBothWays) {
+      SCOPED_TRACE(testing::Message() << c.lines << " lines, a report every " << c.linesPerReport
+                                      << ", " << readsAtAnyOffset);
+      std::string log;
+      for (int line = 0; line < c.lines; ++line) log += "x\r\n";
+      Runs runs;
+      scanned(log, readsAtAnyOffset, c.linesPerReport, &runs);
+      EXPECT_EQ(c.runs, runs);
+    }
   }
 }
 
-TEST(CountLines, ReportsTheLinesCountedBeforeAReadFailure) {
+TEST(ScanLog, EventTotalsJoinAsSingleAdditionsWould) {
+  std::string log;
+  for (int line = 0; line < 3; ++line) log += "   UNPACKED MAIL ARCHIVE x\r\n";
+  RunStatistics statistics;
+  statistics.archivesUnpacked = 16777215.0f;
+  statistics.archivesDeleted = 0.5f;
+  scanLog(memoryLog(log, true), statistics, {1, [](std::int64_t, std::int64_t) {}});
+  EXPECT_EQ(16777216.0f, statistics.archivesUnpacked);
+  EXPECT_EQ(0.5f, statistics.archivesDeleted);
+}
+
+TEST(ScanLog, ReportsTheLinesCountedBeforeAReadFailure) {
   std::size_t reads = 0;
-  LineReader reader(
-      [&reads](std::span<char> buffer) -> std::size_t {
-        if (reads++ > 0) throw Failure("cannot read pn.log: Input/output error");
-        const std::string_view bytes = "a\r\nb\r\nc\r\nunfinished";
-        std::memcpy(buffer.data(), bytes.data(), bytes.size());
-        return bytes.size();
-      },
-      64);
+  const LogSource failing{.read = [&reads](std::span<char> buffer) -> std::size_t {
+    if (reads++ > 0) throw Failure("cannot read pn.log: Input/output error");
+    const std::string_view bytes = "a\r\nb\r\nc\r\nunfinished";
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    return bytes.size();
+  }};
   RunStatistics statistics;
-  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
-  EXPECT_THROW(countLines(reader, statistics,
-                          {1024, [&](std::int64_t first, std::int64_t last) {
-                             runs.emplace_back(first, last);
-                           }}),
+  Runs runs;
+  EXPECT_THROW(scanLog(failing, statistics,
+                       {1024, [&](std::int64_t first, std::int64_t last) {
+                          runs.emplace_back(first, last);
+                        }}),
                Failure);
-  EXPECT_EQ((std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}}), runs);
+  EXPECT_EQ((Runs{{1, 3}}), runs);
+  EXPECT_EQ(3, statistics.linesProcessed);
 }
 
-TEST(ScanLog, AMissingLogFailsWithItsPath) {
-  platform::DataSlot slot;
-  RunStatistics statistics;
-  try {
-    scanLog("/nonexistent/pn.log", slot, statistics, {1, [](std::int64_t, std::int64_t) {}});
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ("cannot open /nonexistent/pn.log: No such file or directory", failure.what());
+TEST(AddedOneByOne, JoinsTotalsAsSingleAdditionsWould) {
+  const std::pair<float, std::int64_t> cases[] = {
+      {0.0f, 0}, {0.0f, 5}, {3.0f, 4}, {16777000.0f, 300}, {16777216.0f, 1}, {0.5f, 3}, {-2.0f, 5},
+  };
+  for (const auto& [start, count] : cases) {
+    SCOPED_TRACE(::testing::Message() << start << " + " << count);
+    float expected = start;
+    for (std::int64_t i = 0; i < count; ++i) expected += 1.0f;
+    EXPECT_EQ(expected, addedOneByOne(start, count));
   }
-  EXPECT_FALSE(slot.isOpen());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "screen/console_channel.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <utility>
 
@@ -9,9 +8,6 @@ namespace pnscan::screen {
 namespace {
 
 constexpr unsigned char kEscape = 27;
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) as
-// text-mode colour numbers.
-constexpr std::array<std::uint8_t, 8> kTextModeColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The numbers of a parameter string such as "1;33;44"; an empty field is 0.
 template <typename Visit>
@@ -36,9 +32,8 @@ void ConsoleChannel::writeLine(std::string_view bytes) {
 }
 
 Colours ConsoleChannel::attributeColours() const {
-  const int foreground = kTextModeColour[static_cast<std::size_t>(foreground_)] + (bold_ ? 8 : 0);
-  return {static_cast<std::uint8_t>(foreground),
-          kTextModeColour[static_cast<std::size_t>(background_)]};
+  const int foreground = swapColourOrder(foreground_) + (bold_ ? 8 : 0);
+  return {static_cast<std::uint8_t>(foreground), swapColourOrder(background_)};
 }
 
 void ConsoleChannel::interpret(unsigned char byte) {

@@ -17,9 +17,6 @@ class ConsoleChannel {
  public:
   explicit ConsoleChannel(TextScreen& screen) : screen_(screen) {}
 
-  // Where a real console device would be opened; the model needs nothing.
-  void open() {}
-
   void writeLine(std::string_view bytes);
 
   // The colours the current attribute shows: bold makes the foreground bright.

@@ -11,6 +11,7 @@ namespace pnscan::screen {
 
 void showScanningLabel(TextScreen& screen);
 
+// REQUIRES: linesProcessed >= 0, as for the counts of advanceSpinnerOver.
 void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed);
 
 // Leaves the screen as advanceSpinner does when called for each count from

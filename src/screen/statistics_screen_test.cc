@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "report/report_lines.h"
 #include "screen/progress_indicator.h"
 #include "screen/title_frame.h"
 
@@ -58,18 +59,6 @@ scan::RunStatistics sample() {
   s.startTimeText = "12-15-26 00:01:02";
   s.stopTimeText = "12-15-26 23:59:58";
   return s;
-}
-
-TEST(ReportLabels, AreThirtyTwoBytesEndingInTheArrow) {
-  for (std::string_view label : ReportLabels::valueLabels) {
-    SCOPED_TRACE(label);
-    EXPECT_EQ(32u, label.size());
-    EXPECT_TRUE(label.ends_with("====> "));
-  }
-  EXPECT_EQ(32u, ReportLabels::linesLabel.size());
-  EXPECT_EQ(18u, ReportLabels::headingFrom.size());
-  EXPECT_EQ(6u, ReportLabels::headingTo.size());
-  EXPECT_EQ(std::string(27, ' '), ReportLabels::blankLine);
 }
 
 TEST(ShowStatisticsScreen, WritesEveryRowOfTheReport) {
@@ -140,7 +129,8 @@ TEST(ShowStatisticsScreen, ALongHeadingStartsOnRowFourAndPushesTheSeparatorDown)
   statistics.startTimeText = std::string(150, 'X');  // a whole log line: 174 bytes of heading
   const Report report(statistics);
   const TextScreen& screen = report.screen;
-  const std::string heading = reportHeading(statistics);
+  std::string heading;
+  for (std::string_view piece : report::reportHeading(statistics)) heading += piece;
   ASSERT_EQ(174u, heading.size());
   expectText(screen, 4, 1, heading.substr(0, 80), kWhiteOnBlue);
   // Rows 5 and 6 keep the heading where the labelled rows do not cover it.

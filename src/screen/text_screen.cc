@@ -6,8 +6,9 @@ namespace pnscan::screen {
 
 TextScreen::TextScreen() { clear(); }
 
-void TextScreen::setColours(int foreground, int background) {
-  colours_ = {static_cast<std::uint8_t>(foreground & 15), static_cast<std::uint8_t>(background & 7)};
+void TextScreen::setColours(Colours colours) {
+  colours_ = {static_cast<std::uint8_t>(colours.foreground & 15),
+              static_cast<std::uint8_t>(colours.background & 7)};
 }
 
 void TextScreen::moveTo(int row, int column) {
@@ -15,23 +16,30 @@ void TextScreen::moveTo(int row, int column) {
   column_ = std::clamp(column, 1, kColumns);
 }
 
-void TextScreen::write(std::string_view text) {
+void TextScreen::write(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
   const auto columnsLeft = static_cast<std::size_t>(kColumns + 1 - column_);
-  if (text.size() > columnsLeft && column_ != 1) newLine();
+  if (size > columnsLeft && column_ != 1) newLine();
   // A text of more than 26 rows leaves nothing of the rows before it on view, so its
   // leading rows can be passed over: the cursor stands where they would leave it.
   constexpr std::size_t kRowsKept = kRows + 1;
-  const std::size_t rows = (text.size() + kColumns - 1) / kColumns;
+  const std::size_t rows = (size + kColumns - 1) / kColumns;
+  std::size_t passedOver = 0;
   if (rows > kRowsKept) {
-    text.remove_prefix((rows - kRowsKept) * kColumns);
+    passedOver = (rows - kRowsKept) * kColumns;
     row_ = kRows;
     column_ = kColumns + 1;
   }
-  for (char byte : text) put(static_cast<unsigned char>(byte), colours_);
+  for (std::string_view piece : pieces) {
+    const std::size_t passed = std::min(passedOver, piece.size());
+    passedOver -= passed;
+    for (char byte : piece.substr(passed)) put(static_cast<unsigned char>(byte), colours_);
+  }
 }
 
-void TextScreen::writeLine(std::string_view text) {
-  write(text);
+void TextScreen::writeLine(std::span<const std::string_view> pieces) {
+  write(pieces);
   newLine();
 }
 

@@ -52,7 +52,7 @@ TEST(TextScreen, WriteFollowsTheRuleForTextThatDoesNotFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextScreen screen;
-    screen.setColours(15, 1);
+    screen.setColours({15, 1});
     screen.moveTo(c.row, c.column);
     std::string text;
     for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
@@ -97,7 +97,7 @@ TEST(TextScreen, ClearBlanksTheScreenInTheCurrentColours) {
   TextScreen screen;
   screen.moveTo(12, 30);
   screen.write("text");
-  screen.setColours(12, 0);
+  screen.setColours({12, 0});
   screen.clear();
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -115,7 +115,7 @@ TEST(TextScreen, ALineEndOnRowTwentyFiveScrollsUpARow) {
     screen.moveTo(row, 1);
     screen.write("row " + std::to_string(row));
   }
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   screen.moveTo(25, 10);
   screen.writeLine("end");
   EXPECT_EQ(padded("row 2"), rowBytes(screen, 1));
@@ -141,7 +141,7 @@ TEST(TextScreen, TextPastTheLastRowScrollsAsItGoes) {
 // The same text written one byte at a time, with no rows passed over.
 TextScreen writtenByteByByte(int row, int column, const std::string& text) {
   TextScreen screen;
-  screen.setColours(15, 1);
+  screen.setColours({15, 1});
   screen.moveTo(row, column);
   if (text.size() > static_cast<std::size_t>(kColumns + 1 - column) && column != 1) screen.newLine();
   for (char byte : text) screen.put(static_cast<unsigned char>(byte), {15, 1});
@@ -157,7 +157,7 @@ TEST(TextScreen, AHugeTextLeavesTheScreenAsIfEveryRowWereWritten) {
       std::string text;
       for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('!' + i % 90);
       TextScreen screen;
-      screen.setColours(15, 1);
+      screen.setColours({15, 1});
       screen.moveTo(row, column);
       screen.write(text);
       const TextScreen expected = writtenByteByByte(row, column, text);
@@ -176,7 +176,7 @@ TEST(TextScreen, MoveToAndSetColoursKeepToTheScreen) {
   screen.moveTo(30, -4);
   EXPECT_EQ(25, screen.cursorRow());
   EXPECT_EQ(1, screen.cursorColumn());
-  screen.setColours(14, 1);
+  screen.setColours({14, 1});
   EXPECT_EQ((Colours{14, 1}), screen.colours());
 }
 

@@ -135,7 +135,7 @@ TEST(DrawTitleFrame, LeavesTheCursorOnRowTwentyFourAndTheAttributeReset) {
 TEST(DrawTitleFrame, DrawsTheFirstRowsInTheAttributeTheConsoleHolds) {
   TextScreen screen;
   ConsoleChannel channel(screen);
-  screen.setColours(2, 3);
+  screen.setColours({2, 3});
   screen.clear();
   // An attribute left over from before the run: the console keeps it until the
   // first reset of the frame.

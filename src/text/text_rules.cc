@@ -18,12 +18,6 @@ std::string_view substring(std::string_view line, long start, long count) {
   return line.substr(first, static_cast<std::size_t>(count));
 }
 
-std::string_view lastChars(std::string_view line, long count) {
-  if (count < 0) throw Failure("invalid last-characters cut: count " + std::to_string(count));
-  const auto wanted = static_cast<std::size_t>(count);
-  return wanted >= line.size() ? line : line.substr(line.size() - wanted);
-}
-
 std::string upperCase(std::string_view line) {
   std::string upper(line);
   for (char& byte : upper) byte = static_cast<char>(upperCaseByte(static_cast<unsigned char>(byte)));
@@ -41,24 +35,11 @@ bool equalsUpperCased(std::string_view window, std::string_view upperPhrase) {
   return true;
 }
 
-std::strong_ordering compareText(std::string_view left, std::string_view right) {
-  // char_traits<char> compares as unsigned char, as memcmp does.
-  return left.compare(right) <=> 0;
-}
-
 std::string joinText(std::string_view left, std::string_view right) {
   std::string joined;
   joined.reserve(left.size() + right.size());
   joined.append(left).append(right);
   return joined;
-}
-
-std::size_t textLength(std::string_view line) { return line.size(); }
-
-std::int64_t textValue(std::string_view digits) {
-  std::int64_t value = 0;
-  for (char digit : digits) value = value * 10 + (digit - '0');
-  return value;
 }
 
 std::string numberText(std::int64_t value) {

@@ -1,9 +1,8 @@
-// The byte-text and number rules every module shares: column cuts, byte-wise
-// comparison, upper-casing of a to z only, digit values, the two print forms of a
-// number, the month-day-year date text and the CR LF line end of written files.
+// The byte-text and number rules every module shares: column cuts, upper-casing
+// of a to z only, digit bytes, the two print forms of a number, the month-day-year
+// date text and the CR LF line end of written files.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +16,6 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // Raises Failure when start < 1 or count < 0.
 std::string_view substring(std::string_view line, long start, long count);
 
-// The last `count` bytes, or the whole text when it is shorter.
-// Raises Failure when count < 0.
-std::string_view lastChars(std::string_view line, long count);
-
 // Bytes 97 to 122 become 65 to 90; every other byte stays.
 std::string upperCase(std::string_view line);
 
@@ -31,19 +26,9 @@ constexpr unsigned char upperCaseByte(unsigned char byte) {
 // True when `window` upper-cased equals `upperPhrase` byte for byte (lengths included).
 bool equalsUpperCased(std::string_view window, std::string_view upperPhrase);
 
-// Unsigned byte-wise comparison; of two texts where one begins the other, the
-// shorter is the lesser. No case folding.
-std::strong_ordering compareText(std::string_view left, std::string_view right);
-
 std::string joinText(std::string_view left, std::string_view right);
 
-std::size_t textLength(std::string_view line);
-
 constexpr bool isDigitByte(char byte) { return byte >= '0' && byte <= '9'; }
-
-// The decimal value of a run of digit bytes; the empty text is 0.
-// REQUIRES: every byte is a digit.
-std::int64_t textValue(std::string_view digits);
 
 // Integer form: a sign byte (blank, or "-" for negative values) and the digits.
 std::string numberText(std::int64_t value);

@@ -30,14 +30,6 @@ TEST(Substring, CutsWithinAndPastTheEnd) {
 TEST(Substring, InvalidCallsFail) {
   EXPECT_THROW(substring("abc", 0, 1), Failure);
   EXPECT_THROW(substring("abc", 1, -1), Failure);
-  EXPECT_THROW(lastChars("abc", -1), Failure);
-}
-
-TEST(LastChars, TakesTheTail) {
-  EXPECT_EQ("0", lastChars(" 0", 1));
-  EXPECT_EQ("5", lastChars("-5", 1));
-  EXPECT_EQ("abc", lastChars("abc", 7));
-  EXPECT_EQ("", lastChars("abc", 0));
 }
 
 TEST(UpperCase, ChangesOnlyLowerCaseLetters) {
@@ -49,23 +41,7 @@ TEST(UpperCase, ChangesOnlyLowerCaseLetters) {
   EXPECT_FALSE(equalsUpperCased("\xe4up", "DUP"));
 }
 
-TEST(CompareText, IsUnsignedBytewiseAndShorterIsLess) {
-  EXPECT_EQ(std::strong_ordering::less, compareText("B", "a"));
-  EXPECT_EQ(std::strong_ordering::less, compareText("", "0"));
-  EXPECT_EQ(std::strong_ordering::less, compareText(" ", "0"));
-  EXPECT_EQ(std::strong_ordering::greater, compareText(":", "9"));
-  EXPECT_EQ(std::strong_ordering::less, compareText("Err", "Error"));
-  EXPECT_EQ(std::strong_ordering::greater, compareText("\x80", "\x7f"));
-  EXPECT_EQ(std::strong_ordering::equal, compareText("Error", "Error"));
-}
-
-TEST(TextValue, ReadsDigitRuns) {
-  EXPECT_EQ(0, textValue(""));
-  EXPECT_EQ(42, textValue("0042"));
-  EXPECT_EQ(9999, textValue("9999"));
-  EXPECT_EQ("ab", joinText("a", "b"));
-  EXPECT_EQ(3u, textLength("abc"));
-}
+TEST(JoinText, JoinsTwoTexts) { EXPECT_EQ("ab", joinText("a", "b")); }
 
 TEST(NumberText, IntegerForm) {
   struct Case {

@@ -10,44 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/child_process.h"
 
 namespace pnscan::testing {
-
-std::string readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pnscan-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  // Tests may leave directories without write or search permission behind.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
 
 namespace {
 
@@ -97,7 +64,7 @@ RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& op
   std::vector<std::string> argumentTexts = options.launcher;
   argumentTexts.push_back(options.binary);
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> environment = childEnvironment("dumb", options.environment);
+  std::vector<std::string> environment = childEnvironment("dumb", options.environment, options.unset);
   std::vector<char*> argv = execPointers(argumentTexts);
   std::vector<char*> envp = execPointers(environment);
 

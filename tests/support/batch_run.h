@@ -7,25 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_files.h"
+
 namespace pnscan::testing {
-
-std::string readFileBytes(const std::filesystem::path& path);
-void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
-
-// A temporary directory, removed with everything in it when the object goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct RunResult {
   int exitStatus = -1;  // 128 + signal number when a signal ended it
@@ -37,6 +21,7 @@ struct RunOptions {
   std::vector<std::string> arguments;
   std::string input;                              // bytes fed to standard input
   std::map<std::string, std::string> environment;  // added to a small clean environment
+  std::vector<std::string> unset;                  // names taken out of it
   std::string binary = PNSCAN_BINARY;
   // A command that the binary and its arguments are appended to, such as one that
   // runs it as another user; empty runs the binary itself.

@@ -140,6 +140,15 @@ termios PtySession::terminalMode() const {
   return mode;
 }
 
+bool PtySession::waitForRawMode(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while ((terminalMode().c_lflag & ECHO) != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 void PtySession::send(std::string_view keys) {
   while (!keys.empty()) {
     const ssize_t put = ::write(master_, keys.data(), keys.size());

@@ -86,6 +86,10 @@ class PtySession {
   // The terminal's mode (termios) as it is now; also after the process has ended,
   // as pnscan left it. Throws std::runtime_error when it cannot be read.
   termios terminalMode() const;
+  // True once the terminal's echo is off, as pnscan's line editor sets it just after
+  // it shows a prompt; keys sent from then on reach the editor, not the terminal's
+  // own line editing. False when that does not happen within `timeout`.
+  bool waitForRawMode(std::chrono::milliseconds timeout = kPtyTimeout) const;
 
  private:
   void readLoop();

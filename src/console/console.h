@@ -1,0 +1,50 @@
+// The console as the driver sees it: a terminal that shows the screen model, a
+// keyboard that reads one answer line, and the pause before the screen is cleared.
+// Each is an interface so that a whole run can be driven in a test.
+#pragma once
+
+#include <string>
+
+#include "screen/text_screen.h"
+#include "text/failure.h"
+
+namespace pnscan::console {
+
+// The keyboard's input ended before a line began: nobody is there to answer.
+class NoAnswer : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // While the log is scanned: may show what changed, at a human rate (an output
+  // that is no terminal gets nothing). Raises Failure when the output fails.
+  virtual void refresh(const screen::TextScreen& screen) = 0;
+  // A screen complete for a person to read is shown now (an output that is no
+  // terminal gets it as plain text lines). Raises Failure when the output fails.
+  virtual void present(const screen::TextScreen& screen) = 0;
+  // The run's last screen is shown, then the terminal is restored to its normal mode.
+  virtual void finish(const screen::TextScreen& screen) = 0;
+  // A failure that no handler takes: the screen stays as it is, the terminal's
+  // normal mode comes back. Never raises: the run is already failing.
+  virtual void restore() = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // One line as typed, without its line end, echoed at the cursor through `screen`
+  // and shown on `terminal`. Raises NoAnswer when the input has ended, Failure when
+  // it cannot be read.
+  virtual std::string readLine(screen::TextScreen& screen, Terminal& terminal) = 0;
+};
+
+class Pause {
+ public:
+  virtual ~Pause() = default;
+  virtual void shortPause() = 0;
+};
+
+}  // namespace pnscan::console

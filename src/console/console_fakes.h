@@ -1,0 +1,97 @@
+// Fakes of the console for tests that drive a run in-process: a terminal that keeps
+// every screen it was shown, a keyboard fed the bytes a person would type, and a
+// pause that only counts. Any of them can be told to fail once.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "text/failure.h"
+
+namespace pnscan::console::testing {
+
+// Raises Failure(`what`) at the `occurrence`-th call (from 1) counted by `tick`.
+struct OneFault {
+  int occurrence = 0;  // 0: never
+  std::string what = "injected failure";
+  int calls = 0;
+
+  void tick() {
+    if (++calls == occurrence) throw Failure(what);
+  }
+};
+
+class FakeTerminal final : public Terminal {
+ public:
+  struct Frame {
+    std::string event;  // "present" or "finish"
+    screen::TextScreen screen;
+  };
+
+  void refresh(const screen::TextScreen&) override {
+    events.push_back("refresh");
+    refreshFault.tick();
+  }
+  void present(const screen::TextScreen& screen) override {
+    events.push_back("present");
+    frames.push_back({"present", screen});
+    presentFault.tick();
+  }
+  void finish(const screen::TextScreen& screen) override {
+    events.push_back("finish");
+    frames.push_back({"finish", screen});
+  }
+  void restore() override { events.push_back("restore"); }
+
+  std::vector<std::string> events;
+  std::vector<Frame> frames;
+  OneFault refreshFault;
+  OneFault presentFault;
+};
+
+// Types `keys` through the line editor, echoing as the real keyboard does; raises
+// Failure when the keys run out before Enter.
+class FakeKeyboard final : public Keyboard {
+ public:
+  explicit FakeKeyboard(std::string keys = "") : keys_(std::move(keys)) {}
+
+  std::string readLine(screen::TextScreen& screen, Terminal&) override {
+    ++linesAsked;
+    while (next_ < keys_.size()) {
+      const auto outcome = editor_.add(static_cast<unsigned char>(keys_[next_++]), screen);
+      if (outcome == LineEditor::Outcome::finished) return editor_.takeLine();
+    }
+    throw NoAnswer("no answer on standard input");
+  }
+
+  int linesAsked = 0;
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  LineEditor editor_;
+};
+
+// Counts its pauses, and notes each as "pause" in `events` when given one (such as
+// a FakeTerminal's, to see what was on view while it lasted).
+class FakePause final : public Pause {
+ public:
+  explicit FakePause(std::vector<std::string>* events = nullptr) : events_(events) {}
+
+  void shortPause() override {
+    ++pauses;
+    if (events_ != nullptr) events_->push_back("pause");
+    fault.tick();
+  }
+
+  int pauses = 0;
+  OneFault fault;
+
+ private:
+  std::vector<std::string>* events_;
+};
+
+}  // namespace pnscan::console::testing

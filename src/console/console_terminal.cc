@@ -1,0 +1,146 @@
+#include "console/console_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "os/file.h"
+#include "text/failure.h"
+
+namespace pnscan::console {
+namespace {
+
+// What a signal sends while the model is on view: a cancel (byte 24) ends any
+// sequence that the signal cut in two, then the attributes are reset and the cursor
+// shown at the start of the last row, below everything the screens put there.
+constexpr std::string_view kSignalReset = "\x18\x1b[0m\x1b[?25h\x1b[25;1H";
+
+bool isBlankInDefaultColours(const screen::TextScreen& screen) {
+  const screen::Cell blank{' ', screen::kPlainColours};
+  for (int row = 1; row <= screen::kRows; ++row) {
+    for (int column = 1; column <= screen::kColumns; ++column) {
+      if (!(screen.cell(row, column) == blank)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noColor,
+                             TerminalSize size) {
+  if (!isTerminal) return {};
+  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+  const bool tooSmall = (size.rows > 0 && size.rows < screen::kRows) ||
+                        (size.columns > 0 && size.columns < screen::kColumns);
+  if (dumb || tooSmall) return {.terminal = true};
+  return {.escapes = true, .colour = noColor == nullptr || noColor[0] == '\0', .terminal = true};
+}
+
+TerminalKind terminalKindOf(int descriptor) {
+  const bool isTerminal = ::isatty(descriptor) == 1;
+  TerminalSize size;
+  winsize reported{};
+  if (isTerminal && ::ioctl(descriptor, TIOCGWINSZ, &reported) == 0) {
+    size = {.rows = reported.ws_row, .columns = reported.ws_col};
+  }
+  return terminalKindFor(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"), size);
+}
+
+void reserveStandardDescriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is this one.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    if (opened >= 0 && opened != descriptor) ::close(opened);
+  }
+}
+
+ConsoleTerminal::ConsoleTerminal(int descriptor, TerminalKind kind, SignalRestore* signalRestore,
+                                 SteadyNow now)
+    : descriptor_(descriptor),
+      kind_(kind),
+      signalRestore_(signalRestore),
+      now_(std::move(now)),
+      renderer_(kind.colour) {}
+
+ConsoleTerminal::~ConsoleTerminal() {
+  if (needsReset_) restore();
+}
+
+void ConsoleTerminal::refresh(const screen::TextScreen& screen) {
+  if (!kind_.escapes) return;
+  const auto now = now_();
+  if (renderer_.hasDrawn() && now - lastFrame_ < kFrameInterval) return;
+  lastFrame_ = now;
+  draw(screen, false);
+}
+
+void ConsoleTerminal::present(const screen::TextScreen& screen) {
+  if (!kind_.escapes) {
+    send(plainScreenText(screen));
+    return;
+  }
+  lastFrame_ = now_();
+  draw(screen, true);
+}
+
+void ConsoleTerminal::finish(const screen::TextScreen& screen) {
+  if (!kind_.escapes) return;
+  // The run's last screen is normally the clear in light grey on black, which the
+  // terminal shows in its own default colours; any other screen is shown as it is.
+  if (isBlankInDefaultColours(screen)) {
+    send(renderer_.finalClear());
+  } else {
+    draw(screen, true);
+    send(kResetAttributes);
+  }
+  needsReset_ = false;
+  if (signalRestore_ != nullptr) signalRestore_->clearResetBytes();
+}
+
+void ConsoleTerminal::restore() noexcept {
+  if (!needsReset_) return;
+  needsReset_ = false;
+  if (signalRestore_ != nullptr) signalRestore_->clearResetBytes();
+  try {
+    send(kResetAttributes);
+  } catch (const pnscan::Failure&) {
+    // The terminal is gone; there is nothing left to put back.
+  }
+}
+
+void ConsoleTerminal::draw(const screen::TextScreen& screen, bool showCursor) {
+  if (!needsReset_) {
+    needsReset_ = true;
+    if (signalRestore_ != nullptr) signalRestore_->setResetBytes(descriptor_, kSignalReset);
+  }
+  const std::string bytes = renderer_.frame(screen, showCursor);
+  send(bytes);
+}
+
+void ConsoleTerminal::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
+    if (put >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // An output left non-blocking by another program: wait until it takes more.
+      pollfd ready = {descriptor_, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    os::throwSystemFailure("write to", kind_.terminal ? "the terminal" : "standard output", errno);
+  }
+}
+
+}  // namespace pnscan::console

@@ -1,0 +1,150 @@
+#include "console/keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+#include "os/file.h"
+#include "text/failure.h"
+
+namespace pnscan::console {
+namespace {
+
+constexpr std::string_view kInputName = "standard input";
+constexpr char kBell = '\a';
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr std::size_t kReadSize = 256;
+// A terminal sends the bytes of a key's sequence together; an ESC that nothing
+// follows within this time was the Escape key alone.
+constexpr int kEscapeSequenceWaitMs = 100;
+
+// The terminal in raw mode for one line: no echo, no line discipline, no signals
+// from the keys (Ctrl-C arrives as a byte), CR not turned into LF. The mode found on
+// entry comes back when the object goes, whatever way the line ends; until then a
+// signal that ends the process puts it back through `signalRestore`.
+class RawMode {
+ public:
+  RawMode(int terminal, SignalRestore* signalRestore)
+      : terminal_(terminal), signalRestore_(signalRestore) {
+    if (::tcgetattr(terminal_, &saved_) != 0) {
+      os::throwSystemFailure("read the mode of", kInputName, errno);
+    }
+    if (signalRestore_ != nullptr) signalRestore_->saveTerminalMode(terminal_, saved_);
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = true;
+    if (::tcsetattr(terminal_, TCSADRAIN, &raw) != 0) {
+      const int error = errno;
+      restore();
+      os::throwSystemFailure("set the mode of", kInputName, error);
+    }
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+  ~RawMode() { restore(); }
+
+  void restore() {
+    if (!std::exchange(active_, false)) return;
+    ::tcsetattr(terminal_, TCSADRAIN, &saved_);
+    if (signalRestore_ != nullptr) signalRestore_->forgetTerminalMode();
+  }
+
+ private:
+  int terminal_;
+  SignalRestore* signalRestore_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+}  // namespace
+
+std::string ConsoleKeyboard::readLine(screen::TextScreen& screen, Terminal& terminal) {
+  if (::isatty(input_)) return readTypedLine(screen, terminal);
+  return readInputLine(screen);
+}
+
+bool ConsoleKeyboard::inputArrivesSoon() const {
+  pollfd ready = {input_, POLLIN, 0};
+  int result;
+  do {
+    result = ::poll(&ready, 1, kEscapeSequenceWaitMs);
+  } while (result < 0 && errno == EINTR);
+  return result != 0;
+}
+
+bool ConsoleKeyboard::readMore() {
+  char buffer[kReadSize];
+  for (;;) {
+    const ssize_t got = ::read(input_, buffer, sizeof buffer);
+    if (got > 0) {
+      pending_.append(buffer, static_cast<std::size_t>(got));
+      return true;
+    }
+    if (got == 0) return false;
+    if (errno != EINTR) os::throwSystemFailure("read", kInputName, errno);
+  }
+}
+
+std::string ConsoleKeyboard::readTypedLine(screen::TextScreen& screen, Terminal& terminal) {
+  RawMode rawMode(input_, signalRestore_);
+  for (;;) {
+    if (pending_.empty() && !readMore()) throw NoAnswer("no answer: the terminal was closed");
+    std::size_t taken = 0;
+    LineEditor::Outcome outcome = LineEditor::Outcome::editing;
+    while (taken < pending_.size() && outcome != LineEditor::Outcome::finished &&
+           outcome != LineEditor::Outcome::interrupted) {
+      outcome = editor_.add(static_cast<unsigned char>(pending_[taken++]), screen);
+      if (outcome == LineEditor::Outcome::refused) {
+        [[maybe_unused]] const ssize_t rung = ::write(bellOutput_, &kBell, 1);
+      }
+    }
+    pending_.erase(0, taken);
+    if (pending_.empty() && editor_.awaitsEscapeSequence() && !inputArrivesSoon()) {
+      editor_.takeLoneEscape();
+    }
+    terminal.present(screen);
+    if (outcome == LineEditor::Outcome::finished) return editor_.takeLine();
+    if (outcome == LineEditor::Outcome::interrupted) {
+      rawMode.restore();
+      std::raise(SIGINT);
+      throw Failure("the setup dialog was interrupted");
+    }
+  }
+}
+
+// A line ends at LF, or at CR, which takes a LF right after it along; the input's
+// last line may lack its end. The first 255 bytes are the answer, as on a terminal.
+std::string ConsoleKeyboard::readInputLine(screen::TextScreen& screen) {
+  std::string line;
+  bool gotAny = false;
+  for (;;) {
+    if (pending_.empty() && !readMore()) {
+      if (!gotAny) throw NoAnswer("no answer on " + std::string(kInputName));
+      break;
+    }
+    const char byte = pending_.front();
+    pending_.erase(0, 1);
+    if (std::exchange(afterCarriageReturn_, false) && byte == kLineFeed) continue;
+    gotAny = true;
+    if (byte == kLineFeed) break;
+    if (byte == kCarriageReturn) {
+      afterCarriageReturn_ = true;
+      break;
+    }
+    if (line.size() < kMaxLineLength) line.push_back(byte);
+  }
+  std::string echo = line;
+  std::replace(echo.begin(), echo.end(), '\t', ' ');
+  screen.write(echo);
+  return line;
+}
+
+}  // namespace pnscan::console

@@ -1,0 +1,49 @@
+// Fakes of the system side for tests that drive a run in-process: a clock that
+// always tells the same date, and a scratch working directory for the files a run
+// opens by name.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "os/clock.h"
+
+namespace pnscan::os::testing {
+
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(text::CalendarDate date) : date_(date) {}
+  text::CalendarDate today() const override { return date_; }
+
+ private:
+  text::CalendarDate date_;
+};
+
+// A fresh temporary directory made the working directory for the object's life.
+class ScratchWorkingDirectory {
+ public:
+  ScratchWorkingDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pnscan-unit-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchWorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchWorkingDirectory(const ScratchWorkingDirectory&) = delete;
+  ScratchWorkingDirectory& operator=(const ScratchWorkingDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+}  // namespace pnscan::os::testing

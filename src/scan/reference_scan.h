@@ -1,0 +1,72 @@
+// The scan done the plain way: the lines of the plain byte-by-byte reading, each
+// counted and given to the line rules in turn, the start time taken from the first
+// START TIME line or else the last line. The yardstick that scanLog, threaded or
+// not, is held to by its tests and by the fuzz target; never used by pnscan itself.
+// Also a log held in memory, to scan either way.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "scan/line_handlers.h"
+#include "scan/log_scan.h"
+#include "scan/run_statistics.h"
+#include "text/reference_line_reader.h"
+#include "text/text_rules.h"
+
+namespace pnscan::scan {
+
+inline RunStatistics referenceScan(std::string_view log) {
+  LineCounts counts;
+  RunStatistics statistics;
+  bool startTimeFound = false;
+  for (const std::string& line : text::referenceTextLines(log)) {
+    ++counts.linesProcessed;
+    dispatchLine(line, counts);
+    if (startTimeFound) continue;
+    startTimeFound = isStartTimeLine(line);
+    statistics.startTimeText = startTimeFound ? startTimeTextOf(line) : text::upperCase(line);
+  }
+  for (auto [total, count] : {std::pair{&RunStatistics::archivesUnpacked, counts.archivesUnpacked},
+                              std::pair{&RunStatistics::archivesDeleted, counts.archivesDeleted},
+                              std::pair{&RunStatistics::packetsProcessed, counts.packetsProcessed},
+                              std::pair{&RunStatistics::packetsDeleted, counts.packetsDeleted},
+                              std::pair{&RunStatistics::netmailSent, counts.netmailSent},
+                              std::pair{&RunStatistics::netmailReceived, counts.netmailReceived}}) {
+    for (; count > 0; --count) statistics.*total += 1.0f;
+  }
+  statistics.echomailInbound = counts.echomailInbound;
+  statistics.echomailOutbound = counts.echomailOutbound;
+  statistics.duplicatesTrashed = counts.duplicatesTrashed;
+  statistics.errorLines = counts.errorLines;
+  statistics.linesProcessed = counts.linesProcessed;
+  statistics.stopTimeText = counts.stopTimeText.value_or("");
+  return statistics;
+}
+
+// `bytes` as an opened log: one that reads at any offset (so scanLog cuts it into
+// chunks), or one that reads only front to back. The bytes must outlive the source.
+inline LogSource memoryLog(std::string_view bytes, bool readsAtAnyOffset) {
+  const auto readAt = [bytes](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    if (offset >= bytes.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), bytes.size() - offset);
+    std::memcpy(buffer.data(), bytes.data() + offset, count);
+    return count;
+  };
+  LogSource source{.read = [readAt, offset = std::make_shared<std::uint64_t>(0)](
+                               std::span<char> buffer) {
+    const std::size_t count = readAt(buffer, *offset);
+    *offset += count;
+    return count;
+  }};
+  if (readsAtAnyOffset) {
+    source.readAt = readAt;
+    source.sizeAtOpening = bytes.size();
+  }
+  return source;
+}
+
+}  // namespace pnscan::scan

@@ -1,0 +1,120 @@
+// Cuts a byte stream into text lines: a CR ends a line and swallows one LF after
+// it; an LF not after such a CR belongs to the line, as do the LFs right after it and
+// a CR right after that run; NUL bytes are dropped (yet still stand between their
+// neighbours); the stream ends at its last byte or at its first Ctrl-Z.
+//
+// The reading is block-wise: each buffer fill is swept once for CR, NUL and Ctrl-Z
+// (see special_bytes.h), and a line that lies whole in the buffer and holds none of
+// the latter two is handed out as a view into it, without a copy. Only a line that
+// runs over a buffer's end or holds a NUL is put together byte-wise in a string of
+// its own, so memory stays at the buffer plus the longest such line.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/special_bytes.h"
+
+namespace pnscan::text {
+
+class LineReader {
+ public:
+  // Fills what it can of the buffer and returns the count; 0 at the end.
+  using ReadBytes = std::function<std::size_t(std::span<char>)>;
+
+  explicit LineReader(ReadBytes readBytes, std::size_t bufferSize = kDefaultBufferSize,
+                      SpecialByteMarker marker = bestSpecialByteMarker());
+
+  // The bytes the stream is expected to give in all, when known: a line that outgrows
+  // the buffer then takes room for the rest of the stream at once, so that even a
+  // line as long as the stream is never copied as it grows, and costs its length once.
+  void expectStreamLength(std::uint64_t bytes) { expectedLength_ = bytes; }
+
+  // The end test: no byte left, or the next byte is a Ctrl-Z. Consumes nothing.
+  bool atEnd() {
+    if (position_ == end_ && !fill()) return true;
+    return *position_ == kEndOfFile;
+  }
+
+  // After atEnd() has found the end: whether a Ctrl-Z marked it.
+  bool endedAtCtrlZ() const { return position_ != end_; }
+
+  // The next line, without its line end. The view stays valid until the next call of
+  // readTextLine; atEnd calls in between leave it alone.
+  // REQUIRES: !atEnd().
+  std::string_view readTextLine() {
+    const char* const lineStart = position_;
+    for (;;) {
+      const char* const special = nextSpecial();
+      if (special == end_ || *special != kCarriageReturn) return assembleLine(lineStart);
+      passSpecial();
+      // A CR right after an LF of the line belongs to the line.
+      if (special != lineStart && special[-1] == kLineFeed) continue;
+      const char* const next = special + 1;
+      if (next == end_ || (*next == kLineFeed && next + 1 == end_)) {
+        return finishAtBufferEnd(lineStart, special);
+      }
+      position_ = *next == kLineFeed ? next + 1 : next;
+      return {lineStart, special};
+    }
+  }
+
+  // `line`, the line that readTextLine returned last, as a string of its own: moved
+  // out of the reader when the reader put it together (so a huge line is not
+  // copied), else copied. The view is not valid afterwards.
+  std::string releaseLine(std::string_view line);
+
+  // The end test and the read in one: false at the end, else sets `line`.
+  bool next(std::string_view& line) {
+    if (atEnd()) return false;
+    line = readTextLine();
+    return true;
+  }
+
+  // Small enough for the buffer and its bitmap to stay in a core's own cache between
+  // the read that fills it and the sweep that follows.
+  static constexpr std::size_t kDefaultBufferSize = std::size_t{256} << 10;
+
+ private:
+  static constexpr char kCarriageReturn = '\r';
+  static constexpr char kLineFeed = '\n';
+  static constexpr char kEndOfFile = '\x1a';
+
+  bool fill();
+  // The first CR, NUL or Ctrl-Z not yet passed, or end_ when the buffer has no more.
+  const char* nextSpecial() {
+    while (pending_ == 0) {
+      if (word_ + 1 >= words_) return end_;
+      pending_ = masks_[++word_];
+    }
+    return data_ + word_ * kBytesPerMaskWord + static_cast<std::size_t>(std::countr_zero(pending_));
+  }
+  void passSpecial() { pending_ &= pending_ - 1; }
+  std::string_view assembleLine(const char* lineStart);
+  void appendToLine(const char* from, const char* to);
+  std::string_view finishAtBufferEnd(const char* lineStart, const char* lineEnd);
+  void swallowLineFeed();
+
+  ReadBytes readBytes_;
+  SpecialByteMarker marker_;
+  std::vector<char> buffer_;
+  std::vector<std::uint64_t> masks_;  // one bit per buffered byte: see special_bytes.h
+  const char* data_ = nullptr;        // buffer_.data()
+  const char* position_ = nullptr;    // the next byte to read
+  const char* end_ = nullptr;         // the end of the buffered bytes
+  std::size_t word_ = 0;              // the mask word that pending_ comes from
+  std::size_t words_ = 0;             // the mask words of the buffered bytes
+  std::uint64_t pending_ = 0;         // the bits of masks_[word_] not yet passed
+  bool exhausted_ = false;
+  std::uint64_t filled_ = 0;          // the bytes the stream has given so far
+  std::uint64_t expectedLength_ = 0;  // the bytes it will give in all, or 0 when unknown
+  std::string line_;                  // a line put together outside the buffer
+};
+
+}  // namespace pnscan::text

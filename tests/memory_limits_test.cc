@@ -1,0 +1,117 @@
+// Batch runs under a tight address-space limit (ulimit -v), as a small machine or a
+// strict scheduler gives them: a large log is scanned and rotated whole, and a log
+// without a line end costs its one line about once.
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/batch_run.h"
+#include "support/run_files.h"
+
+namespace pnscan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the binary with its address space limited to `kibibytes`.
+std::vector<std::string> addressSpaceLimit(std::size_t kibibytes) {
+  return {"/bin/sh", "-c", "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\""};
+}
+
+// The sanitizers reserve terabytes of address space for their shadow memory.
+bool sanitized() {
+#ifdef PNSCAN_SANITIZED
+  return true;
+#else
+  return false;
+#endif
+}
+
+// `pattern` repeated `times` times.
+void writePattern(const fs::path& path, const std::string& pattern, std::size_t times) {
+  constexpr std::size_t kPerBlock = 10000;
+  std::string block;
+  for (std::size_t i = 0; i < kPerBlock; ++i) block += pattern;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::size_t written = 0; written < times; written += kPerBlock) {
+    out.write(block.data(), static_cast<std::streamsize>(
+                                pattern.size() * std::min(kPerBlock, times - written)));
+  }
+}
+
+// 500 MB under a limit of 200,000 KiB, again and again: every run scans the whole log
+// on the threads it can start, writes its figures and rotates the log byte for byte.
+TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabytes) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  ScratchDirectory directory;
+  const std::string pattern =
+      "   UNPACKED MAIL ARCHIVE 0000ffff.su1 from 2:3/4\r\n   Tossing message 12 of 500 now\r\n";
+  ASSERT_EQ(84u, pattern.size());
+  constexpr std::size_t kPairs = 6'000'000;  // 504 MB
+  writePattern(directory / "pn.log", pattern, kPairs);
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const std::string rotated = todaysFileName(".log");
+
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult result = runPnscan(
+        directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(200000)});
+    ASSERT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    const std::vector<std::string> lines =
+        linesOf(readFileBytes(directory / todaysFileName(".scn")));
+    ASSERT_EQ(14u, lines.size());
+    EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  6000000", lines[1]);
+    EXPECT_EQ("TOTAL LINES PROCESSED     ====>  12000000", lines[13]);
+    ASSERT_FALSE(fs::exists(directory / "pn.log"));
+    ASSERT_EQ(pattern.size() * kPairs, fs::file_size(directory / rotated));
+    fs::rename(directory / rotated, directory / "pn.log");
+  }
+}
+
+// 200 MB without a line end are one line, the start time text of the heading: under a
+// limit of 250,000 KiB (1.28 times the line) the run holds it once, on the screen and
+// in MM_DD.scn alike, and writes the same file as without a limit.
+TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+  ScratchDirectory directory;
+  const std::string head = "Stop Time    12:34:56 01-02-03 ";
+  const std::string pattern = "no line end here; ";
+  constexpr std::size_t kRepeats = 11'111'110;
+  {
+    std::ofstream out(directory / "pn.log", std::ios::binary);
+    out << head;
+  }
+  {
+    std::string block;
+    for (int i = 0; i < 10; ++i) block += pattern;
+    std::ofstream out(directory / "pn.log", std::ios::binary | std::ios::app);
+    for (std::size_t i = 0; i < kRepeats / 10; ++i) out << block;
+  }
+  const std::size_t size = head.size() + pattern.size() * kRepeats;
+  ASSERT_EQ(size, fs::file_size(directory / "pn.log"));
+  writeConfiguration(directory.path(), "pn.log");
+
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(250000)});
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ("", result.errors);
+  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::vector<std::string> lines = linesOf(scn);
+  ASSERT_EQ(14u, lines.size());
+  const std::string from = "TOTAL STATS FROM  ";
+  const std::string to = "  TO  12:34:56 01-02-03";
+  EXPECT_EQ(from.size() + size + to.size(), lines[0].size());
+  EXPECT_TRUE(lines[0].starts_with(from + "STOP TIME    12:34:56 01-02-03 NO LINE END HERE; "));
+  EXPECT_TRUE(lines[0].ends_with("NO LINE END HERE; " + to));
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[13]);
+  EXPECT_EQ(size, fs::file_size(directory / "pn.log"));
+}
+
+}  // namespace
+}  // namespace pnscan::testing

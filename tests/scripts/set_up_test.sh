@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The set-up scripts as a newcomer meets them: scripts/install-deps.sh asks for the
+# packages of the step it is given and no others, and as root shows what it installs
+# and apt's own output (dpkg-query, apt-get and id are stand-ins here, so nothing is
+# installed); the Makefile's program targets need only the build step's packages and
+# every target keeps to JOBS; scripts/demo.sh leaves no scratch directory behind.
+# Usage: set_up_test.sh PNSCAN_BINARY
+set -euo pipefail
+
+root=$(realpath "$(dirname "$0")/../..")
+binary=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+expect_contains() {  # what, text, expected piece
+  [[ "$2" == *"$3"* ]] || fail "$1: no \"$3\" in: $2"
+}
+
+expect_lacks() {  # what, text, piece that must not be there
+  [[ "$2" != *"$3"* ]] || fail "$1: \"$3\" in: $2"
+}
+
+# Stand-ins: every package not named in FAKE_INSTALLED is missing; apt-get notes its
+# arguments and talks as apt does; id -u says FAKE_UID.
+mkdir "$work/bin"
+cat > "$work/bin/dpkg-query" <<'STUB'
+#!/usr/bin/env bash
+package=${!#}
+[[ " ${FAKE_INSTALLED:-} " == *" $package "* ]] && printf 'install ok installed' && exit 0
+exit 1
+STUB
+cat > "$work/bin/apt-get" <<'STUB'
+#!/usr/bin/env bash
+echo "apt-get $*" >> "$FAKE_APT_LOG"
+echo "Setting up the packages (fake apt)"
+STUB
+cat > "$work/bin/id" <<'STUB'
+#!/usr/bin/env bash
+echo "${FAKE_UID:-0}"
+STUB
+chmod +x "$work/bin/"*
+
+run_install_deps() {  # step, uid, installed packages; prints stdout and stderr
+  : > "$work/apt.log"
+  PATH="$work/bin:$PATH" FAKE_UID=$2 FAKE_INSTALLED=$3 FAKE_APT_LOG="$work/apt.log" \
+    "$root/scripts/install-deps.sh" "$1" 2>&1
+}
+
+build_packages="cmake ninja-build g++"
+for test_package in clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
+                    libvterm-dev mandoc; do
+  # The program's step asks for none of the tests' packages.
+  output=$(run_install_deps build 0 "")
+  expect_lacks "build step as root" "$(cat "$work/apt.log")" "$test_package"
+  output=$(run_install_deps test 0 "")
+  expect_contains "test step as root" "$(cat "$work/apt.log")" " $test_package"
+done
+
+output=$(run_install_deps build 0 "")
+expect_contains "build step as root, apt" "$(cat "$work/apt.log")" "install -y $build_packages"
+expect_contains "build step as root, what it installs" "$output" "installing"
+expect_contains "build step as root, what it installs" "$output" "$build_packages"
+expect_contains "build step as root, apt's output" "$output" "Setting up the packages (fake apt)"
+
+if output=$(run_install_deps build 1000 ""); then fail "build step as a user: no failure"; fi
+expect_contains "build step as a user" "$output" "sudo apt-get install -y $build_packages"
+[ -s "$work/apt.log" ] && fail "build step as a user: apt-get ran"
+
+output=$(run_install_deps build 0 "$build_packages")
+[ -z "$output" ] || fail "build step with everything installed: said $output"
+[ -s "$work/apt.log" ] && fail "build step with everything installed: apt-get ran"
+
+# The Makefile: the program's targets take the build step, the tests the test step,
+# and every build and test run keeps to JOBS.
+for target in build demo install; do
+  plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 "$target")
+  expect_contains "make $target" "$plan" "install-deps.sh build"
+  expect_lacks "make $target" "$plan" "install-deps.sh test"
+  expect_contains "make $target" "$plan" "-DBUILD_TESTING=OFF"
+  expect_contains "make $target" "$plan" "-j 3 pnscan"
+done
+plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 test)
+expect_contains "make test" "$plan" "install-deps.sh test"
+expect_contains "make test" "$plan" "-DBUILD_TESTING=ON"
+expect_contains "make test" "$plan" "ninja -C $work/never-built -j 3"
+expect_contains "make test" "$plan" "ctest --output-on-failure -j 3"
+
+# The demo shows the day's statistics and takes its scratch directory away again.
+mkdir "$work/tmp"
+output=$(TMPDIR="$work/tmp" PNSCAN_PAUSE=0 "$root/scripts/demo.sh" "$binary" 2>&1)
+expect_contains "demo" "$output" "TOTAL LINES PROCESSED     ====> "
+[ -z "$(ls -A "$work/tmp")" ] || fail "demo left behind: $(ls -A "$work/tmp")"
+
+[ "$failures" -eq 0 ] && echo "all set-up checks passed"
+exit $((failures > 0))
