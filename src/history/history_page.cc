@@ -185,7 +185,7 @@ std::string styleSheet() {
   return "body{background:" + std::string(kBlue) + ";color:" + std::string(kWhite) +
          ";font-family:'DejaVu Sans Mono',monospace;margin:2em}"
          "h1,h2{font-weight:normal}"
-         "div.days{overflow-x:auto;margin-bottom:2em}table{border-collapse:collapse}"
+         "div.days{overflow-x:auto;margin-bottom:2em}table{border-collapse:collapse;font-size:85%}"
          "th,td{border:1px solid " + std::string(kLightGrey) + ";padding:2px 6px;white-space:nowrap}"
          "th{font-weight:normal;font-size:80%;vertical-align:bottom;white-space:normal;"
          "max-width:8em}"
