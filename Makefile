@@ -80,8 +80,8 @@ bench: build-all
 
 # Reads 3,650 statistics files and makes every history form of them; prints the times.
 .PHONY: bench-history
-bench-history: build
-	ninja -C $(BUILD) pnscan_history_bench
+bench-history: build-all
+	ninja -C $(BUILD) -j $(JOBS) pnscan_history_bench
 	$(BUILD)/bench/pnscan_history_bench $(BUILD)/pnscan
 
 clean:

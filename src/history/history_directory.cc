@@ -34,12 +34,11 @@ int localYearOf(std::time_t time) {
 }
 
 DayRecord readStatisticsFile(const std::string& path, const std::string& name) {
-  os::File file = os::File::openForReading(path);
+  // Looked at before it is opened: opening a FIFO of that name would wait for a writer.
   struct stat status{};
-  if (::fstat(file.descriptor(), &status) != 0) {
-    os::throwSystemFailure("read", path, errno);
-  }
+  if (::stat(path.c_str(), &status) != 0) os::throwSystemFailure("read", path, errno);
   if (!S_ISREG(status.st_mode)) throw Failure("it is not a regular file");
+  os::File file = os::File::openForReading(path);
   std::string content;
   char buffer[4096];
   while (const std::size_t count = file.read(buffer)) {
