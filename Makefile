@@ -79,5 +79,11 @@ bench: build-all
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 
+# Reads 3,650 statistics files and makes every history form of them; prints the times.
+.PHONY: bench-history
+bench-history: build-all
+	ninja -C $(BUILD) -j $(JOBS) pnscan_history_bench
+	$(BUILD)/bench/pnscan_history_bench $(BUILD)/pnscan
+
 clean:
 	rm -rf $(BUILD)

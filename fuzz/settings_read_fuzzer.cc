@@ -15,8 +15,8 @@
 
 #include "config/scan_settings.h"
 #include "os/file.h"
-#include "scan/reference_line_reader.h"
 #include "text/failure.h"
+#include "text/reference_line_reader.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeSettingsFile(data, size);
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> lines = pnscan::scan::referenceTextLines(bytes);
+  const std::vector<std::string> lines = pnscan::text::referenceTextLines(bytes);
   const bool hasTwo = lines.size() >= 2;
 
   pnscan::os::DataSlot dataSlot;

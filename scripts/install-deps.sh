@@ -3,8 +3,9 @@
 # installs the missing ones when run as root, showing apt's own progress, otherwise
 # names them and stops.
 #   scripts/install-deps.sh build       the program alone (make, make demo, make install)
-#   scripts/install-deps.sh test        that and what the tests, benchmarks and fuzzers use
-#   scripts/install-deps.sh screenshot  that and the browser and font of scripts/screenshot
+#   scripts/install-deps.sh test        that and what the tests, benchmarks and fuzzers use,
+#                                       the browser and its font among them
+#   scripts/install-deps.sh screenshot  the same, for the browser of scripts/screenshot
 set -euo pipefail
 
 build_packages=(
@@ -23,8 +24,6 @@ test_packages=(
   groff-base
   mandoc
   python3
-)
-screenshot_packages=(
   chromium
   fonts-dejavu-core
 )
@@ -33,7 +32,7 @@ step=${1:-test}
 case "$step" in
   build) packages=("${build_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  screenshot) packages=("${build_packages[@]}" "${test_packages[@]}" "${screenshot_packages[@]}") ;;
+  screenshot) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
   *) echo "usage: $0 [build | test | screenshot]" >&2; exit 2 ;;
 esac
 

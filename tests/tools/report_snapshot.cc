@@ -3,9 +3,11 @@
 // JSON on standard output: one object per cell with its character and its colours
 // as text-mode colour numbers (0 to 15). scripts/screenshot turns it into a picture.
 //
-//   pnscan_snapshot DIRECTORY [ARGUMENT...]
+//   pnscan_snapshot [--rows N] DIRECTORY [ARGUMENT...]
 //
-// pnscan runs in DIRECTORY with the arguments given; the exit status is pnscan's.
+// pnscan runs in DIRECTORY with the arguments given, on a terminal of 80 columns and
+// 25 rows (or N, for an output longer than the report, such as the history's); the
+// exit status is pnscan's.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -59,16 +61,21 @@ void printScreen(const VtermScreen& screen, std::ostream& out) {
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: pnscan_snapshot DIRECTORY [ARGUMENT...]\n";
+  PtyOptions options;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--rows") {
+    options.rows = std::stoi(argv[2]);
+    first = 3;
+  }
+  if (argc <= first) {
+    std::cerr << "usage: pnscan_snapshot [--rows N] DIRECTORY [ARGUMENT...]\n";
     return 2;
   }
-  PtyOptions options;
-  options.arguments.assign(argv + 2, argv + argc);
-  PtySession session(argv[1], options);
+  options.arguments.assign(argv + first + 1, argv + argc);
+  PtySession session(argv[first], options);
   const int status = session.waitForExit();
   std::cerr << session.errors();
-  VtermScreen screen;
+  VtermScreen screen(options.rows, options.columns);
   screen.feed(beforeFinalClear(session.output()));
   printScreen(screen, std::cout);
   return status;

@@ -1,0 +1,186 @@
+#include "history/day_record.h"
+
+#include <gtest/gtest.h>
+
+#include "text/failure.h"
+
+namespace pnscan::history {
+namespace {
+
+TEST(ReadFigure, EveryFormTheReportWritesReadsAsItsExactValue) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::string> decimal;
+  };
+  const Case cases[] = {
+      {" 0", "0"},
+      {" 42", "42"},
+      {"-7", "-7"},
+      {"-32768", "-32768"},
+      {" 9999999", "9999999"},
+      {" 1E+07", "10000000"},
+      {" 1.2E+07", "12000000"},
+      {" 1.234568E+07", "12345680"},
+      {" 1.677722E+07", "16777220"},
+      {"-1.677722E+07", "-16777220"},
+      {" 2.5", "2.5"},
+      {" .25", "0.25"},
+      {" .0000001", "0.0000001"},
+      {" 1E-08", "0.00000001"},
+      {" 1.5E+100", "15" + std::string(99, '0')},
+      {" 9223372036854775807", "9223372036854775807"},
+      {" 007", "7"},
+      {"-0", "0"},
+      // Not numbers of the report's forms.
+      {"", std::nullopt},
+      {"42", std::nullopt},
+      {"+42", std::nullopt},
+      {" ", std::nullopt},
+      {" .", std::nullopt},
+      {" 4 2", std::nullopt},
+      {" 42 ", std::nullopt},
+      {" 1E07", std::nullopt},
+      {" 1E+7", std::nullopt},
+      {" 1E+", std::nullopt},
+      {" E+07", std::nullopt},
+      {" 1.2.3", std::nullopt},
+      {" 0x10", std::nullopt},
+      {"--1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const std::optional<Figure> figure = readFigure(c.text);
+    ASSERT_EQ(c.decimal.has_value(), figure.has_value());
+    if (!figure) continue;
+    EXPECT_EQ(*c.decimal, figure->decimal);
+    EXPECT_DOUBLE_EQ(std::stod(std::string(*c.decimal)), figure->value);
+  }
+}
+
+TEST(DayOfTimeText, ReadsMonthDayYearWithTwoOrFourDigitYears) {
+  struct Case {
+    std::string_view text;
+    std::optional<text::CalendarDate> day;
+  };
+  using D = text::CalendarDate;
+  const Case cases[] = {
+      {"12-22-26 02:00:01", D{2026, 12, 22}},
+      {"01-05-79 23:59:59", D{2079, 1, 5}},
+      {"01-05-80 00:00:00", D{1980, 1, 5}},
+      {"12-31-99", D{1999, 12, 31}},
+      {"02-29-2024 10:00", D{2024, 2, 29}},
+      {"02-29-2023 10:00", std::nullopt},
+      {"13-01-26 02:00:01", std::nullopt},
+      {"12-32-26 02:00:01", std::nullopt},
+      {"12-22-202 02:00", std::nullopt},
+      {"12-22-20266", std::nullopt},
+      {"12/22/26 02:00:01", std::nullopt},
+      {"TUE 22 DEC 2026", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const std::optional<text::CalendarDate> day = dayOfTimeText(c.text);
+    ASSERT_EQ(c.day.has_value(), day.has_value());
+    if (day) {
+      EXPECT_EQ(std::tie(c.day->year, c.day->month, c.day->day),
+                std::tie(day->year, day->month, day->day));
+    }
+  }
+}
+
+std::string statisticsText(std::string_view heading, std::string_view value = " 3") {
+  std::string text = std::string(heading) + "\r\n";
+  for (std::string_view label :
+       {"TOTAL ARCHIVES UNPACKED   ====> ", "TOTAL ARCHIVES DELETED    ====> ",
+        "TOTAL PKT's PROCESSED     ====> ", "TOTAL PKT's DELETED       ====> ",
+        "TOTAL NETMAIL MSG's SENT  ====> ", "TOTAL NETMAIL MSG's RCV'D ====> ",
+        "INBOUND ECHOMAIL MSG's    ====> ", "OUTBOUND ECHOMAIL MSG's   ====> ",
+        "DUPLICATES TRASHED        ====> ", "TOTAL ERRORS OCCURED      ====> ",
+        "FATAL ERRORS OCCURED      ====> "}) {
+    text.append(label).append(value).append("\r\n");
+  }
+  text.append(27, ' ').append("\r\n");
+  return text + "TOTAL LINES PROCESSED     ====>  236\r\n";
+}
+
+TEST(ReadDayRecord, TakesTheHeadingsTimesTheDayAndEveryFigure) {
+  const DayRecord record = readDayRecord(
+      "12_23.scn", statisticsText("TOTAL STATS FROM  12-22-26 02:00:01  TO  12-22-26 22:04:13"),
+      2030);
+  EXPECT_EQ("12_23.scn", record.fileName);
+  EXPECT_EQ("12-22-26 02:00:01", record.from);
+  EXPECT_EQ("12-22-26 22:04:13", record.to);
+  EXPECT_EQ(2026, record.day.year);
+  EXPECT_EQ(12, record.day.month);
+  EXPECT_EQ(22, record.day.day);
+  for (std::size_t i = 0; i < kLines; ++i) EXPECT_EQ("3", record.figures[i].decimal);
+  EXPECT_EQ("236", record.figures[kLines].decimal);
+}
+
+TEST(ReadDayRecord, WithoutADateInTheHeadingTheNameAndTheYearGiveTheDay) {
+  struct Case {
+    std::string_view heading;
+    std::string_view from, to;
+  };
+  const Case cases[] = {
+      {"TOTAL STATS FROM    TO  ", "", ""},
+      // A log without START TIME leaves its last line, which may hold "  TO  " itself.
+      {"TOTAL STATS FROM  GOING  TO  BED NOW  TO  12-22-26 22:04", "GOING  TO  BED NOW",
+       "12-22-26 22:04"},
+      {"TOTAL STATS FROM  TUE 22 DEC  TO  ", "TUE 22 DEC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.heading));
+    const DayRecord record = readDayRecord("03_05.scn", statisticsText(c.heading), 2027);
+    EXPECT_EQ(c.from, record.from);
+    EXPECT_EQ(c.to, record.to);
+    EXPECT_EQ(2027, record.day.year);
+    EXPECT_EQ(3, record.day.month);
+    EXPECT_EQ(5, record.day.day);
+  }
+}
+
+TEST(ReadDayRecord, AFileThatIsNoStatisticsFileIsRefusedWithTheReason) {
+  const std::string good = statisticsText("TOTAL STATS FROM  12-22-26 02:00  TO  12-22-26 03:00");
+  std::string wrongLabel = good;
+  wrongLabel.replace(wrongLabel.find("DELETED   "), 7, "REMOVED");
+  std::string notBlank = good;
+  notBlank.replace(notBlank.find(std::string(27, ' ')), 1, "x");
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"12_22.scn", "", "it has 0 lines, not 14"},
+      {"12_22.scn", good + "\r\n", "it has 15 lines, not 14"},
+      {"12_22.scn", good.substr(good.find('\n') + 1), "it has 13 lines, not 14"},
+      {"12_22.scn", "TOTAL STATS FROM 12" + good.substr(good.find("\r\n")),
+       "line 1 is not \"TOTAL STATS FROM  ...  TO  ...\""},
+      {"12_22.scn", wrongLabel, "line 3 does not begin with \"TOTAL ARCHIVES DELETED    ====> \""},
+      {"12_22.scn", statisticsText("TOTAL STATS FROM  12-22-26  TO  ", " many"),
+       "line 2 holds no number after its label"},
+      {"12_22.scn", notBlank, "line 13 is not blank"},
+      {"02_30.scn", statisticsText("TOTAL STATS FROM    TO  "),
+       "neither its start time nor its name is a date"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    try {
+      readDayRecord(c.name, c.content, 2026);
+      ADD_FAILURE() << "read";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.reason, failure.what());
+    }
+  }
+}
+
+TEST(ReadDayRecord, LinesEndedByLineFeedsAloneReadTheSame) {
+  std::string content = statisticsText("TOTAL STATS FROM  12-22-26 02:00  TO  12-22-26 03:00");
+  for (std::size_t at; (at = content.find('\r')) != std::string::npos;) content.erase(at, 1);
+  EXPECT_EQ("236", readDayRecord("12_22.scn", content, 2026).figures[kLines].decimal);
+}
+
+}  // namespace
+}  // namespace pnscan::history

@@ -1,0 +1,23 @@
+// The statistics files of a directory (MM_DD.scn, the names batch runs write), read
+// into days ordered by date. A file that is no statistics file is skipped with one
+// line naming it and the reason; the rest still stands.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/day_record.h"
+
+namespace pnscan::history {
+
+// Two digits, "_", two digits, ".scn".
+bool isStatisticsFileName(std::string_view name);
+
+// Every statistics file in `directory`, oldest day first; files of one day stand in
+// the order of their start times, then of their names. Each file skipped is named on
+// `errors` with the reason. Raises Failure when the directory cannot be read.
+std::vector<DayRecord> readHistory(const std::string& directory, std::ostream& errors);
+
+}  // namespace pnscan::history

@@ -1,0 +1,28 @@
+// The history as text for standard output: one row per day (the day, the time span
+// of its heading and the twelve figures) under a two-row header, then bar charts of
+// inbound and outbound echomail and errors, each bar scaled to the largest value of
+// its chart and labelled with its value. In the report's colours or plain; as wide
+// as the columns given, with shortened figures when the exact ones do not fit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "history/day_record.h"
+
+namespace pnscan::history {
+
+struct TextStyle {
+  bool colour = false;  // escape sequences for the report's colours
+  int columns = 80;     // the widest line allowed
+};
+
+// The figure in at most `width` bytes: exact when it fits, else rounded with a
+// unit of thousands ("12k", "1.2M", "-3G").
+std::string shortFigure(const Figure& figure, std::size_t width);
+
+// The table and the charts, lines ended by '\n', every byte of a time text shown
+// as its code page 437 glyph in UTF-8.
+std::string historyText(const std::vector<DayRecord>& days, TextStyle style);
+
+}  // namespace pnscan::history
