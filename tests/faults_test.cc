@@ -385,7 +385,9 @@ const SignalCase kSignalCases[] = {
     {"SIGTERM", SIGTERM, nullptr},
     {"SIGINT", SIGINT, nullptr},
     {"SIGHUP", SIGHUP, nullptr},
+    {"SIGQUIT", SIGQUIT, nullptr},
     {"Ctrl-C typed", SIGINT, "\x03"},
+    {"Ctrl-backslash typed", SIGQUIT, "\x1c"},
 };
 
 // A scan that cannot finish: the log is a FIFO whose writer never closes it, so the

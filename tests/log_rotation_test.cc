@@ -1,19 +1,31 @@
 // Batch runs that rotate the log, each in a temporary directory of its own: the log
 // is moved to MM_DD.log only when the copy is complete, and every fault before that
 // leaves the log byte for byte as it was, with the statistics file complete beside it.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
+#include <thread>
 
 #include "support/batch_run.h"
+#include "support/pty_session.h"
 
 namespace pnscan::testing {
 namespace {
@@ -112,14 +124,13 @@ TEST(LogRotation, AnExistingDaysFileGrowsByEachLog) {
   const RunResult second = runPnscan(directory.path(), kBatchRun);
   EXPECT_EQ(0, second.exitStatus) << second.errors;
 
-  EXPECT_EQ("last year's log of this day\r\n" + fixtureLog("every_kind") +
-                fixtureLog("ctrl_z_first"),
-            contentOf(day));
+  EXPECT_EQ(
+      "last year's log of this day\r\n" + fixtureLog("every_kind") + fixtureLog("ctrl_z_first"),
+      contentOf(day));
   EXPECT_FALSE(fs::exists(directory / "pn.log"));
   EXPECT_EQ(fixtureStatistics("ctrl_z_first"), readFileBytes(directory / todaysFileName(".scn")));
 }
 
-// The copy command ("copy " + path + " " + MM_DD.log + ">nul") may hold 124 bytes.
 TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
   struct Case {
     std::size_t length;
@@ -142,42 +153,12 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
       EXPECT_FALSE(fs::exists(directory / logPath));
     } else {
-      expectRecovery(result, "more than 124");
+      expectRecovery(result, "its path holds 106 bytes, more than 105");
       EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / logPath));
     }
   }
 }
-
-// A case for an unprivileged user: a directory under the system's temporary directory
-// that everyone may reach, holding a copy of the binary and, in run/, the case's files.
-// The runs go as `nobody` when the tests run as root.
-class UnprivilegedCase {
- public:
-  UnprivilegedCase() {
-    fs::permissions(scratch_.path(), fs::perms(0755));
-    fs::copy_file(PNSCAN_BINARY, scratch_ / "pnscan");
-    fs::permissions(scratch_ / "pnscan", fs::perms(0755));
-    fs::create_directory(run());
-  }
-
-  fs::path run() const { return scratch_ / "run"; }
-
-  // Writes a file that the unprivileged user may write too.
-  void writeShared(const fs::path& path, const std::string& bytes) const {
-    writeFileBytes(path, bytes);
-    fs::permissions(path, fs::perms(0666));
-  }
-
-  RunResult batchRun() const {
-    return runPnscan(run(), {.arguments = {"B"},
-                             .binary = (scratch_ / "pnscan").string(),
-                             .launcher = unprivilegedLauncher()});
-  }
-
- private:
-  ScratchDirectory scratch_;
-};
 
 TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
   UnprivilegedCase unprivileged;
@@ -195,21 +176,42 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
   EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
 }
 
+// The copy is made, the delete fails. A log that `nobody` may still write is left for
+// the next run; a read-only one cannot even be opened by the recovery, which then ends
+// the run with its own failure after the one that led there.
 TEST(LogRotation, ALogThatMayNotBeDeletedStaysBesideItsCopy) {
-  UnprivilegedCase unprivileged;
-  const fs::path run = unprivileged.run();
-  fs::permissions(run, fs::perms(0777));
-  fs::create_directory(run / "logs");
-  unprivileged.writeShared(run / "logs/pn.log", fixtureLog("every_kind"));
-  fs::permissions(run / "logs", fs::perms(0555));
-  writeConfiguration(run, "logs/pn.log", "Y");
+  struct Case {
+    const char* name;
+    fs::perms logMode;
+    int exitStatus;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"log that may be written", fs::perms(0666), 0,
+       "pnscan: cannot remove logs/pn.log: Permission denied\n"},
+      {"read-only log", fs::perms(0444), 1,
+       "pnscan: cannot remove logs/pn.log: Permission denied\n"
+       "pnscan: cannot open logs/pn.log: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnprivilegedCase unprivileged;
+    const fs::path run = unprivileged.run();
+    fs::permissions(run, fs::perms(0777));
+    fs::create_directory(run / "logs");
+    unprivileged.writeShared(run / "logs/pn.log", fixtureLog("every_kind"));
+    fs::permissions(run / "logs/pn.log", c.logMode);
+    fs::permissions(run / "logs", fs::perms(0555));
+    writeConfiguration(run, "logs/pn.log", "Y");
 
-  const RunResult result = unprivileged.batchRun();
+    const RunResult result = unprivileged.batchRun();
 
-  expectRecovery(result, "cannot remove logs/pn.log: Permission denied");
-  EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / todaysFileName(".log")));
-  EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "logs/pn.log"));
-  EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
+    EXPECT_EQ(c.exitStatus, result.exitStatus);
+    EXPECT_EQ(c.errors, result.errors);
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / todaysFileName(".log")));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "logs/pn.log"));
+    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
+  }
 }
 
 // A small file system mounted for one case, unmounted when the case ends.
@@ -263,6 +265,276 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
     const std::string statistics = readFileBytes(run / todaysFileName(".scn"));
     EXPECT_EQ(14, std::count(statistics.begin(), statistics.end(), '\n'));
     EXPECT_EQ(0u, statistics.find("TOTAL STATS FROM  ")) << statistics;
+  }
+}
+
+// Two batch runs that rotate at once, as when the scheduler starts a second one
+// before the first has ended: whatever their order, the day's file and the log hold
+// every byte of the log exactly once, and the run that did not rotate says why.
+TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
+  const std::string log = readFileBytes(fs::path(PNSCAN_SOURCE_DIR) / "examples/pn.log");
+  for (int pair = 1; pair <= 40; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", log);
+    writeConfiguration(directory.path(), "pn.log", "Y");
+
+    RunResult first;
+    std::thread alongside([&] { first = runPnscan(directory.path(), kBatchRun); });
+    const RunResult second = runPnscan(directory.path(), kBatchRun);
+    alongside.join();
+
+    const std::string kept = contentOf(directory / todaysFileName(".log")).value_or("") +
+                             contentOf(directory / "pn.log").value_or("");
+    EXPECT_TRUE(kept == log) << kept.size() << " bytes kept of " << log.size();
+    EXPECT_EQ(0, first.exitStatus) << first.errors;
+    EXPECT_EQ(0, second.exitStatus) << second.errors;
+    EXPECT_EQ(1, first.errors.empty() + second.errors.empty())
+        << "first: " << first.errors << "second: " << second.errors;
+  }
+}
+
+// Whether process `pid` has stopped (state T in /proc/PID/stat).
+bool hasStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && text.compare(end, 3, ") T") == 0;
+}
+
+// MM_DD.log is removed while a large log is copied into it: the log must not be
+// deleted, since no file would then hold its bytes. The run is stopped while the copy
+// is visibly unfinished, so that the remove surely comes before the rotation's check.
+TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
+  std::string log;
+  const std::string line = "Error while tossing a packet\r\n";
+  while (log.size() < (std::size_t{128} << 20)) log += line;
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const fs::path day = directory / todaysFileName(".log");
+  for (int attempt = 1;; ++attempt) {
+    ASSERT_LE(attempt, 5) << "the copy always ended before the run could be stopped";
+    fs::remove(day);
+    writeFileBytes(directory / "pn.log", log);
+    PtySession session(directory.path(), {.arguments = {"B"}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(day) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    session.sendSignal(SIGSTOP);
+    while (!hasStopped(session.pid()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    const bool caught = fs::exists(day) && fs::file_size(day) < log.size();
+    if (caught) fs::remove(day);
+    session.sendSignal(SIGCONT);
+    const int status = session.waitForExit(std::chrono::seconds(60));
+    if (!caught) continue;
+
+    EXPECT_EQ(0, status) << session.errors();
+    EXPECT_NE(std::string::npos,
+              session.errors().find(todaysFileName(".log") +
+                                    " was removed or replaced while the log was copied into it"))
+        << session.errors();
+    EXPECT_TRUE(contentOf(directory / "pn.log") == log);
+    EXPECT_FALSE(fs::exists(day));
+    break;
+  }
+}
+
+// Run with a time limit: a run that waits for ever on a FIFO is killed (status 137).
+const std::vector<std::string> kTimeLimit = {"/usr/bin/timeout", "-s", "KILL", "20"};
+
+// A symbolic link, a FIFO or a dangling link where the day's files go: nothing is
+// written through it, no run waits on it, and the log stays where it is.
+TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
+  enum class Kind { link, fifo, danglingLink };
+  struct Case {
+    const char* name;
+    std::string file;  // the day's file that is not a regular file
+    Kind kind;
+    const char* reason;
+  };
+  const std::string scn = todaysFileName(".scn"), dayLog = todaysFileName(".log");
+  const Case cases[] = {
+      {"link at the day's log", dayLog, Kind::link, "a symbolic link, which is not followed"},
+      {"link at the statistics file", scn, Kind::link, "a symbolic link, which is not followed"},
+      {"dangling link at the day's log", dayLog, Kind::danglingLink,
+       "a symbolic link, which is not followed"},
+      {"FIFO at the day's log", dayLog, Kind::fifo, "not a regular file"},
+      {"FIFO at the statistics file", scn, Kind::fifo, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+    writeFileBytes(directory / "victim", "someone else's file\r\n");
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const fs::path special = directory / c.file;
+    if (c.kind == Kind::link) fs::create_symlink("victim", special);
+    if (c.kind == Kind::danglingLink) fs::create_symlink("made-through-the-link", special);
+    if (c.kind == Kind::fifo) {
+      ASSERT_EQ(0, ::mkfifo(special.c_str(), 0666));
+    }
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"B"}, .launcher = kTimeLimit});
+
+    expectRecovery(result, "cannot open " + c.file + ": " + c.reason);
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
+    EXPECT_EQ("someone else's file\r\n", contentOf(directory / "victim"));
+    EXPECT_FALSE(fs::exists(directory / "made-through-the-link"));
+    EXPECT_EQ(c.kind == Kind::fifo, fs::is_fifo(special));
+    EXPECT_EQ(c.kind != Kind::fifo, fs::is_symlink(special));
+    if (c.file == dayLog) {
+      EXPECT_EQ(fixtureStatistics("every_kind"), contentOf(directory / scn));
+    } else {
+      EXPECT_FALSE(fs::exists(directory / dayLog));
+    }
+  }
+}
+
+// A writer of a FIFO log: it feeds the log's lines to every reader that opens the
+// FIFO (both passes of the scan read it), each time in one write and a close, until
+// it is stopped.
+class FifoWriter {
+ public:
+  FifoWriter(const fs::path& path, const std::string& bytes)
+      : thread_([this, path, bytes] {
+          while (!stop_) {
+            const int fifo = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fifo < 0) {  // no reader yet
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              continue;
+            }
+            ::fcntl(fifo, F_SETFL, 0);
+            [[maybe_unused]] const ssize_t written = ::write(fifo, bytes.data(), bytes.size());
+            ::close(fifo);
+          }
+        }) {}
+  ~FifoWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+// The log may be a FIFO: the scan reads it from front to back. But it is never opened
+// to be copied or appended to, which would wait for ever for a writer or a reader.
+TEST(LogRotation, ALogThatIsAFifoIsReadButNeverWaitedFor) {
+  struct Case {
+    const char* name;
+    const char* rotateAnswer;
+    bool statisticsFileFails;  // a directory in its place
+    std::string errors;
+  };
+  const std::string scn = todaysFileName(".scn");
+  const Case cases[] = {
+      {"rotation asked", "Y", false, "pnscan: cannot open pn.log: not a regular file\n"},
+      {"recovery after the statistics file failed", "N", true,
+       "pnscan: cannot open " + scn + ": Is a directory\n" +
+           "pnscan: cannot open pn.log: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    ASSERT_EQ(0, ::mkfifo((directory / "pn.log").c_str(), 0600));
+    writeConfiguration(directory.path(), "pn.log", c.rotateAnswer);
+    if (c.statisticsFileFails) fs::create_directory(directory / scn);
+    ::signal(SIGPIPE, SIG_IGN);  // a pass may stop reading before the writer is done
+    std::optional<FifoWriter> writer(std::in_place, directory / "pn.log", fixtureLog("every_kind"));
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"B"}, .launcher = kTimeLimit});
+    writer.reset();
+
+    EXPECT_EQ(1, result.exitStatus);
+    EXPECT_EQ(c.errors, result.errors);
+    EXPECT_TRUE(fs::is_fifo(directory / "pn.log"));
+    EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+    if (!c.statisticsFileFails) {
+      const std::string statistics = contentOf(directory / scn).value_or("");
+      EXPECT_EQ(14, std::count(statistics.begin(), statistics.end(), '\n')) << statistics;
+    }
+  }
+}
+
+struct Access {
+  fs::perms permissions;
+  uid_t owner;
+  gid_t group;
+  bool operator==(const Access&) const = default;
+};
+
+Access accessOf(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {fs::perms::unknown, 0, 0};
+  return {fs::perms(info.st_mode & 0777), info.st_uid, info.st_gid};
+}
+
+std::ostream& operator<<(std::ostream& out, const Access& access) {
+  return out << std::oct << static_cast<unsigned>(access.permissions) << std::dec << " "
+             << access.owner << ":" << access.group;
+}
+
+void giveAccess(const fs::path& path, const Access& access) {
+  ASSERT_EQ(0, ::chown(path.c_str(), access.owner, access.group)) << path;
+  fs::permissions(path, access.permissions);
+}
+
+// The unprivileged user and group of the tests: `nobody` and `nogroup` under root.
+Access nobodyAccess(fs::perms permissions) {
+  if (::geteuid() != 0) return {permissions, ::geteuid(), ::getegid()};
+  const passwd* user = ::getpwnam("nobody");
+  const group* group = ::getgrnam("nogroup");
+  return {permissions, user ? user->pw_uid : 65534, group ? group->gr_gid : 65534};
+}
+
+// A day's log that the rotation makes is as private as the log: it takes the log's
+// permission bits and, where the run may give them (as root), its owner and group. One
+// that is already there keeps its own.
+TEST(LogRotation, TheDaysLogKeepsTheAccessOfTheLog) {
+  struct Case {
+    const char* name;
+    bool unprivileged;  // run as `nobody` when the tests run as root
+    fs::perms logPermissions;
+    std::optional<fs::perms> existingDayFile;  // the day's file that is already there
+  };
+  const Case cases[] = {
+      {"as root, a private log of another user", false, fs::perms(0600), std::nullopt},
+      {"as root, a log for a group", false, fs::perms(0640), std::nullopt},
+      {"as root, an existing day's file", false, fs::perms(0600), fs::perms(0644)},
+      {"unprivileged, a log for a group", true, fs::perms(0640), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.unprivileged && ::geteuid() != 0) {
+      GTEST_SKIP() << "giving files away needs root";
+    }
+    UnprivilegedCase unprivileged;
+    const fs::path run = unprivileged.run();
+    fs::permissions(run, fs::perms(0777));
+    writeFileBytes(run / "pn.log", fixtureLog("every_kind"));
+    const Access logAccess = nobodyAccess(c.logPermissions);
+    giveAccess(run / "pn.log", logAccess);
+    const fs::path day = run / todaysFileName(".log");
+    const Access existingAccess = {c.existingDayFile.value_or(fs::perms::none), ::geteuid(),
+                                   ::getegid()};
+    if (c.existingDayFile) {
+      writeFileBytes(day, "an earlier run's log\r\n");
+      giveAccess(day, existingAccess);
+    }
+    writeConfiguration(run, "pn.log", "Y");
+
+    const RunResult result = c.unprivileged ? unprivileged.batchRun() : runPnscan(run, kBatchRun);
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_FALSE(fs::exists(run / "pn.log"));
+    EXPECT_EQ(c.existingDayFile ? existingAccess : logAccess, accessOf(day));
   }
 }
 

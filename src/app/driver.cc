@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/failure_handlers.h"
+#include "app/failure_message.h"
 #include "app/run_mode.h"
 #include "daily/statistics_file.h"
 #include "os/file.h"
@@ -102,8 +103,7 @@ void runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
 // Memory and library failures are failures of the run like any other.
 Failure asFailure(const std::exception& error) {
   if (const auto* failure = dynamic_cast<const Failure*>(&error)) return *failure;
-  if (dynamic_cast<const std::bad_alloc*>(&error)) return Failure("out of memory");
-  return Failure(error.what());
+  return Failure(describeFailure(error));
 }
 
 }  // namespace
@@ -128,7 +128,10 @@ int runProgram(std::string_view commandTail, RunEnvironment environment) {
     return kExitSuccess;
   } catch (const std::exception& error) {
     run.environment.terminal.restore();
-    run.environment.errors << "pnscan: " << asFailure(error).what() << '\n';
+    if (const auto* recovery = dynamic_cast<const RecoveryFailure*>(&error)) {
+      run.environment.errors << failureLine(recovery->cause());
+    }
+    run.environment.errors << failureLine(describeFailure(error));
     return kExitUnhandledFailure;
   }
 }

@@ -4,7 +4,9 @@
 // ends the run through finishRun; a failure inside either is not handled again.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/run_state.h"
 #include "text/failure.h"
@@ -15,6 +17,18 @@ namespace pnscan::app {
 inline constexpr std::string_view kMissingLogMessage =
     "Either you specified an incorrect path to your log file or it doesn't EXIST";
 
+// A failure inside the recovery: what failed there, and the failure that led into it,
+// which is told first.
+class RecoveryFailure : public Failure {
+ public:
+  RecoveryFailure(const std::string& description, std::string cause)
+      : Failure(description), cause_(std::move(cause)) {}
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
 // Runs the setup dialog, which writes a new PNSCAN.CFG, then finishRun. When it
 // runs because PNSCAN.CFG could not be read and nobody is there to answer (as under
 // a scheduler), raises Failure "PNSCAN.CFG in DIR is missing or incomplete; run
@@ -22,10 +36,12 @@ inline constexpr std::string_view kMissingLogMessage =
 void runSetupHandler(RunState& run);
 
 // Closes the data slot, shows the message for the length of the pause, makes sure a
-// log exists at logPath (created empty when missing, an existing one untouched), then
-// finishRun. As the message names no cause, `cause` is then written to the error
-// stream as one line. Raises Failure when the slot cannot be closed or the log
-// cannot be opened for appending.
+// log exists at logPath (created empty when missing, with the access of its
+// directory; an existing one untouched), then finishRun. As the message names no
+// cause, `cause` is then written to the error stream as one line. Raises Failure when
+// the slot cannot be closed or the log cannot be opened for appending (it must be a
+// regular file): a RecoveryFailure that carries `cause`, or the failure itself when
+// it says the same.
 void recoverMissingLog(RunState& run, const Failure& cause);
 
 }  // namespace pnscan::app

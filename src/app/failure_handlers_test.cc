@@ -89,6 +89,9 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
     int failingRefresh, failingPresent, failingPause;
     Handler handler;
     int exitStatus;
+    // Lines on the error stream when a handler ran or the failure was not handled:
+    // two when the recovery fails after another failure.
+    int errorLines = 1;
   };
   const Case cases[] = {
       {"nothing fails", "", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::none, 0},
@@ -98,7 +101,8 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
       {"one-line configuration", "", "pn.log\r\n", kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
       {"preparing the screen", "", kGoodConfig, kSmallLog, "", 1, 0, 0, Handler::setupDialog, 0},
       {"no log", "", kGoodConfig, std::nullopt, "", 0, 0, 0, Handler::logRecovery, 0},
-      {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery, 1},
+      {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery, 1,
+       2},
       {"log in a missing directory", "", "none/pn.log\r\nN\r\n", kSmallLog, "", 0, 0, 0,
        Handler::logRecovery, 1},
       {"spinner shown during the scan", "", kGoodConfig, kThousandLines, "", 2, 0, 0,
@@ -134,10 +138,10 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
       EXPECT_EQ(0, std::count(run.terminal.events.begin(), run.terminal.events.end(), "finish"));
     }
     if (c.handler == Handler::logRecovery || c.exitStatus != 0) {
-      // One line names the real failure: the recovery's message does not.
+      // A line names the real failure: the recovery's message does not.
       const std::string errors = run.errors.str();
       EXPECT_EQ(0u, errors.rfind("pnscan: ", 0)) << errors;
-      EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+      EXPECT_EQ(c.errorLines, std::count(errors.begin(), errors.end(), '\n')) << errors;
     } else {
       EXPECT_EQ("", run.errors.str());
     }
@@ -246,6 +250,20 @@ TEST(MissingLogRecovery, LeavesAnExistingLogByteForByte) {
   EXPECT_TRUE(run.recoveryRan());
   EXPECT_EQ("pnscan: injected failure\n", run.errors.str());
   EXPECT_EQ(kSmallLog, fileBytes("pn.log"));
+}
+
+// The recovery cannot make the log after another step failed: both failures are told,
+// the first one first.
+TEST(MissingLogRecovery, AFailureInsideItComesAfterTheFailureThatLedThere) {
+  DrivenRun run;
+  writeFile("PNSCAN.CFG", "logs\r\nN\r\n");
+  std::filesystem::create_directory("logs");
+  run.start("");
+
+  EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
+  EXPECT_EQ("pnscan: cannot read logs: Is a directory\n"
+            "pnscan: cannot open logs: Is a directory\n",
+            run.errors.str());
 }
 
 TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {

@@ -100,7 +100,7 @@ std::string ConsoleKeyboard::readTypedLine(screen::TextScreen& screen, Terminal&
     std::size_t taken = 0;
     LineEditor::Outcome outcome = LineEditor::Outcome::editing;
     while (taken < pending_.size() && outcome != LineEditor::Outcome::finished &&
-           outcome != LineEditor::Outcome::interrupted) {
+           outcome != LineEditor::Outcome::interrupted && outcome != LineEditor::Outcome::quit) {
       outcome = editor_.add(static_cast<unsigned char>(pending_[taken++]), screen);
       if (outcome == LineEditor::Outcome::refused) {
         [[maybe_unused]] const ssize_t rung = ::write(bellOutput_, &kBell, 1);
@@ -112,9 +112,9 @@ std::string ConsoleKeyboard::readTypedLine(screen::TextScreen& screen, Terminal&
     }
     terminal.present(screen);
     if (outcome == LineEditor::Outcome::finished) return editor_.takeLine();
-    if (outcome == LineEditor::Outcome::interrupted) {
+    if (outcome == LineEditor::Outcome::interrupted || outcome == LineEditor::Outcome::quit) {
       rawMode.restore();
-      std::raise(SIGINT);
+      std::raise(outcome == LineEditor::Outcome::quit ? SIGQUIT : SIGINT);
       throw Failure("the setup dialog was interrupted");
     }
   }

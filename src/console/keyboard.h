@@ -25,8 +25,9 @@ class ConsoleKeyboard final : public Keyboard {
 
   // Raises NoAnswer when the input ends before a line begins, Failure when it cannot
   // be read.
-  // Ctrl-C on a terminal restores its mode and raises SIGINT, so the run ends as an
-  // interrupt from the terminal would end it (a Failure when SIGINT is ignored).
+  // Ctrl-C (Ctrl-backslash) on a terminal restores its mode and raises SIGINT
+  // (SIGQUIT), so the run ends as that key would end it in the terminal's normal mode
+  // (a Failure when the signal is ignored).
   std::string readLine(screen::TextScreen& screen, Terminal& terminal) override;
 
  private:

@@ -6,6 +6,7 @@ namespace pnscan::console {
 namespace {
 
 constexpr unsigned char kInterrupt = 3;  // Ctrl-C
+constexpr unsigned char kQuit = 28;      // Ctrl-backslash
 constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kTab = 9;
 constexpr unsigned char kEraseLine = 21;  // Ctrl-U
@@ -71,6 +72,8 @@ LineEditor::Outcome LineEditor::addText(unsigned char byte, screen::TextScreen& 
       return Outcome::finished;
     case kInterrupt:
       return Outcome::interrupted;
+    case kQuit:
+      return Outcome::quit;
     case kBackspace:
     case kDelete:
       if (!line_.empty()) eraseLastCharacter(screen);

@@ -1,9 +1,9 @@
 // The keys of one answer line, as a pure byte parser: typed bytes become the line and
 // its echo on the screen model. Enter (CR or LF) ends the line, Backspace (DEL or BS)
 // takes back the last character (the whole of a UTF-8 character, one cell a byte),
-// Ctrl-U the whole line, Ctrl-C interrupts; escape sequences (arrow and function
-// keys) and other control bytes are passed over. The editor lives as long as the
-// keyboard, so that the LF of a CR LF pair does not end the next line.
+// Ctrl-U the whole line, Ctrl-C interrupts, Ctrl-backslash quits; escape sequences
+// (arrow and function keys) and other control bytes are passed over. The editor lives
+// as long as the keyboard, so that the LF of a CR LF pair does not end the next line.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,7 @@ class LineEditor {
     refused,      // the line is full: the byte was not taken, the bell should ring
     finished,     // Enter: line() holds the whole line
     interrupted,  // Ctrl-C
+    quit,         // Ctrl-backslash
   };
 
   // Takes one typed byte; a character is echoed at the cursor of `screen` in its

@@ -146,10 +146,19 @@ TEST(LineEditor, ALoneEscapeDoesNotSwallowTheNextKey) {
   EXPECT_EQ("abd", type(editor, screen, "ab\x1b" "cd\r").line);
 }
 
-TEST(LineEditor, CtrlCInterrupts) {
-  screen::TextScreen screen;
-  LineEditor editor;
-  EXPECT_EQ(Outcome::interrupted, type(editor, screen, "ab\x03").outcomes.back());
+TEST(LineEditor, CtrlCInterruptsAndCtrlBackslashQuits) {
+  struct Case {
+    const char* keys;
+    Outcome outcome;
+  };
+  for (const Case& c : {Case{"ab\x03", Outcome::interrupted}, Case{"ab\x1c", Outcome::quit}}) {
+    SCOPED_TRACE(c.keys);
+    screen::TextScreen screen;
+    LineEditor editor;
+    const Typed typed = type(editor, screen, c.keys);
+    EXPECT_EQ(c.outcome, typed.outcomes.back());
+    EXPECT_EQ("ab", typed.line);
+  }
 }
 
 TEST(LineEditor, TheLineFeedOfACrLfPairDoesNotEndTheNextLine) {

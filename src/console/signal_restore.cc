@@ -10,8 +10,8 @@
 namespace pnscan::console {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-constexpr int kEndingSignals = 3;  // the first three end the process; SIGPIPE is ignored
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kEndingSignals = 4;  // the first four end the process; SIGPIPE is ignored
 
 // A signal handler is a plain function and finds no object of its own, so the one
 // SignalRestore of the process is reached through this pointer; it is set and

@@ -3,7 +3,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "daily/statistics_file.h"
@@ -42,27 +43,73 @@ std::uint64_t readToEnd(File& log, Take take) {
   }
 }
 
-std::string directoryOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
+// How often a rotation that waits for the day's file tries its lock again.
+constexpr std::chrono::milliseconds kLockRetryInterval{20};
+
+// "60.0" for a minute.
+std::string secondsText(std::chrono::milliseconds time) {
+  return std::to_string(time.count() / 1000) + "." + std::to_string(time.count() % 1000 / 100);
 }
 
-// The day's file while the log is appended to it: what it held before, so that a
-// failed append can be undone without losing that.
+// Whether the log's path (followed through links) still leads to the open log.
+bool leadsTo(const std::string& logPath, const File& log) {
+  const FileStatus status = log.status();
+  const std::optional<FileStatus> atPath = os::statusOf(logPath);
+  return status.links > 0 && atPath && atPath->isSameFileAs(status);
+}
+
+// Whether `path` itself (not a link there) names the open file of `status`.
+bool namesFile(const std::string& path, const FileStatus& status) {
+  const std::optional<FileStatus> atPath = os::linkStatusOf(path);
+  return status.links > 0 && atPath && atPath->isSameFileAs(status);
+}
+
+// Opens the day's file (made private, 0600, when missing; never through a link) and
+// takes its lock, waiting up to `lockWait` for another rotation to end. A rotation that
+// fails removes the day's file it made, so the lock is kept only on the file that the
+// name still holds.
+File lockDayFile(const std::string& path, const std::string& logPath,
+                 std::chrono::milliseconds lockWait) {
+  const auto deadline = std::chrono::steady_clock::now() + lockWait;
+  const auto checkDeadline = [&] {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw Failure("cannot rotate " + logPath + ": another run has kept " + path +
+                    " locked for " + secondsText(lockWait) + " seconds");
+    }
+  };
+  for (;;) {
+    File file = File::openForAppending(path, os::Links::refuse, 0600);
+    while (!file.tryLock()) {
+      checkDeadline();
+      std::this_thread::sleep_for(kLockRetryInterval);
+    }
+    if (namesFile(path, file.status())) return file;
+    checkDeadline();
+  }
+}
+
+// The day's file while the log is appended to it, locked: what it held before, so
+// that a failed append can be undone without losing that or touching anything that
+// this run did not write.
 class DayFile {
  public:
-  explicit DayFile(const std::string& path)
-      : path_(path), existed_(os::statusOf(path).has_value()),
-        file_(File::openForAppending(path)), formerLength_(file_.status().size) {}
+  DayFile(const std::string& path, const std::string& logPath, std::chrono::milliseconds lockWait)
+      : path_(path),
+        file_(lockDayFile(path, logPath, lockWait)),
+        formerLength_(file_.status().size) {}
 
   File& file() { return file_; }
   FileStatus status() const { return file_.status(); }
 
-  // Syncs the day's file (and, when it is new, its directory entry) and checks that it
-  // holds its former bytes and exactly `appended` more.
+  // Whether this run made the day's file and is the first to write to it. (Another run
+  // that opened it meanwhile may have taken the lock first and filled it.)
+  bool isNew() const { return file_.created() && formerLength_ == 0; }
+
+  // Syncs the day's file and its directory entry (which the run that made it may not
+  // have synced) and checks that it holds its former bytes and exactly `appended` more.
   void makeDurable(std::uint64_t appended) {
     file_.sync();
-    if (!existed_) os::syncDirectory(directoryOf(path_));
+    os::syncDirectory(os::directoryOf(path_));
     const std::uint64_t expected = formerLength_ + appended;
     const std::uint64_t length = file_.status().size;
     if (length != expected) {
@@ -71,16 +118,28 @@ class DayFile {
     }
   }
 
-  // Cuts the day's file back to what it held before plus `kept` bytes (removing it
-  // when it was new and keeps nothing); returns a note for the failure when that fails.
+  // Raises Failure unless the day's name still holds the file that was written: the
+  // log may be deleted only while its copy can be found.
+  void checkStillNamed(const std::string& logPath) const {
+    if (!namesFile(path_, file_.status())) {
+      throw Failure("cannot rotate " + logPath + ": " + path_ +
+                    " was removed or replaced while the log was copied into it");
+    }
+  }
+
+  // Cuts the day's file back to what it held before plus `kept` bytes, and removes it
+  // when this run made it and it is left empty; returns a note for the failure when
+  // that fails. The lock is still held, so the bytes past the former length are this
+  // run's own.
   std::string cutBack(std::uint64_t kept) noexcept {
     try {
-      if (!existed_ && kept == 0) {
-        file_.close();
-        os::removeFile(path_);
-      } else {
+      if (file_.status().size > formerLength_ + kept) {
         file_.truncate(formerLength_ + kept);
         file_.sync();
+      }
+      const FileStatus status = file_.status();
+      if (file_.created() && status.size == 0 && namesFile(path_, status)) {
+        os::removeFile(path_);
       }
       return "";
     } catch (const std::exception& failure) {
@@ -88,11 +147,11 @@ class DayFile {
     }
   }
 
+  // Ends the rotation's hold on the day's file.
   void close() { file_.close(); }
 
  private:
   std::string path_;
-  bool existed_;
   File file_;
   std::uint64_t formerLength_;
 };
@@ -142,28 +201,29 @@ std::string putBack(const std::string& logPath, std::string_view late) noexcept 
 
 }  // namespace
 
-std::string copyCommandText(std::string_view logPath, std::string_view rotatedName) {
-  std::string command = "copy ";
-  command.append(logPath).append(" ").append(rotatedName).append(">nul");
-  return command;
-}
-
-void moveLogInto(const std::string& logPath, const std::string& dayFilePath) {
-  File log = File::openForReading(logPath);
+void moveLogInto(const std::string& logPath, const std::string& dayFilePath,
+                 std::chrono::milliseconds lockWait) {
+  File log = File::openRegularForReading(logPath);
   const FileStatus logAtStart = log.status();
-  DayFile day(dayFilePath);
-  if (day.status().isSameFileAs(logAtStart)) {
-    throw Failure("cannot rotate " + logPath + " into " + dayFilePath + ": they are one file");
-  }
+  DayFile day(dayFilePath, logPath, lockWait);
 
   std::uint64_t copied = 0;
   try {
+    if (day.status().isSameFileAs(logAtStart)) {
+      throw Failure("cannot rotate " + logPath + " into " + dayFilePath + ": they are one file");
+    }
+    // A run that held the day's file before this one may have rotated the log already.
+    if (!leadsTo(logPath, log)) {
+      throw Failure("cannot rotate " + logPath + ": it was moved away while this run waited for " +
+                    dayFilePath);
+    }
+    if (day.isNew()) day.file().takeAccessOf(logAtStart);
     copied = copyToEnd(log, day, logPath);
-    const std::optional<FileStatus> atPath = os::statusOf(logPath);
-    if (!atPath || !atPath->isSameFileAs(logAtStart)) {
+    if (!leadsTo(logPath, log)) {
       throw Failure("cannot rotate " + logPath +
                     ": another file took its place while it was copied");
     }
+    day.checkStillNamed(logPath);
   } catch (const std::exception& failure) {
     throw Failure(failure.what() + day.cutBack(0));
   }
@@ -186,11 +246,10 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath) {
 
 void rotateLog(const std::string& logPath, const os::Clock& clock) {
   const std::string rotatedName = dailyFileName(clock.today(), ".log");
-  const std::size_t commandLength = copyCommandText(logPath, rotatedName).size();
-  if (commandLength > kMaxCopyCommandLength) {
-    throw Failure("cannot rotate " + logPath + ": its copy command would hold " +
-                  std::to_string(commandLength) + " bytes, more than " +
-                  std::to_string(kMaxCopyCommandLength));
+  if (logPath.size() > kMaxLogPathLength) {
+    throw Failure("cannot rotate " + logPath + ": its path holds " +
+                  std::to_string(logPath.size()) + " bytes, more than " +
+                  std::to_string(kMaxLogPathLength));
   }
   moveLogInto(logPath, rotatedName);
 }

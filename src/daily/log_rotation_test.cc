@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "os/file.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
@@ -51,21 +53,14 @@ class LogRotationTest : public ::testing::Test {
   fs::path directory_;
 };
 
-TEST(CopyCommandText, JoinsTheFivePieces) {
-  EXPECT_EQ("copy C:\\pelicorn\\pn.log 01_15.log>nul",
-            copyCommandText("C:\\pelicorn\\pn.log", "01_15.log"));
-  EXPECT_EQ(std::string(105, 'p').size() + 19,
-            copyCommandText(std::string(105, 'p'), "01_15.log").size());
-}
-
-TEST_F(LogRotationTest, RefusesALogPathWhoseCommandWouldExceedTheLimit) {
+TEST_F(LogRotationTest, RefusesALogPathOfMoreThan105Bytes) {
   // Neither log exists: the 105-byte path gets as far as opening the log, the
   // 106-byte path fails on its length before anything is opened.
   struct Case {
     std::size_t length;
     const char* failure;
   };
-  const Case cases[] = {{105, "cannot open "}, {106, "would hold 125 bytes, more than 124"}};
+  const Case cases[] = {{105, "cannot open "}, {106, "its path holds 106 bytes, more than 105"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string logPath = path("");
@@ -171,6 +166,49 @@ TEST_F(LogRotationTest, LinesAddedDuringTheRotationAreKept) {
   EXPECT_EQ(200000u + written, seen.size());
   for (const auto& [line, count] : seen) ASSERT_EQ(1, count) << line;
   EXPECT_EQ(0, read(day)->compare(0, before.size(), before));
+}
+
+// Another rotation holds the day's file (its lock) for 300 ms: a rotation that may wait
+// longer goes on once it is free; one that may not gives up and leaves both files alone.
+TEST_F(LogRotationTest, WaitsForAnotherRotationOfTheDaysFile) {
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds wait;
+    bool rotates;
+  };
+  for (const Case& c : {Case{milliseconds(5000), true}, Case{milliseconds(100), false}}) {
+    SCOPED_TRACE(c.wait.count());
+    const std::string log = path("pn.log");
+    const std::string day = path("01_15.log");
+    write(log, "this run's log\r\n");
+    write(day, "the other run's log\r\n");
+    os::File other = os::File::openForAppending(day);
+    ASSERT_TRUE(other.tryLock());
+    std::thread release([&other] {
+      std::this_thread::sleep_for(milliseconds(300));
+      other.close();
+    });
+
+    std::string failure;
+    try {
+      moveLogInto(log, day, c.wait);
+    } catch (const Failure& raised) {
+      failure = raised.what();
+    }
+    release.join();
+
+    if (c.rotates) {
+      EXPECT_EQ("", failure);
+      EXPECT_EQ("the other run's log\r\nthis run's log\r\n", read(day));
+      EXPECT_FALSE(fs::exists(log));
+    } else {
+      EXPECT_EQ(
+          "cannot rotate " + log + ": another run has kept " + day + " locked for 0.1 seconds",
+          failure);
+      EXPECT_EQ("the other run's log\r\n", read(day));
+      EXPECT_EQ("this run's log\r\n", read(log));
+    }
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rot
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
                           os::DataSlot& dataSlot, const os::Clock& clock) {
   const std::string name = dailyFileName(clock.today(), ".scn");
-  os::File& file = dataSlot.open(os::File::openForWriting(name));
+  os::File& file = dataSlot.open(os::File::openForWriting(name, os::Links::refuse));
   const StatisticsFileContent content = statisticsFileContent(statistics);
   file.write(content.beforeStartTime);
   file.write(content.startTime);

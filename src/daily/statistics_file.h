@@ -34,7 +34,8 @@ struct DailyRecordSettings {
 };
 
 // Writes the day's statistics file into the data slot (left open) and rotates the
-// log when asked. Raises Failure on any file error.
+// log when asked. Raises Failure on any file error, and when the statistics file is
+// not a regular file (a symbolic link there is not followed).
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
                           os::DataSlot& dataSlot, const os::Clock& clock);
 

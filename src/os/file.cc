@@ -1,11 +1,13 @@
 #include "os/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "text/failure.h"
@@ -20,24 +22,74 @@ void throwSystemFailure(std::string_view operation, std::string_view path, int e
 
 namespace {
 
+// A name that a new file could not be made under although no file opened there,
+// tried this often: another process is creating and removing files of that name.
+constexpr int kCreateAttempts = 8;
+
+std::string shownPath(const std::string& path) { return path.empty() ? "\"\"" : path; }
+
 FileStatus statusFrom(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_dev),
-          static_cast<std::uint64_t>(info.st_ino)};
+  return {.size = static_cast<std::uint64_t>(info.st_size),
+          .device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .links = static_cast<std::uint64_t>(info.st_nlink),
+          .regular = S_ISREG(info.st_mode),
+          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
+          .owner = static_cast<std::uint32_t>(info.st_uid),
+          .group = static_cast<std::uint32_t>(info.st_gid)};
+}
+
+std::optional<FileStatus> statusThrough(int (*examine)(const char*, struct stat*),
+                                        const std::string& path) {
+  struct stat info {};
+  if (examine(path.c_str(), &info) == 0) return statusFrom(info);
+  if (errno == ENOENT) return std::nullopt;
+  throwSystemFailure("examine", shownPath(path), errno);
+}
+
+// The descriptor, or -1 with errno set.
+int openDescriptor(const std::string& path, int flags, std::uint32_t newPermissions) {
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(newPermissions));
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+[[noreturn]] void throwNotRegular(const std::string& path) {
+  throw Failure("cannot open " + shownPath(path) + ": not a regular file");
+}
+
+// A FIFO without a reader or a socket refuses a non-blocking open with ENXIO, and
+// O_NOFOLLOW a symbolic link with ELOOP: both are said in plain words.
+[[noreturn]] void throwOpenFailure(const std::string& path, int error) {
+  if (error == ENXIO) throwNotRegular(path);
+  if (error == ELOOP && isSymbolicLink(path)) {
+    throw Failure("cannot open " + shownPath(path) + ": a symbolic link, which is not followed");
+  }
+  throwSystemFailure("open", shownPath(path), error);
 }
 
 }  // namespace
 
-std::optional<FileStatus> statusOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return statusFrom(info);
-  if (errno == ENOENT) return std::nullopt;
-  throwSystemFailure("examine", path.empty() ? "\"\"" : path, errno);
+std::optional<FileStatus> statusOf(const std::string& path) { return statusThrough(::stat, path); }
+
+std::optional<FileStatus> linkStatusOf(const std::string& path) {
+  return statusThrough(::lstat, path);
 }
 
 void removeFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) {
-    throwSystemFailure("remove", path.empty() ? "\"\"" : path, errno);
-  }
+  if (::unlink(path.c_str()) != 0) throwSystemFailure("remove", shownPath(path), errno);
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
 }
 
 void syncDirectory(const std::string& path) {
@@ -50,33 +102,70 @@ void syncDirectory(const std::string& path) {
   if (result != 0 && error != EINVAL) throwSystemFailure("sync", path, error);
 }
 
-File File::open(const std::string& path, int flags) {
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) throwSystemFailure("open", path.empty() ? "\"\"" : path, errno);
+File File::open(const std::string& path, int flags, std::uint32_t newPermissions) {
+  const int descriptor = openDescriptor(path, flags, newPermissions);
+  if (descriptor < 0) throwOpenFailure(path, errno);
   return File(descriptor, path);
+}
+
+// Opens without waiting (O_NONBLOCK, which a regular file ignores), so that a FIFO or
+// a device at the path cannot hold the run, nor a terminal become the run's own
+// (O_NOCTTY), and keeps the file only when it is a regular one. An existing file is opened as it is; a missing one is made with O_EXCL,
+// which never follows a link, so that created() is sure.
+File File::openRegular(const std::string& path, int flags, std::uint32_t newPermissions) {
+  flags |= O_NONBLOCK | O_NOCTTY;
+  int descriptor = -1;
+  bool created = false;
+  for (int attempt = 0; descriptor < 0; ++attempt) {
+    descriptor = openDescriptor(path, flags, 0);
+    if (descriptor >= 0) break;
+    if (errno != ENOENT) throwOpenFailure(path, errno);
+    if (attempt == kCreateAttempts) {
+      // Only a followed link to nowhere is left: O_CREAT makes the file it names.
+      descriptor = openDescriptor(path, flags | O_CREAT, newPermissions);
+      if (descriptor < 0) throwOpenFailure(path, errno);
+      break;
+    }
+    descriptor = openDescriptor(path, flags | O_CREAT | O_EXCL, newPermissions);
+    if (descriptor >= 0) {
+      created = true;
+    } else if (errno != EEXIST) {
+      throwOpenFailure(path, errno);
+    }
+  }
+  File file(descriptor, path, created);
+  if (!file.status().regular) throwNotRegular(path);
+  return file;
 }
 
 File File::openForReading(const std::string& path) { return open(path, O_RDONLY); }
 
-File File::openForWriting(const std::string& path) {
-  return open(path, O_WRONLY | O_CREAT | O_TRUNC);
+File File::openRegularForReading(const std::string& path) {
+  File file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file.status().regular) throwNotRegular(path);
+  return file;
 }
 
-File File::openForAppending(const std::string& path) {
-  return open(path, O_WRONLY | O_CREAT | O_APPEND);
+File File::openForWriting(const std::string& path, Links links) {
+  return openRegular(path, O_WRONLY | O_TRUNC | (links == Links::refuse ? O_NOFOLLOW : 0), 0666);
+}
+
+File File::openForAppending(const std::string& path, Links links, std::uint32_t newPermissions) {
+  return openRegular(path, O_WRONLY | O_APPEND | (links == Links::refuse ? O_NOFOLLOW : 0),
+                     newPermissions);
 }
 
 File::File(File&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      path_(std::move(other.path_)),
+      created_(other.created_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = std::exchange(other.descriptor_, -1);
     path_ = std::move(other.path_);
+    created_ = other.created_;
   }
   return *this;
 }
@@ -135,6 +224,27 @@ void File::truncate(std::uint64_t length) {
     result = ::ftruncate(descriptor_, static_cast<off_t>(length));
   } while (result != 0 && errno == EINTR);
   if (result != 0) throwSystemFailure("truncate", path_, errno);
+}
+
+void File::takeAccessOf(const FileStatus& like) {
+  // Only root may give a file away; an owner may still give it a group of its own.
+  if (::fchown(descriptor_, like.owner, like.group) != 0) {
+    if (errno != EPERM) throwSystemFailure("set the owner of", path_, errno);
+    if (::fchown(descriptor_, static_cast<uid_t>(-1), like.group) != 0 && errno != EPERM) {
+      throwSystemFailure("set the group of", path_, errno);
+    }
+  }
+  if (::fchmod(descriptor_, static_cast<mode_t>(like.permissions)) != 0) {
+    throwSystemFailure("set the permissions of", path_, errno);
+  }
+}
+
+bool File::tryLock() {
+  for (;;) {
+    if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    if (errno != EINTR) throwSystemFailure("lock", path_, errno);
+  }
 }
 
 void File::close() {

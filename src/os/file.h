@@ -1,6 +1,8 @@
-// Disk files on POSIX: an owned descriptor that reads, writes, syncs and closes, and
-// the data slot through which a run opens its disk files one at a time. Every system
-// error becomes a Failure naming the operation, the path and the system's reason.
+// Disk files on POSIX: an owned descriptor that reads, writes, syncs, locks and closes,
+// and the data slot through which a run opens its disk files one at a time. Every
+// system error becomes a Failure naming the operation, the path and the system's reason.
+// A file is opened for writing only when it is a regular file, and never waits on the
+// way: a FIFO, a device or a socket at the path is refused.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +17,17 @@ namespace pnscan::os {
 // Raises the run's Failure as "cannot <operation> <path>: <strerror(error)>".
 [[noreturn]] void throwSystemFailure(std::string_view operation, std::string_view path, int error);
 
-// A file's length and its identity on the system (two paths, one file).
+// A file's length, its identity on the system (two paths, one file), how many names
+// it has, and who may use it.
 struct FileStatus {
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t links = 0;        // 0 once its last name is gone
+  bool regular = false;           // a regular file (not a directory, FIFO, device, link)
+  std::uint32_t permissions = 0;  // the permission bits, as in 0640
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 
   bool isSameFileAs(const FileStatus& other) const {
     return device == other.device && inode == other.inode;
@@ -28,16 +36,29 @@ struct FileStatus {
 
 // The status of the file at `path`; nothing when there is no such file.
 std::optional<FileStatus> statusOf(const std::string& path);
+// The same for the name itself: a symbolic link at `path` is not followed.
+std::optional<FileStatus> linkStatusOf(const std::string& path);
 // Deletes the file at `path`.
 void removeFile(const std::string& path);
+// The directory that holds the file at `path`: "." for a bare name.
+std::string directoryOf(const std::string& path);
 // Makes the entries of the directory at `path` (files created, removed) durable.
 void syncDirectory(const std::string& path);
+
+// Whether an open follows a symbolic link at the path's last name, or refuses it.
+enum class Links { follow, refuse };
 
 class File {
  public:
   static File openForReading(const std::string& path);
-  static File openForWriting(const std::string& path);    // created, or emptied
-  static File openForAppending(const std::string& path);  // created when missing
+  // A regular file only, opened without waiting: a FIFO or a device is refused.
+  static File openRegularForReading(const std::string& path);
+  // A regular file, created (permission bits 0666 less the umask) or emptied.
+  static File openForWriting(const std::string& path, Links links = Links::follow);
+  // A regular file, created with `newPermissions` (less the umask) when missing;
+  // created() tells whether this open made it.
+  static File openForAppending(const std::string& path, Links links = Links::follow,
+                               std::uint32_t newPermissions = 0666);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -58,18 +79,28 @@ class File {
   FileStatus status() const;
   // Cuts the file back to `length` bytes.
   void truncate(std::uint64_t length);
+  // Gives the file the permission bits of `like` and, where this process may set them
+  // (always as root), its owner and group; an owner or group it may not give is kept.
+  void takeAccessOf(const FileStatus& like);
+  // Takes the exclusive lock on the file (flock) if no other open of it holds one;
+  // false when one does. The lock goes with the descriptor.
+  bool tryLock();
   // Raises Failure when the system reports that the data could not be kept.
   void close();
 
   const std::string& path() const { return path_; }
   int descriptor() const { return descriptor_; }
+  bool created() const { return created_; }
 
  private:
-  File(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
-  static File open(const std::string& path, int flags);
+  File(int descriptor, std::string path, bool created = false)
+      : descriptor_(descriptor), path_(std::move(path)), created_(created) {}
+  static File open(const std::string& path, int flags, std::uint32_t newPermissions = 0);
+  static File openRegular(const std::string& path, int flags, std::uint32_t newPermissions);
 
   int descriptor_ = -1;
   std::string path_;
+  bool created_ = false;
 };
 
 // The one slot through which the run's disk files pass; at most one is open at a time.

@@ -102,12 +102,6 @@ void takeOverAttributes(int descriptor, const std::optional<struct stat>& former
   if (::fchmod(descriptor, mode) != 0) throwSystemFailure("set the mode of", shownName, errno);
 }
 
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 void replaceFile(const std::string& path, std::string_view bytes) {

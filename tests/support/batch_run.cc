@@ -96,6 +96,25 @@ std::vector<std::string> unprivilegedLauncher() {
   return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
 }
 
+UnprivilegedCase::UnprivilegedCase() {
+  std::filesystem::permissions(scratch_.path(), std::filesystem::perms(0755));
+  std::filesystem::copy_file(PNSCAN_BINARY, scratch_ / "pnscan");
+  std::filesystem::permissions(scratch_ / "pnscan", std::filesystem::perms(0755));
+  std::filesystem::create_directory(run());
+}
+
+void UnprivilegedCase::writeShared(const std::filesystem::path& path,
+                                   const std::string& bytes) const {
+  writeFileBytes(path, bytes);
+  std::filesystem::permissions(path, std::filesystem::perms(0666));
+}
+
+RunResult UnprivilegedCase::batchRun() const {
+  return runPnscan(run(), {.arguments = {"B"},
+                           .binary = (scratch_ / "pnscan").string(),
+                           .launcher = unprivilegedLauncher()});
+}
+
 std::string todaysFileName(const std::string& extension) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -19,7 +19,7 @@ struct RunResult {
 
 struct RunOptions {
   std::vector<std::string> arguments;
-  std::string input;                              // bytes fed to standard input
+  std::string input;                               // bytes fed to standard input
   std::map<std::string, std::string> environment;  // added to a small clean environment
   std::vector<std::string> unset;                  // names taken out of it
   std::string binary = PNSCAN_BINARY;
@@ -35,6 +35,24 @@ std::vector<std::string> unprivilegedLauncher();
 
 // Runs pnscan with `options` in `directory` and waits for it to end.
 RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& options);
+
+// A case for an unprivileged user: a directory under the system's temporary directory
+// that everyone may reach, holding a copy of the binary and, in run/, the case's files.
+// The runs go as `nobody` when the tests run as root.
+class UnprivilegedCase {
+ public:
+  UnprivilegedCase();
+
+  std::filesystem::path run() const { return scratch_ / "run"; }
+
+  // Writes a file that the unprivileged user may write too.
+  void writeShared(const std::filesystem::path& path, const std::string& bytes) const;
+
+  RunResult batchRun() const;
+
+ private:
+  ScratchDirectory scratch_;
+};
 
 // MM_DD.ext for today's local date, as pnscan names its daily files.
 std::string todaysFileName(const std::string& extension);
