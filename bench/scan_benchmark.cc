@@ -69,7 +69,8 @@ void BM_LineReader(benchmark::State& state) {
     LineReader reader(memorySource(log), static_cast<std::size_t>(state.range(0)));
     std::string_view line;
     lines = 0;
-    while (reader.next(line)) {
+    while (!reader.atEnd()) {
+      line = reader.readTextLine();
       benchmark::DoNotOptimize(line.data());
       ++lines;
     }

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineReader reader(ChoppedSource(log, seed), bufferSize, marker.marker);
     std::size_t index = 0;
     std::string_view line;
-    while (reader.next(line)) {
+    while (!reader.atEnd()) {
+      line = reader.readTextLine();
       check(index < expectedLines.size());
       // Now and then the line is taken out of the reader as a string of its own.
       if ((index + seed) % 3 == 0) {

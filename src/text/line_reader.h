@@ -107,13 +107,6 @@ class LineReader {
   // copied), else copied. The view is not valid afterwards.
   std::string releaseLine(std::string_view line);
 
-  // The end test and the read in one: false at the end, else sets `line`.
-  bool next(std::string_view& line) {
-    if (atEnd()) return false;
-    line = readTextLine();
-    return true;
-  }
-
   // Small enough for the buffer and its bitmap to stay in a core's own cache between
   // the read that fills it and the sweep that follows.
   static constexpr std::size_t kDefaultBufferSize = std::size_t{256} << 10;

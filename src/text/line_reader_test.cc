@@ -32,7 +32,8 @@ LineReader::ReadBytes sourceOf(std::string bytes, std::size_t longestRead = 0) {
 Lines readAll(LineReader& reader) {
   Lines lines;
   std::string_view line;
-  while (reader.next(line)) {
+  while (!reader.atEnd()) {
+    line = reader.readTextLine();
     const std::string copy(line);
     reader.atEnd();
     EXPECT_EQ(copy, line) << "the view changed under the end test";
@@ -159,9 +160,11 @@ TEST(LineReader, ReleasesTheLastLineAsAStringOfItsOwn) {
   const std::string longLine(100000, 'y');
   LineReader reader(sourceOf("short\r\n" + longLine + "\r\nnext\r\n"), 4096);
   std::string_view line;
-  ASSERT_TRUE(reader.next(line));
+  ASSERT_FALSE(reader.atEnd());
+  line = reader.readTextLine();
   EXPECT_EQ("short", reader.releaseLine(line));  // a view into the buffer, copied
-  ASSERT_TRUE(reader.next(line));
+  ASSERT_FALSE(reader.atEnd());
+  line = reader.readTextLine();
   EXPECT_EQ(longLine, reader.releaseLine(line));  // put together by the reader, moved
   EXPECT_EQ((Lines{"next"}), readAll(reader));
 }
@@ -188,8 +191,10 @@ TEST(LineReader, TakesRoomForALongLineOnceWhenTheStreamLengthIsKnown) {
     LineReader reader(sourceOf(bytes), 64);
     if (known) reader.expectStreamLength(bytes.size());
     std::string_view line;
-    ASSERT_TRUE(reader.next(line));
-    ASSERT_TRUE(reader.next(line));
+    ASSERT_FALSE(reader.atEnd());
+    line = reader.readTextLine();
+    ASSERT_FALSE(reader.atEnd());
+    line = reader.readTextLine();
     EXPECT_EQ(std::string(100000, 'x') + "y", line);
     const std::string released = reader.releaseLine(line);
     if (known) {
