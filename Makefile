@@ -69,12 +69,13 @@ fuzz: deps-test
 	    $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done
 
-# Times pnscan against wc -l and grep -c on two generated logs of about 1 GiB (under
+# Times pnscan against wc -l and the floor of a scan (preads and a CR count) pinned
+# to 1, 2 and all cores, on two generated logs of about 1 GiB (under
 # $(BUILD)/bench-data, deleted afterwards), then runs the micro-benchmarks of the
 # line reader and the line rules. BENCH_ARGS go to bench/run_bench.py.
 .PHONY: bench
 bench: build-all
-	ninja -C $(BUILD) -j $(JOBS) pnscan_make_log pnscan_bench_launch pnscan_micro_benchmarks
+	ninja -C $(BUILD) -j $(JOBS) pnscan_make_log pnscan_bench_launch pnscan_bench_floor pnscan_micro_benchmarks
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 
