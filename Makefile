@@ -56,7 +56,7 @@ test-sanitize: deps-test
 # Builds the libFuzzer targets of fuzz/ in build-fuzz and runs each for FUZZ_SECONDS,
 # starting from its seed corpus; what a run finds stays under build-fuzz/corpus.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = log_reader answer_rule line_editor settings_read screen_model
+FUZZ_TARGETS = log_reader answer_rule line_editor settings_read screen_model statistics_read
 .PHONY: fuzz
 fuzz: deps-test
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -69,12 +69,13 @@ fuzz: deps-test
 	    $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done
 
-# Times pnscan against wc -l and grep -c on two generated logs of about 1 GiB (under
+# Times pnscan against wc -l and the floor of a scan (preads and a CR count) pinned
+# to 1, 2 and all cores, on two generated logs of about 1 GiB (under
 # $(BUILD)/bench-data, deleted afterwards), then runs the micro-benchmarks of the
 # line reader and the line rules. BENCH_ARGS go to bench/run_bench.py.
 .PHONY: bench
 bench: build-all
-	ninja -C $(BUILD) -j $(JOBS) pnscan_make_log pnscan_bench_launch pnscan_micro_benchmarks
+	ninja -C $(BUILD) -j $(JOBS) pnscan_make_log pnscan_bench_launch pnscan_bench_floor pnscan_micro_benchmarks
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Times `pnscan B` against `wc -l` and `grep -c Error` on two generated logs of
-about a gibibyte: one with a START TIME line near its start (pnscan's first pass
-stops there) and one without (both passes read the whole log).
+"""Times `pnscan B` against `wc -l` and against the floor of a scan on two
+generated logs of about a gibibyte: one with a START TIME line near its start and
+one without. The floor (pnscan_bench_floor) only preads the log in 1 MiB blocks on
+T threads and counts its CR bytes.
 
-For each log the commands take turns, round after round, with the page cache warm,
-and each is run --repeats times. pnscan runs once with its output on /dev/null and
-once on a pseudo-terminal of 80x25. For each command the script prints the median
-wall time, the MB/s of the log it gives, the peak resident memory (from wait4), and
-pnscan's median as a ratio to that of `wc -l`, and the median CPU time (user and
-system, all threads); then how the figures stand against the targets. A pty figure
-of +x% is that much slower than the /dev/null one.
+Each log is timed in rows: pinned to one core, to two cores, and on all the cores
+this script may use (taskset it to choose them). In each row the commands take
+turns, round after round, with the page cache warm, and each is run --repeats
+times; the floor runs on as many threads as pnscan starts there (as many as the
+cores, at most eight). pnscan runs once with its output on /dev/null and once on a
+pseudo-terminal of 80x25. For each command the script prints the median wall time,
+the MB/s of the log it gives, the peak resident memory (from wait4), the median as
+a ratio to that of `wc -l` and to that of the floor, and the median CPU time (user
+and system, all threads); then how the figures stand against the targets. A pty
+figure of +x% is that much slower than the /dev/null one.
 
 usage: bench/run_bench.py BUILD_DIR [--size BYTES] [--repeats N] [--work DIR] [--keep]
 """
@@ -27,8 +31,13 @@ import termios
 import threading
 import time
 
-TARGET_RATIO_WITH_START_TIME = 1.5
-TARGET_RATIO_WITHOUT_START_TIME = 2.5
+# Ratios of medians: on one core to wc -l, with and without a START TIME line; on
+# two cores to wc -l; on all cores to the floor at pnscan's own thread count.
+TARGET_ONE_CORE_WITH_START_TIME = 1.5
+TARGET_ONE_CORE_WITHOUT_START_TIME = 1.6
+TARGET_TWO_CORES = 1.0
+TARGET_ALL_CORES_TO_FLOOR = 1.5
+MOST_SCAN_THREADS = 8
 TARGET_PEAK_RSS_MIB = 16
 TARGET_PTY_EXCESS = 0.05
 
@@ -38,10 +47,10 @@ PTY = "pty"
 BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C"}
 
 
-def run_timed(launcher, argv, cwd, environment, output):
-    """Runs argv to its end through the launcher, which times it from close by, with
-    its output on `output`: PTY, or the path of a file; returns (wall seconds, CPU
-    seconds, peak RSS in KiB, exit status)."""
+def run_timed(launcher, argv, cwd, environment, output, cores):
+    """Runs argv to its end on `cores` through the launcher, which times it from close
+    by, with its output on `output`: PTY, or the path of a file; returns (wall
+    seconds, CPU seconds, peak RSS in KiB, exit status)."""
     on_pty = output == PTY
     if on_pty:
         master, terminal = pty.openpty()
@@ -53,6 +62,7 @@ def run_timed(launcher, argv, cwd, environment, output):
     pid = os.fork()
     if pid == 0:
         try:
+            os.sched_setaffinity(0, cores)
             os.close(result_read)
             os.chdir(cwd)
             if on_pty:
@@ -118,21 +128,27 @@ def line_count(path):
     return int(output.stdout.split()[0])
 
 
-def bench_log(args, pnscan, log, label):
+def bench_row(args, pnscan, log, label, cores, with_grep):
+    """Times the commands on `log` pinned to `cores`; returns the medians and peaks."""
     scratch = os.path.join(args.work, label.replace(" ", "_"))
     os.makedirs(scratch, exist_ok=True)
     with open(os.path.join(scratch, "PNSCAN.CFG"), "wb") as configuration:
         configuration.write(os.path.abspath(log).encode() + b"\r\nN\r\n")
     pnscan_environment = dict(BASE_ENVIRONMENT, PNSCAN_PAUSE="0", TERM="xterm")
+    threads = min(len(cores), MOST_SCAN_THREADS)
     # grep stops at the first match when its output is /dev/null, so the counts of
-    # wc and grep go to a file.
+    # wc, grep and the floor go to a file.
     counts = os.path.join(scratch, "counts.txt")
+    floor = f"floor, {threads} thread{'s' if threads > 1 else ''}"
     commands = [
         ("pnscan B > /dev/null", [pnscan, "B"], pnscan_environment, os.devnull),
         ("pnscan B on a pty", [pnscan, "B"], pnscan_environment, PTY),
         ("wc -l", [shutil.which("wc"), "-l", log], BASE_ENVIRONMENT, counts),
-        ("grep -c Error", [shutil.which("grep"), "-c", "Error", log], BASE_ENVIRONMENT, counts),
+        (floor, [args.floor, log, str(threads)], BASE_ENVIRONMENT, counts),
     ]
+    if with_grep:
+        commands.append(("grep -c Error", [shutil.which("grep"), "-c", "Error", log],
+                         BASE_ENVIRONMENT, counts))
     warm(log)
     samples = {name: [] for name, *_ in commands}
     cpu = {name: [] for name, *_ in commands}
@@ -141,7 +157,7 @@ def bench_log(args, pnscan, log, label):
     for round_number in range(args.repeats + 1):
         for name, argv, environment, output in commands:
             wall, seconds, peak, status = run_timed(args.launcher, argv, scratch, environment,
-                                                    output)
+                                                    output, cores)
             if status != 0:
                 sys.exit(f"{name} ended with status {status}")
             if round_number > 0:
@@ -150,22 +166,22 @@ def bench_log(args, pnscan, log, label):
                 peaks[name] = max(peaks[name], peak)
 
     size = os.path.getsize(log)
-    print(f"\n{label}: {log}, {size} bytes, {line_count(log)} lines, "
-          f"{args.repeats} runs of each command")
     medians = {name: statistics.median(walls) for name, walls in samples.items()}
-    reference = medians["wc -l"]
+    print(f"\n{label}, {len(cores)} core{'s' if len(cores) > 1 else ''} "
+          f"({','.join(str(core) for core in sorted(cores))}), {args.repeats} runs of each command")
     print(f"  {'command':<22}{'median s':>10}{'min s':>9}{'max s':>9}{'MB/s':>9}"
-          f"{'peak RSS MiB':>14}{'x wc -l':>9}{'CPU s':>8}")
+          f"{'peak RSS MiB':>14}{'x wc -l':>9}{'x floor':>9}{'CPU s':>8}")
     for name, walls in samples.items():
         print(f"  {name:<22}{medians[name]:>10.3f}{min(walls):>9.3f}{max(walls):>9.3f}"
               f"{size / medians[name] / 1e6:>9.0f}{peaks[name] / 1024:>14.1f}"
-              f"{medians[name] / reference:>9.2f}{statistics.median(cpu[name]):>8.3f}")
+              f"{medians[name] / medians['wc -l']:>9.2f}{medians[name] / medians[floor]:>9.2f}"
+              f"{statistics.median(cpu[name]):>8.3f}")
     scan = medians["pnscan B > /dev/null"]
-    on_pty = medians["pnscan B on a pty"]
     return {
-        "ratio": scan / reference,
+        "to wc": scan / medians["wc -l"],
+        "to floor": scan / medians[floor],
         "peak": max(peaks["pnscan B > /dev/null"], peaks["pnscan B on a pty"]) / 1024,
-        "pty excess": on_pty / scan - 1,
+        "pty excess": medians["pnscan B on a pty"] / scan - 1,
     }
 
 
@@ -186,6 +202,7 @@ def main():
     pnscan = os.path.abspath(os.path.join(args.build, "pnscan"))
     make_log_binary = os.path.abspath(os.path.join(args.build, "bench", "pnscan_make_log"))
     args.launcher = os.path.abspath(os.path.join(args.build, "bench", "pnscan_bench_launch"))
+    args.floor = os.path.abspath(os.path.join(args.build, "bench", "pnscan_bench_floor"))
     os.makedirs(args.work, exist_ok=True)
 
     with_log = os.path.join(args.work, "with_start_time.log")
@@ -195,12 +212,18 @@ def main():
 
     commit = subprocess.run(["git", "describe", "--always", "--dirty"], capture_output=True,
                             text=True, cwd=os.path.dirname(os.path.abspath(__file__)))
+    allowed = sorted(os.sched_getaffinity(0))
+    rows = {"1 core": {allowed[0]}, "2 cores": set(allowed[:2]), "all cores": set(allowed)}
     print(f"pnscan {commit.stdout.strip() or '(no git)'}, {os.cpu_count()} cores "
-          f"(nproc {len(os.sched_getaffinity(0))}), {cpu_model()}")
+          f"(this run may use {len(allowed)}), {cpu_model()}")
     print("command: bench/run_bench.py " + " ".join(sys.argv[1:]))
+    figures = {}
     try:
-        with_figures = bench_log(args, pnscan, with_log, "with START TIME")
-        without_figures = bench_log(args, pnscan, without_log, "without START TIME")
+        for log, label in ((with_log, "with START TIME"), (without_log, "without START TIME")):
+            print(f"\n{label}: {log}, {os.path.getsize(log)} bytes, {line_count(log)} lines")
+            for row, cores in rows.items():
+                figures[label, row] = bench_row(args, pnscan, log, label, cores,
+                                                with_grep=row == "all cores")
     finally:
         if not args.keep:
             for path in (with_log, without_log):
@@ -209,19 +232,26 @@ def main():
                         os.remove(name)
 
     print("\ntargets:")
-    print(f"  with START TIME:    {with_figures['ratio']:.2f} x wc -l "
-          f"(at most {TARGET_RATIO_WITH_START_TIME}): "
-          f"{verdict(with_figures['ratio'] <= TARGET_RATIO_WITH_START_TIME)}")
-    print(f"  without START TIME: {without_figures['ratio']:.2f} x wc -l "
-          f"(at most {TARGET_RATIO_WITHOUT_START_TIME}): "
-          f"{verdict(without_figures['ratio'] <= TARGET_RATIO_WITHOUT_START_TIME)}")
-    peak = max(with_figures["peak"], without_figures["peak"])
-    print(f"  peak RSS:           {peak:.1f} MiB (under {TARGET_PEAK_RSS_MIB}): "
+    for label, most in (("with START TIME", TARGET_ONE_CORE_WITH_START_TIME),
+                        ("without START TIME", TARGET_ONE_CORE_WITHOUT_START_TIME)):
+        ratio = figures[label, "1 core"]["to wc"]
+        print(f"  1 core, {label + ':':<20} {ratio:.2f} x wc -l (at most {most}): "
+              f"{verdict(ratio <= most)}")
+    for label in ("with START TIME", "without START TIME"):
+        ratio = figures[label, "2 cores"]["to wc"]
+        print(f"  2 cores, {label + ':':<19} {ratio:.2f} x wc -l (at most {TARGET_TWO_CORES}): "
+              f"{verdict(ratio <= TARGET_TWO_CORES)}")
+    for label in ("with START TIME", "without START TIME"):
+        ratio = figures[label, "all cores"]["to floor"]
+        print(f"  all cores, {label + ':':<17} {ratio:.2f} x the floor "
+              f"(at most {TARGET_ALL_CORES_TO_FLOOR}): {verdict(ratio <= TARGET_ALL_CORES_TO_FLOOR)}")
+    peak = max(row["peak"] for row in figures.values())
+    print(f"  peak RSS:                    {peak:.1f} MiB (under {TARGET_PEAK_RSS_MIB}): "
           f"{verdict(peak < TARGET_PEAK_RSS_MIB)}")
-    for label, figures in (("with", with_figures), ("without", without_figures)):
-        print(f"  pty, {label + ' START TIME:':<19} {figures['pty excess'] * 100:+.1f}% "
-              f"of /dev/null (within {TARGET_PTY_EXCESS * 100:.0f}%): "
-              f"{verdict(figures['pty excess'] <= TARGET_PTY_EXCESS)}")
+    for (label, row), row_figures in figures.items():
+        excess = row_figures["pty excess"]
+        print(f"  pty, {label}, {row}: {excess * 100:+.1f}% of /dev/null "
+              f"(within {TARGET_PTY_EXCESS * 100:.0f}%): {verdict(excess <= TARGET_PTY_EXCESS)}")
 
 
 def cpu_model():

@@ -1,9 +1,10 @@
-// The log reader on any bytes: the line reader with each special-byte marker this
-// CPU runs, through buffers of any size and reads of any length, so that buffer ends
-// fall at every place, and the scan of the log front to back and in chunks of any
-// size on one or more threads. No crash and no undefined behaviour; the same lines
-// as the plain byte-by-byte reading, and the same statistics and progress reports as
-// the line rules give on those plain lines.
+// The log reader on any bytes: the line reader, line by line and through
+// forEachLine, with each special-byte marker this CPU runs, through buffers of any
+// size and reads of any length, so that buffer ends fall at every place, and the
+// scan of the log front to back and in chunks of any size on one or more threads.
+// No crash and no undefined behaviour; the same lines as the plain byte-by-byte
+// reading, and the same statistics and progress reports as the line rules give on
+// those plain lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(index == expectedLines.size());
     check(reader.atEnd());
+
+    LineReader taking(ChoppedSource(log, seed), bufferSize, marker.marker);
+    index = 0;
+    taking.forEachLine([&](std::string_view taken) {
+      check(index < expectedLines.size() && taken == expectedLines[index]);
+      ++index;
+      return true;
+    });
+    check(index == expectedLines.size());
+    check(taking.atEnd());
   }
 
   const RunStatistics expected = pnscan::scan::referenceScan(log);

@@ -200,21 +200,14 @@ TEST_F(HistoryDirectory, OnATerminalTheTableIsInTheReportsColours) {
 }
 
 TEST_F(HistoryDirectory, NoColourAndDumbTerminalsGetTheTableWithoutColours) {
-  struct Case {
-    std::map<std::string, std::string> environment;
-    bool escapes;
-  };
-  const Case cases[] = {{{{"NO_COLOR", "1"}}, true}, {{{"TERM", "dumb"}}, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.environment.begin()->first);
+  for (const auto& [name, value] : {std::pair{"NO_COLOR", "1"}, std::pair{"TERM", "dumb"}}) {
+    SCOPED_TRACE(name);
     PtySession session(directory_.path(),
-                       {.arguments = {"--history"}, .environment = c.environment, .rows = 60});
+                       {.arguments = {"--history"}, .environment = {{name, value}}, .rows = 60});
     ASSERT_EQ(0, session.waitForExit());
-    const std::string output = session.output();
-    EXPECT_EQ(std::string::npos, output.find("\x1b[9")) << "no colour";
-    EXPECT_EQ(c.escapes ? output.find("\x1b") : std::string::npos, output.find("\x1b"));
+    EXPECT_EQ(std::string::npos, session.output().find('\x1b')) << "no escape sequence at all";
     VtermScreen screen(60, 80);
-    screen.feed(output);
+    screen.feed(session.output());
     EXPECT_EQ("12-21 02:00-03:15", screen.text(7, 1, 17));
     EXPECT_TRUE(screen.foreground(7, 52).isDefault);
   }
@@ -326,6 +319,14 @@ TEST_F(HistoryDirectory, APageThatCannotBeWrittenLeavesNothing) {
                 "pnscan: cannot create a temporary file for no/such/days.html: No such file or directory\n",
             result.errors);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "no"));
+}
+
+TEST(History, HelpNamesTheHistoryTails) {
+  ScratchDirectory directory;
+  const RunResult help = runPnscan(directory.path(), {.arguments = {"--help"}});
+  EXPECT_EQ(0, help.exitStatus);
+  EXPECT_NE(std::string::npos, help.output.find("pnscan --history [--csv | --json | --html FILE]\n"))
+      << help.output;
 }
 
 TEST(History, NoReadableDayEndsWithStatusOne) {

@@ -6,6 +6,7 @@
 
 #include "console/code_page_437.h"
 #include "console/screen_renderer.h"
+#include "history/history_export.h"
 
 namespace pnscan::history {
 namespace {
@@ -29,6 +30,7 @@ std::string_view columnName(std::size_t column, bool shortForm) {
   return (shortForm ? kShortColumnNames : kColumnNames)[column];
 }
 
+// Names over pairs of columns, in column order from the first.
 struct ColumnGroup {
   std::string_view name;
   std::size_t first;  // the group spans this column and the next
@@ -37,11 +39,11 @@ constexpr std::array<ColumnGroup, 4> kColumnGroups = {{
     {"archives", 0}, {"packets", 2}, {"netmail", 4}, {"echomail", 6},
 }};
 
-struct ChartSpec {
+struct Chart {
   FigureIndex figure;
   int colour;
 };
-constexpr std::array<ChartSpec, 3> kCharts = {{
+constexpr std::array<Chart, 3> kCharts = {{
     {kEchomailInbound, kLightGreen}, {kEchomailOutbound, kLightCyan}, {kErrors, kLightRed},
 }};
 
@@ -51,9 +53,13 @@ std::string twoDigits(int value) {
   return text;
 }
 
-// A heading time text without the date the day column already shows.
-std::string_view timeOfDay(std::string_view timeText) {
-  if (!dayOfTimeText(timeText)) return timeText;
+// A heading time text without its date when that is the day the row already shows
+// (a stop time past midnight keeps its own).
+std::string_view timeOfDay(std::string_view timeText, text::CalendarDate day) {
+  const std::optional<text::CalendarDate> date = dayOfTimeText(timeText);
+  if (!date || date->year != day.year || date->month != day.month || date->day != day.day) {
+    return timeText;
+  }
   std::size_t end = 6;
   while (end < timeText.size() && text::isDigitByte(timeText[end])) ++end;
   const std::size_t time = timeText.find_first_not_of(' ', end);
@@ -76,11 +82,10 @@ struct Row {
 Row rowOf(const DayRecord& record, bool shortForm) {
   Row row;
   const text::CalendarDate& d = record.day;
-  row.day = shortForm ? twoDigits(d.month) + "-" + twoDigits(d.day)
-                      : std::to_string(d.year) + "-" + twoDigits(d.month) + "-" + twoDigits(d.day);
+  row.day = shortForm ? twoDigits(d.month) + "-" + twoDigits(d.day) : isoDate(d);
   const std::size_t timeWidth = shortForm ? kShortTimeWidth : kLongestSpan;
-  row.span.append(cut(timeOfDay(record.from), timeWidth)).append("-");
-  row.span.append(cut(timeOfDay(record.to), timeWidth));
+  row.span.append(cut(timeOfDay(record.from, d), timeWidth)).append("-");
+  row.span.append(cut(timeOfDay(record.to, d), timeWidth));
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     row.figures[i] = shortForm ? shortFigure(record.figures[i], kShortWidth)
                                : record.figures[i].decimal;
@@ -183,12 +188,10 @@ void yearRowIfNew(Painter& painter, const Layout& layout, int year, int& shownYe
 
 void drawTable(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days) {
   painter.cell("", kWhite, layout.dayWidth + 1 + layout.spanWidth, false);
-  std::size_t column = 0;
-  for (const ColumnGroup& group : kColumnGroups) {
-    for (; column < group.first; ++column) painter.cell("", kWhite, 1 + layout.widths[column], false);
+  for (const ColumnGroup& group : kColumnGroups) {  // over the first eight columns
     painter.gap();
-    painter.cell(group.name, kWhite, layout.widths[column] + 1 + layout.widths[column + 1], false);
-    column += 2;
+    painter.cell(group.name, kWhite, layout.widths[group.first] + 1 + layout.widths[group.first + 1],
+                 false);
   }
   painter.endLine();
   painter.cell("day", kWhite, layout.dayWidth, false);
@@ -214,7 +217,7 @@ void drawTable(Painter& painter, const Layout& layout, const std::vector<DayReco
   }
 }
 
-
+// Blocks and a half block for `value`, the largest value filling `room` cells.
 std::string barOf(double value, double largest, std::size_t room) {
   const double share = largest > 0 && value > 0 ? value / largest : 0;
   const auto halves = static_cast<std::size_t>(std::lround(share * static_cast<double>(room) * 2));
@@ -224,27 +227,27 @@ std::string barOf(double value, double largest, std::size_t room) {
 }
 
 void drawChart(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days,
-               ChartSpec chart) {
+               Chart chart) {
   painter.cell(figureCaption(chart.figure), kWhite, layout.width(), false);
   painter.endLine();
+  // Each bar is labelled with the figure as the table shows it, so that it fits too.
   double largest = 0;
   std::size_t valueWidth = 1;
-  for (const DayRecord& day : days) {
-    largest = std::max(largest, day.figures[chart.figure].value);
-    valueWidth = std::max(valueWidth, day.figures[chart.figure].decimal.size());
+  for (std::size_t r = 0; r < days.size(); ++r) {
+    largest = std::max(largest, days[r].figures[chart.figure].value);
+    valueWidth = std::max(valueWidth, layout.rows[r].figures[chart.figure].size());
   }
   const std::size_t used = layout.dayWidth + 1 + 1 + valueWidth;
   const std::size_t room = layout.width() > used + 10 ? layout.width() - used : 10;
   int shownYear = 0;
   for (std::size_t r = 0; r < days.size(); ++r) {
     yearRowIfNew(painter, layout, days[r].day.year, shownYear, layout.width());
-    const Figure& figure = days[r].figures[chart.figure];
-    const std::string bar = barOf(figure.value, largest, room);
+    const std::string bar = barOf(days[r].figures[chart.figure].value, largest, room);
     painter.cell(layout.rows[r].day, kWhite, layout.dayWidth, false);
     painter.gap();
     painter.cell(bar, chart.colour, bar.size(), false);
     painter.gap();
-    painter.cell(figure.decimal, kYellow, valueWidth, false);
+    painter.cell(layout.rows[r].figures[chart.figure], kYellow, valueWidth, false);
     painter.endLine();
   }
 }
@@ -274,7 +277,7 @@ std::string historyText(const std::vector<DayRecord>& days, TextStyle style) {
   if (layout.width() > static_cast<std::size_t>(style.columns)) layout = layoutOf(days, true);
   Painter painter(style.colour, layout.width());
   drawTable(painter, layout, days);
-  for (const ChartSpec& chart : kCharts) {
+  for (const Chart& chart : kCharts) {
     painter.emptyLine();
     drawChart(painter, layout, days, chart);
   }

@@ -12,10 +12,12 @@ Figure figure(std::string_view decimal) {
 }
 
 DayRecord day(int month, int dayOfMonth, std::string_view inbound, std::string_view errors) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d-%02d-26", month, dayOfMonth);
   DayRecord record{.day = {2026, month, dayOfMonth},
                    .fileName = "12_22.scn",
-                   .from = "12-22-26 02:00:01",
-                   .to = "12-22-26 22:04:13"};
+                   .from = std::string(date) + " 02:00:01",
+                   .to = std::string(date) + " 22:04:13"};
   record.figures.fill(figure("1"));
   record.figures[kEchomailInbound] = figure(inbound);
   record.figures[kEchomailOutbound] = figure("50");
@@ -73,11 +75,13 @@ TEST(HistoryText, PlainRowsFitEightyColumnsWithTheYearAboveTheDays) {
 }
 
 TEST(HistoryText, AWideTerminalShowsTheExactFiguresAndTheWholeSpan) {
-  const std::vector<DayRecord> days = {day(12, 22, "16777220", "6")};
+  std::vector<DayRecord> days = {day(12, 21, "16777220", "6"), day(12, 22, "1", "0")};
+  days[1].to = "12-23-26 00:30:00";  // past midnight: the stop keeps its date
   const std::vector<std::string> lines = linesOf(historyText(days, {.columns = 200}));
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(0u, lines[2].find("2026-12-22 02:00:01-22:04:13")) << lines[2];
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(0u, lines[2].find("2026-12-21 02:00:01-22:04:13          ")) << lines[2];
   EXPECT_NE(std::string::npos, lines[2].find(" 16777220 ")) << lines[2];
+  EXPECT_EQ(0u, lines[3].find("2026-12-22 02:00:01-12-23-26 00:30:00 ")) << lines[3];
 }
 
 TEST(HistoryText, EachBarIsScaledToTheLargestValueOfItsChartAndLabelled) {

@@ -99,20 +99,20 @@ bool hasOutboundMarker(std::string_view line) {
   return hasMarker(line, kOutboundMarker, kFirstOutboundColumn, kLastOutboundColumn);
 }
 
-// The value of the line's digit run, by the text-to-number rule, without the text.
+// The value of the line's digit run (columns 4 to 7), by the text-to-number rule,
+// without the text.
 std::int64_t digitRunValue(std::string_view line) {
   std::int64_t value = 0;
-  for (char byte : substring(line, 4, 4)) {
-    if (text::isDigitByte(byte)) value = value * 10 + (byte - '0');
+  const std::size_t end = std::min<std::size_t>(line.size(), 7);
+  for (std::size_t at = 3; at < end; ++at) {
+    if (text::isDigitByte(line[at])) value = value * 10 + (line[at] - '0');
   }
   return value;
 }
 
 }  // namespace
 
-// Each rule first looks at the first byte that its phrases must hold, so most lines
-// are turned away before any phrase is compared.
-void dispatchLine(std::string_view currentLine, LineCounts& counts) {
+void dispatchMarkedLine(std::string_view currentLine, LineCounts& counts) {
   switch (currentLine.empty() ? '\0' : currentLine.front()) {
     case 'E':
       if (currentLine.starts_with("Error")) ++counts.errorLines;

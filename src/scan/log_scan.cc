@@ -85,14 +85,18 @@ float addedOneByOne(float total, std::int64_t count) {
 ChunkResult scanChunk(text::LineReader& reader, std::int64_t mostLines) {
   ChunkResult chunk;
   LineCounts& counts = chunk.counts;
-  std::string_view line;
   std::string_view lastLine;
   try {
-    while (counts.linesProcessed < mostLines && reader.next(line)) {
-      ++counts.linesProcessed;
-      if (!chunk.startTimeText && isStartTimeLine(line)) chunk.startTimeText = startTimeTextOf(line);
-      dispatchLine(line, counts);
-      lastLine = line;
+    if (mostLines > 0) {
+      reader.forEachLine([&](std::string_view line) {
+        ++counts.linesProcessed;
+        if (!chunk.startTimeText && isStartTimeLine(line)) {
+          chunk.startTimeText = startTimeTextOf(line);
+        }
+        dispatchLine(line, counts);
+        lastLine = line;
+        return counts.linesProcessed < mostLines;
+      });
     }
     chunk.endsLog = reader.atEnd() && reader.endedAtCtrlZ();
     if (counts.linesProcessed > 0 && !chunk.startTimeText) {

@@ -65,6 +65,43 @@ class LineReader {
     }
   }
 
+  // Hands every line to `take(std::string_view line) -> bool`, in order, until the
+  // end or until `take` returns false. Each view stays valid until `take` returns,
+  // and the last one until the next read. The same lines as readTextLine gives, read
+  // faster: a line that lies whole in the buffer and ends at a plain CR (or CR LF)
+  // is cut out right there, with the reader's place kept in registers; any other
+  // line goes through readTextLine.
+  template <typename Take>
+  void forEachLine(Take&& take) {
+    for (;;) {
+      const char* position = position_;
+      std::size_t word = word_;
+      std::uint64_t pending = pending_;
+      for (;;) {
+        while (pending == 0 && word + 1 < words_) pending = masks_[++word];
+        if (pending == 0) break;
+        const char* const special =
+            data_ + word * kBytesPerMaskWord + static_cast<std::size_t>(std::countr_zero(pending));
+        if (*special != kCarriageReturn || (special != position && special[-1] == kLineFeed)) break;
+        const char* const next = special + 1;
+        if (next == end_ || next + 1 == end_) break;
+        pending &= pending - 1;
+        const std::string_view line(position, static_cast<std::size_t>(special - position));
+        position = *next == kLineFeed ? next + 1 : next;
+        if (!take(line)) {
+          position_ = position;
+          word_ = word;
+          pending_ = pending;
+          return;
+        }
+      }
+      position_ = position;
+      word_ = word;
+      pending_ = pending;
+      if (atEnd() || !take(readTextLine())) return;
+    }
+  }
+
   // `line`, the line that readTextLine returned last, as a string of its own: moved
   // out of the reader when the reader put it together (so a huge line is not
   // copied), else copied. The view is not valid afterwards.

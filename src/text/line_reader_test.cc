@@ -42,10 +42,31 @@ Lines readAll(LineReader& reader) {
   return lines;
 }
 
+// The lines by forEachLine, the last checked again after the end test: its view
+// must survive until the next read.
+Lines takeAll(LineReader& reader) {
+  Lines lines;
+  std::string_view previous;
+  reader.forEachLine([&](std::string_view line) {
+    lines.emplace_back(line);
+    previous = line;
+    return true;
+  });
+  EXPECT_TRUE(reader.atEnd());
+  if (!lines.empty()) {
+    EXPECT_EQ(lines.back(), previous) << "the last view changed";
+  }
+  return lines;
+}
+
+// The lines by readTextLine and, the same, by forEachLine.
 Lines linesOf(const std::string& bytes, std::size_t bufferSize, std::size_t longestRead = 0,
               SpecialByteMarker marker = bestSpecialByteMarker()) {
   LineReader reader(sourceOf(bytes, longestRead), bufferSize, marker);
-  return readAll(reader);
+  const Lines lines = readAll(reader);
+  LineReader taking(sourceOf(bytes, longestRead), bufferSize, marker);
+  EXPECT_EQ(lines, takeAll(taking)) << "forEachLine differs from readTextLine";
+  return lines;
 }
 
 struct Case {
