@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(editor.line().size() == before);
         break;
       case LineEditor::Outcome::finished:
-      case LineEditor::Outcome::interrupted: {
+      case LineEditor::Outcome::interrupted:
+      case LineEditor::Outcome::quit: {
         checkEcho(editor.line(), screen);
         const std::string typed = editor.line();
         check(editor.takeLine() == typed);

@@ -15,6 +15,7 @@ namespace {
 
 using console::testing::FakeKeyboard;
 using console::testing::FakeTerminal;
+using os::testing::entriesOf;
 using os::testing::ScratchWorkingDirectory;
 
 std::string fileBytes(const std::filesystem::path& path) {
@@ -128,15 +129,6 @@ class WatchingKeyboard final : public console::Keyboard {
   FakeKeyboard keys_;
 };
 
-// The names in the scratch directory: a temporary file left behind would show here.
-std::vector<std::string> entries(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST_F(SetupDialog, AStoppedDialogLeavesTheFormerFileAsItWas) {
   const std::filesystem::path file = directory.path() / "PNSCAN.CFG";
@@ -151,14 +143,14 @@ TEST_F(SetupDialog, AStoppedDialogLeavesTheFormerFileAsItWas) {
   EXPECT_FALSE(dataSlot.isOpen());
   EXPECT_EQ((std::vector<std::string>{former, former}), keyboard.seen);
   EXPECT_EQ(former, fileBytes(file));
-  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
 }
 
 TEST_F(SetupDialog, AStoppedDialogWithoutAFormerFileLeavesNone) {
   WatchingKeyboard keyboard(directory.path() / "PNSCAN.CFG");
   EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
   EXPECT_EQ((std::vector<std::string>{"<missing>", "<missing>"}), keyboard.seen);
-  EXPECT_TRUE(entries(directory.path()).empty());
+  EXPECT_TRUE(entriesOf(directory.path()).empty());
 }
 
 TEST_F(SetupDialog, EmptyAnswersWriteEmptyLines) {
@@ -177,7 +169,7 @@ TEST_F(SetupDialog, RaisesWhenTheFileCannotBeReplaced) {
     EXPECT_STREQ("cannot replace PNSCAN.CFG: Is a directory", failure.what());
   }
   EXPECT_EQ(2, keyboard.linesAsked);
-  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/statistics_text_fake.h"
 #include "text/failure.h"
 
 namespace pnscan::history {
@@ -90,18 +91,7 @@ TEST(DayOfTimeText, ReadsMonthDayYearWithTwoOrFourDigitYears) {
 }
 
 std::string statisticsText(std::string_view heading, std::string_view value = " 3") {
-  std::string text = std::string(heading) + "\r\n";
-  for (std::string_view label :
-       {"TOTAL ARCHIVES UNPACKED   ====> ", "TOTAL ARCHIVES DELETED    ====> ",
-        "TOTAL PKT's PROCESSED     ====> ", "TOTAL PKT's DELETED       ====> ",
-        "TOTAL NETMAIL MSG's SENT  ====> ", "TOTAL NETMAIL MSG's RCV'D ====> ",
-        "INBOUND ECHOMAIL MSG's    ====> ", "OUTBOUND ECHOMAIL MSG's   ====> ",
-        "DUPLICATES TRASHED        ====> ", "TOTAL ERRORS OCCURED      ====> ",
-        "FATAL ERRORS OCCURED      ====> "}) {
-    text.append(label).append(value).append("\r\n");
-  }
-  text.append(27, ' ').append("\r\n");
-  return text + "TOTAL LINES PROCESSED     ====>  236\r\n";
+  return testing::statisticsFileText(heading, value, " 236");
 }
 
 TEST(ReadDayRecord, TakesTheHeadingsTimesTheDayAndEveryFigure) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "history/statistics_text_fake.h"
+
 namespace pnscan::history {
 namespace {
 
@@ -23,17 +25,7 @@ TEST(IsStatisticsFileName, TwoDigitsUnderscoreTwoDigitsDotScn) {
 }
 
 std::string statisticsText(std::string_view from) {
-  std::string text = "TOTAL STATS FROM  " + std::string(from) + "  TO  \r\n";
-  for (std::string_view label :
-       {"TOTAL ARCHIVES UNPACKED   ====> ", "TOTAL ARCHIVES DELETED    ====> ",
-        "TOTAL PKT's PROCESSED     ====> ", "TOTAL PKT's DELETED       ====> ",
-        "TOTAL NETMAIL MSG's SENT  ====> ", "TOTAL NETMAIL MSG's RCV'D ====> ",
-        "INBOUND ECHOMAIL MSG's    ====> ", "OUTBOUND ECHOMAIL MSG's   ====> ",
-        "DUPLICATES TRASHED        ====> ", "TOTAL ERRORS OCCURED      ====> ",
-        "FATAL ERRORS OCCURED      ====> "}) {
-    text.append(label).append(" 0\r\n");
-  }
-  return text + std::string(27, ' ') + "\r\nTOTAL LINES PROCESSED     ====>  1\r\n";
+  return testing::statisticsFileText("TOTAL STATS FROM  " + std::string(from) + "  TO  ", " 0", " 1");
 }
 
 class Directory : public ::testing::Test {

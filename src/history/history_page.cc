@@ -21,14 +21,14 @@ struct Series {
   std::string_view colour;
 };
 
-struct ChartSpec {
+struct Chart {
   std::string_view id;
   std::string_view title;
   std::vector<Series> series;
 };
 
-const std::array<ChartSpec, 3>& charts() {
-  static const std::array<ChartSpec, 3> kCharts = {{
+const std::array<Chart, 3>& charts() {
+  static const std::array<Chart, 3> kCharts = {{
       {"echomail", "Echomail per day",
        {{kEchomailInbound, kLightGreen}, {kEchomailOutbound, kLightCyan}}},
       {"errors", "Errors per day", {{kErrors, kLightRed}}},
@@ -109,7 +109,7 @@ void appendAxes(std::string& svg, const std::vector<DayRecord>& days, double top
   svg += "</g>";
 }
 
-void appendLegend(std::string& svg, const ChartSpec& chart) {
+void appendLegend(std::string& svg, const Chart& chart) {
   svg += "<g class=\"legend\">";
   double x = kLeft;
   for (const Series& series : chart.series) {
@@ -123,7 +123,7 @@ void appendLegend(std::string& svg, const ChartSpec& chart) {
   svg += "</g>";
 }
 
-void appendBars(std::string& svg, const std::vector<DayRecord>& days, const ChartSpec& chart,
+void appendBars(std::string& svg, const std::vector<DayRecord>& days, const Chart& chart,
                 double top) {
   const double slot = kPlotWidth / static_cast<double>(days.size());
   const double barWidth = slot * 0.8 / static_cast<double>(chart.series.size());
@@ -144,7 +144,7 @@ void appendBars(std::string& svg, const std::vector<DayRecord>& days, const Char
   }
 }
 
-std::string chartSvg(const std::vector<DayRecord>& days, const ChartSpec& chart) {
+std::string chartSvg(const std::vector<DayRecord>& days, const Chart& chart) {
   double largest = 0;
   for (const DayRecord& day : days) {
     for (const Series& series : chart.series) {
@@ -202,7 +202,7 @@ std::string historyPage(const std::vector<DayRecord>& days) {
   page += "<h1>pnscan history: " + std::to_string(days.size()) + (days.size() == 1 ? " day" : " days");
   if (!days.empty()) page += ", " + isoDate(days.front().day) + " to " + isoDate(days.back().day);
   page += "</h1>\n" + tableHtml(days);
-  for (const ChartSpec& chart : charts()) page += chartSvg(days, chart);
+  for (const Chart& chart : charts()) page += chartSvg(days, chart);
   return page + "</body>\n</html>\n";
 }
 

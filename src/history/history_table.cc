@@ -39,11 +39,11 @@ constexpr std::array<ColumnGroup, 4> kColumnGroups = {{
     {"archives", 0}, {"packets", 2}, {"netmail", 4}, {"echomail", 6},
 }};
 
-struct ChartSpec {
+struct Chart {
   FigureIndex figure;
   int colour;
 };
-constexpr std::array<ChartSpec, 3> kCharts = {{
+constexpr std::array<Chart, 3> kCharts = {{
     {kEchomailInbound, kLightGreen}, {kEchomailOutbound, kLightCyan}, {kErrors, kLightRed},
 }};
 
@@ -227,7 +227,7 @@ std::string barOf(double value, double largest, std::size_t room) {
 }
 
 void drawChart(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days,
-               ChartSpec chart) {
+               Chart chart) {
   painter.cell(figureCaption(chart.figure), kWhite, layout.width(), false);
   painter.endLine();
   // Each bar is labelled with the figure as the table shows it, so that it fits too.
@@ -277,7 +277,7 @@ std::string historyText(const std::vector<DayRecord>& days, TextStyle style) {
   if (layout.width() > static_cast<std::size_t>(style.columns)) layout = layoutOf(days, true);
   Painter painter(style.colour, layout.width());
   drawTable(painter, layout, days);
-  for (const ChartSpec& chart : kCharts) {
+  for (const Chart& chart : kCharts) {
     painter.emptyLine();
     drawChart(painter, layout, days, chart);
   }

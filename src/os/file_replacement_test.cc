@@ -16,6 +16,7 @@
 namespace pnscan::os {
 namespace {
 
+using testing::entriesOf;
 using testing::ScratchWorkingDirectory;
 
 std::string fileBytes(const std::filesystem::path& path) {
@@ -25,14 +26,6 @@ std::string fileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-std::vector<std::string> entries(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t permissionsOf(const char* path) {
   struct stat info {};
@@ -47,7 +40,7 @@ TEST(ReplaceFile, WritesANewFileInTheUsualCreationMode) {
   ::umask(mask);
   EXPECT_EQ("a\r\nb\r\n", fileBytes("PNSCAN.CFG"));
   EXPECT_EQ(0640u, permissionsOf("PNSCAN.CFG"));
-  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
 }
 
 TEST(ReplaceFile, ReplacesAWholeFileAndKeepsItsPermissions) {
@@ -57,7 +50,7 @@ TEST(ReplaceFile, ReplacesAWholeFileAndKeepsItsPermissions) {
   replaceFile("PNSCAN.CFG", "new\r\nN\r\n");
   EXPECT_EQ("new\r\nN\r\n", fileBytes("PNSCAN.CFG"));
   EXPECT_EQ(0604u, permissionsOf("PNSCAN.CFG"));
-  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+  EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
 }
 
 TEST(ReplaceFile, ReplacesTheFileThatALinkPointsTo) {
@@ -68,7 +61,7 @@ TEST(ReplaceFile, ReplacesTheFileThatALinkPointsTo) {
   replaceFile("PNSCAN.CFG", "new\r\nN\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink("PNSCAN.CFG"));
   EXPECT_EQ("new\r\nN\r\n", fileBytes("etc/pnscan.cfg"));
-  EXPECT_EQ((std::vector<std::string>{"pnscan.cfg"}), entries("etc"));
+  EXPECT_EQ((std::vector<std::string>{"pnscan.cfg"}), entriesOf("etc"));
 }
 
 TEST(ReplaceFile, AFailureLeavesThePathAsItWasAndNoTemporaryFile) {
@@ -92,7 +85,7 @@ TEST(ReplaceFile, AFailureLeavesThePathAsItWasAndNoTemporaryFile) {
       EXPECT_STREQ(c.message, failure.what());
     }
     EXPECT_TRUE(std::filesystem::is_empty("PNSCAN.CFG"));
-    EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entries(directory.path()));
+    EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
   }
 }
 

@@ -1,13 +1,15 @@
 // Fakes of the system side for tests that drive a run in-process: a clock that
-// always tells the same date, and a scratch working directory for the files a run
-// opens by name.
+// always tells the same date, a scratch working directory for the files a run
+// opens by name, and the names a directory holds.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "os/clock.h"
 
@@ -45,5 +47,15 @@ class ScratchWorkingDirectory {
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };
+
+// The names in `directory`, sorted: a temporary file left behind shows here.
+inline std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace pnscan::os::testing
