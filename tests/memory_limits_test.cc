@@ -73,6 +73,32 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
   }
 }
 
+// No thread can be started (the user may run one process only): the log is scanned
+// whole on the run's own thread, as many chunks as it has, one after the other.
+TEST(MemoryLimits, ALogIsScannedOnOneThreadWhenNoMoreCanBeStarted) {
+  UnprivilegedCase unprivileged;
+  std::filesystem::permissions(unprivileged.run(), std::filesystem::perms::all);
+  const std::string pattern = "#  0012 msgs\r\n   UNPACKED MAIL ARCHIVE x\r\n   Tossing\r\n";
+  constexpr std::size_t kTimes = 1'000'000;  // 56 MB: several chunks
+  writePattern(unprivileged.run() / "pn.log", pattern, kTimes);
+  unprivileged.writeShared(unprivileged.run() / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+  std::vector<std::string> launcher = unprivilegedLauncher();
+  launcher.insert(launcher.end(), {"/usr/bin/prlimit", "--nproc=1", "--"});
+
+  const RunResult result = runPnscan(unprivileged.run(), {.arguments = {"B"},
+                                                          .binary = unprivileged.binary(),
+                                                          .launcher = launcher});
+
+  ASSERT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ("", result.errors);
+  const std::vector<std::string> lines =
+      linesOf(readFileBytes(unprivileged.run() / todaysFileName(".scn")));
+  ASSERT_EQ(14u, lines.size());
+  EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  1000000", lines[1]);
+  EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  12000000", lines[7]);
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  3000000", lines[13]);
+}
+
 // 200 MB without a line end are one line, the start time text of the heading: under a
 // limit of 250,000 KiB (1.28 times the line) the run holds it once, on the screen and
 // in MM_DD.scn alike, and writes the same file as without a limit.

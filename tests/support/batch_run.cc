@@ -111,7 +111,7 @@ void UnprivilegedCase::writeShared(const std::filesystem::path& path,
 
 RunResult UnprivilegedCase::batchRun() const {
   return runPnscan(run(), {.arguments = {"B"},
-                           .binary = (scratch_ / "pnscan").string(),
+                           .binary = binary(),
                            .launcher = unprivilegedLauncher()});
 }
 

@@ -44,6 +44,8 @@ class UnprivilegedCase {
   UnprivilegedCase();
 
   std::filesystem::path run() const { return scratch_ / "run"; }
+  // The copy of the binary that the unprivileged user runs.
+  std::string binary() const { return (scratch_ / "pnscan").string(); }
 
   // Writes a file that the unprivileged user may write too.
   void writeShared(const std::filesystem::path& path, const std::string& bytes) const;
