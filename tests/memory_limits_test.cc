@@ -22,7 +22,8 @@ std::vector<std::string> addressSpaceLimit(std::size_t kibibytes) {
   return {"/bin/sh", "-c", "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\""};
 }
 
-// The sanitizers reserve terabytes of address space for their shadow memory.
+// The sanitizers reserve terabytes of address space for their shadow memory, and
+// their leak check runs in a thread of its own.
 bool sanitized() {
 #ifdef PNSCAN_SANITIZED
   return true;
@@ -76,6 +77,7 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
 // No thread can be started (the user may run one process only): the log is scanned
 // whole on the run's own thread, as many chunks as it has, one after the other.
 TEST(MemoryLimits, ALogIsScannedOnOneThreadWhenNoMoreCanBeStarted) {
+  if (sanitized()) GTEST_SKIP() << "the leak check starts a thread of its own at the end";
   UnprivilegedCase unprivileged;
   std::filesystem::permissions(unprivileged.run(), std::filesystem::perms::all);
   const std::string pattern = "#  0012 msgs\r\n   UNPACKED MAIL ARCHIVE x\r\n   Tossing\r\n";
