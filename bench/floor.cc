@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -49,14 +50,23 @@ std::uint64_t countCarriageReturns(const char* data, std::size_t size) {
   return countCarriageReturnsPlain(data, size);
 }
 
+// The block starts on a page boundary: on some processors the kernel copies file
+// pages into a buffer a few bytes past a page start (where a plain allocation of
+// this size begins) at a third of the speed, and the floor would be no floor.
+struct PageAlignedBlock {
+  static constexpr std::align_val_t kAlignment{4096};
+  char* data = static_cast<char*>(::operator new(kBlockSize, kAlignment));
+  ~PageAlignedBlock() { ::operator delete(data, kAlignment); }
+};
+
 std::uint64_t countBlocks(int descriptor, unsigned thread, unsigned threads) {
-  std::vector<char> block(kBlockSize);
+  const PageAlignedBlock block;
   std::uint64_t count = 0;
   for (std::uint64_t index = thread;; index += threads) {
-    const ssize_t got = pread(descriptor, block.data(), kBlockSize,
+    const ssize_t got = pread(descriptor, block.data, kBlockSize,
                               static_cast<off_t>(index * kBlockSize));
     if (got <= 0) return count;
-    count += countCarriageReturns(block.data(), static_cast<std::size_t>(got));
+    count += countCarriageReturns(block.data, static_cast<std::size_t>(got));
   }
 }
 
