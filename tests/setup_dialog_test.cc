@@ -67,19 +67,21 @@ TEST(SetupThroughAPipe, InputThatEndsBeforeBothAnswersLeavesTheFormerConfigurati
   }
 }
 
+// Configurations that cannot be read: none, an empty file, a single line.
+struct UnreadableConfiguration {
+  const char* what;
+  std::optional<std::string> configuration;
+};
+const UnreadableConfiguration kUnreadableConfigurations[] = {
+    {"missing", std::nullopt},
+    {"empty", ""},
+    {"one line", "pn.log\r\n"},
+};
+
 // Under a scheduler nobody can answer the dialog: the one line on standard error
 // names the file, the directory it was looked for in, and the way out.
 TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
-  struct Case {
-    const char* what;
-    std::optional<std::string> configuration;
-  };
-  const Case cases[] = {
-      {"missing", std::nullopt},
-      {"empty", ""},
-      {"one line", "pn.log\r\n"},
-  };
-  for (const Case& c : cases) {
+  for (const UnreadableConfiguration& c : kUnreadableConfigurations) {
     SCOPED_TRACE(c.what);
     ScratchDirectory directory;
     std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
@@ -114,16 +116,7 @@ TEST(SetupThroughAPipe, TheNextRunUsesTheNewConfiguration) {
 }
 
 TEST(SetupThroughAPipe, AConfigurationThatCannotBeReadLeadsIntoTheDialogWithoutAScan) {
-  struct Case {
-    const char* what;
-    std::optional<std::string> configuration;
-  };
-  const Case cases[] = {
-      {"missing", std::nullopt},
-      {"empty", ""},
-      {"one line", "pn.log\r\n"},
-  };
-  for (const Case& c : cases) {
+  for (const UnreadableConfiguration& c : kUnreadableConfigurations) {
     SCOPED_TRACE(c.what);
     ScratchDirectory directory;
     std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
