@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -302,9 +303,17 @@ bool hasStopped(pid_t pid) {
   return end != std::string::npos && text.compare(end, 3, ") T") == 0;
 }
 
+// How many bytes the day's file at `day` holds; 0 when there is none yet.
+std::uint64_t copiedSoFar(const fs::path& day) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(day, error);
+  return error ? 0 : size;
+}
+
 // MM_DD.log is removed while a large log is copied into it: the log must not be
 // deleted, since no file would then hold its bytes. The run is stopped while the copy
-// is visibly unfinished, so that the remove surely comes before the rotation's check.
+// is visibly under way (a day's file removed before the copy starts is just made anew),
+// so that the remove surely comes before the rotation's check.
 TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
   std::string log;
   const std::string line = "Error while tossing a packet\r\n";
@@ -318,14 +327,15 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
     writeFileBytes(directory / "pn.log", log);
     PtySession session(directory.path(), {.arguments = {"B"}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(day) && std::chrono::steady_clock::now() < deadline) {
+    while (copiedSoFar(day) == 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     session.sendSignal(SIGSTOP);
     while (!hasStopped(session.pid()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
-    const bool caught = fs::exists(day) && fs::file_size(day) < log.size();
+    const std::uint64_t copied = copiedSoFar(day);
+    const bool caught = copied > 0 && copied < log.size();
     if (caught) fs::remove(day);
     session.sendSignal(SIGCONT);
     const int status = session.waitForExit(std::chrono::seconds(60));
