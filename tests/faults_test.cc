@@ -431,9 +431,9 @@ TEST(Faults, SignalDuringTheDialogLeavesTheFormerConfiguration) {
       writeConfiguration(directory.path(), "old.log", "Y");
 
       PtySession session(directory.path(), {.arguments = {"C"}});
-        ASSERT_TRUE(session.waitForOutput("==> "));
+      ASSERT_TRUE(session.waitForOutput("==> "));
       if (secondQuestion) {
-        session.send("pn.log\r");
+        session.type("pn.log\r");
         ASSERT_TRUE(session.waitForOutput("Y or N ===> "));
       }
       // The line editor has the terminal in raw mode while it waits for the answer; the

@@ -158,7 +158,7 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
   EXPECT_FALSE(std::filesystem::exists(directory / "PNSCAN.CFG"));  // written only at the end
-  session.send("/srv/fido/pn.log");
+  session.type("/srv/fido/pn.log");
   ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
     return rowStartsWith(screen, 18, 20, "==> /srv/fido/pn.log");
   }));
@@ -176,7 +176,7 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
     EXPECT_EQ(40, screen.cursorColumn());
   });
 
-  session.send("\r");
+  session.type("\r");
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 16, 20, " Y or N ===> "); }));
   session.inspectScreen([](const VtermScreen& screen) {
@@ -197,7 +197,7 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
     EXPECT_EQ(33, screen.cursorColumn());
   });
 
-  session.send("y\r");
+  session.type("y\r");
   EXPECT_EQ(0, session.waitForExit());
   EXPECT_EQ("", session.errors());
   EXPECT_EQ("/srv/fido/pn.log\r\ny\r\n", readFileBytes(directory / "PNSCAN.CFG"));
@@ -213,7 +213,7 @@ TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
 
-  session.send("old,new\r");
+  session.type("old,new\r");
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 20, 1, "==> "); }));
   session.inspectScreen([](const VtermScreen& screen) {
@@ -224,17 +224,17 @@ TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {
     EXPECT_EQ(5, screen.cursorColumn());
   });
 
-  session.send("pn.log\r");
+  session.type("pn.log\r");
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 16, 20, " Y or N ===> "); }));
-  session.send("\"Y\"x\r");
+  session.type("\"Y\"x\r");
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 1, " Y or N ===> "); }));
   session.inspectScreen([](const VtermScreen& screen) {
     expectText(screen, 17, 1, "Redo from start", kLightCyan);
     expectText(screen, 18, 1, " Y or N ===> ", kLightCyan);
   });
-  session.send("N\r");
+  session.type("N\r");
 
   EXPECT_EQ(0, session.waitForExit());
   EXPECT_EQ("pn.log\r\nN\r\n", readFileBytes(directory / "PNSCAN.CFG"));
@@ -245,18 +245,17 @@ TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
   PtySession session(directory.path(), {.arguments = {"C"}});
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
-  ASSERT_TRUE(session.waitForRawMode());
 
-  session.send("pn.lgo\x7f\x7f" "og");
+  session.type("pn.lgo\x7f\x7f" "og");
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> pn.log "); }));
-  session.send("\r");
+  session.type("\r");
   ASSERT_TRUE(session.waitForOutput(" Y or N ===> "));
   const std::size_t before = session.output().size();
   // 255 characters fill the line; the 256th is refused with the bell.
-  session.send(std::string(255, 'N') + "X");
+  session.type(std::string(255, 'N') + "X");
   ASSERT_TRUE(session.waitForOutput("\a", kPtyTimeout, before));
-  session.send("\x7f\x7f\r");
+  session.type("\x7f\x7f\r");
 
   EXPECT_EQ(0, session.waitForExit());
   EXPECT_EQ("pn.log\r\n" + std::string(253, 'N') + "\r\n", readFileBytes(directory / "PNSCAN.CFG"));
@@ -284,16 +283,15 @@ TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
     PtySession session(directory.path(), {.arguments = {"C"}});
     ASSERT_TRUE(session.waitForScreen(
         [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
-    ASSERT_TRUE(session.waitForRawMode());
     for (const std::string& burst : c.bursts) {
       if (&burst != &c.bursts.front()) {
         // Longer than a terminal takes between the bytes of one key's sequence.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
       }
-      session.send(burst);
+      session.type(burst);
     }
     ASSERT_TRUE(session.waitForOutput(" Y or N ===> "));
-    session.send("N\r");
+    session.type("N\r");
 
     EXPECT_EQ(0, session.waitForExit());
     EXPECT_EQ(c.answer + "\r\nN\r\n", readFileBytes(directory / "PNSCAN.CFG"));

@@ -160,6 +160,11 @@ void PtySession::send(std::string_view keys) {
   }
 }
 
+void PtySession::type(std::string_view keys) {
+  if (!waitForRawMode()) throw std::runtime_error("the terminal never left its normal mode");
+  send(keys);
+}
+
 void PtySession::sendSignal(int signal) { ::kill(child_, signal); }
 
 bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds timeout,

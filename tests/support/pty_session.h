@@ -60,6 +60,10 @@ class PtySession {
   // Writes `keys` to the terminal as typed (Enter is "\r"; the terminal's line
   // discipline does what it is set to do with them, echo included).
   void send(std::string_view keys);
+  // Types `keys` into pnscan's line editor: waits until the terminal is in raw mode
+  // (set just after the prompt is shown), so that the terminal neither echoes nor
+  // edits them, then sends them. Throws std::runtime_error when raw mode never comes.
+  void type(std::string_view keys);
   // Sends a signal to the process.
   void sendSignal(int signal);
 
