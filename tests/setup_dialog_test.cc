@@ -159,8 +159,9 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
   EXPECT_FALSE(std::filesystem::exists(directory / "PNSCAN.CFG"));  // written only at the end
   session.type("/srv/fido/pn.log");
+  // The cursor is placed last, once the screen is drawn.
   ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
-    return rowStartsWith(screen, 18, 20, "==> /srv/fido/pn.log");
+    return rowStartsWith(screen, 18, 20, "==> /srv/fido/pn.log") && screen.cursorColumn() == 40;
   }));
   session.inspectScreen([](const VtermScreen& screen) {
     EXPECT_EQ("14:                    I will make a config file for you ....\n"
@@ -177,8 +178,9 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
   });
 
   session.type("\r");
-  ASSERT_TRUE(session.waitForScreen(
-      [](const VtermScreen& screen) { return rowStartsWith(screen, 16, 20, " Y or N ===> "); }));
+  ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
+    return rowStartsWith(screen, 16, 20, " Y or N ===> ") && screen.cursorRow() == 16;
+  }));
   session.inspectScreen([](const VtermScreen& screen) {
     EXPECT_EQ("11:                    If ran as an event, do you wish to rename\n"
               "12:                    the log file , Saves Lots of time !!!!!!\n"
@@ -214,8 +216,9 @@ TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
 
   session.type("old,new\r");
-  ASSERT_TRUE(session.waitForScreen(
-      [](const VtermScreen& screen) { return rowStartsWith(screen, 20, 1, "==> "); }));
+  ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
+    return rowStartsWith(screen, 20, 1, "==> ") && screen.cursorRow() == 20;
+  }));
   session.inspectScreen([](const VtermScreen& screen) {
     expectText(screen, 18, 20, "==> old,new", kWhite);
     expectText(screen, 19, 1, "Redo from start", kWhite);
