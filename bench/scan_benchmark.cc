@@ -83,6 +83,24 @@ BENCHMARK(BM_LineReader)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond);
 
+// Every line through forEachLine, with nothing done with it but counting: the
+// reader's own share of a scan.
+void BM_ForEachLine(benchmark::State& state) {
+  const std::string& log = benchmarkLog();
+  std::uint64_t lines = 0;
+  for (auto _ : state) {
+    LineReader reader(memorySource(log));
+    lines = 0;
+    reader.forEachLine([&lines](std::string_view line) {
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+      return true;
+    });
+  }
+  setThroughput(state, log.size(), lines);
+}
+BENCHMARK(BM_ForEachLine)->Unit(benchmark::kMillisecond);
+
 void BM_ReferenceLineReader(benchmark::State& state) {
   const std::string_view log(benchmarkLog().data(), 8 << 20);
   std::size_t lines = 0;
