@@ -86,10 +86,18 @@ constexpr std::string_view kDuplicateMarker = "DUP";
 constexpr long kFirstDuplicateColumn = 6;
 constexpr long kLastDuplicateColumn = 11;
 
+// `marker` (upper case), in any case, in a window of its length that starts in one of
+// columns `first` to `last` and lies whole in the line. Most windows differ in their
+// first byte.
 bool hasMarker(std::string_view line, std::string_view marker, long first, long last) {
-  const auto length = static_cast<long>(marker.size());
+  const auto lead = static_cast<unsigned char>(marker.front());
   for (long column = first; column <= last; ++column) {
-    if (equalsUpperCased(substring(line, column, length), marker)) return true;
+    const auto start = static_cast<std::size_t>(column - 1);
+    if (start + marker.size() > line.size()) return false;  // and so is every later one
+    if (text::upperCaseByte(static_cast<unsigned char>(line[start])) == lead &&
+        equalsUpperCased(line.substr(start, marker.size()), marker)) {
+      return true;
+    }
   }
   return false;
 }

@@ -60,11 +60,8 @@ void scanFrontToBack(const LogSource& log, ChunkMerge& merge, std::int64_t lines
 
 }  // namespace
 
-// Most lines are turned away by their first byte.
-bool isStartTimeLine(std::string_view line) {
-  const auto first = static_cast<unsigned char>(line.empty() ? '\0' : line.front());
-  return text::upperCaseByte(first) == kStartTimeKeyword.front() &&
-         text::equalsUpperCased(text::substring(line, 1, 10), kStartTimeKeyword);
+bool continuesAsStartTime(std::string_view line) {
+  return text::equalsUpperCased(text::substring(line, 2, 9), kStartTimeKeyword.substr(1));
 }
 
 std::string startTimeTextOf(std::string_view line) {
@@ -88,7 +85,8 @@ ChunkResult scanChunk(text::LineReader& reader, std::int64_t mostLines) {
   std::string_view lastLine;
   try {
     if (mostLines > 0) {
-      reader.forEachLine([&](std::string_view line) {
+      // Inlined into both of the reader's calls: this is the loop of the whole scan.
+      reader.forEachLine([&](std::string_view line) __attribute__((always_inline)) {
         ++counts.linesProcessed;
         if (!chunk.startTimeText && isStartTimeLine(line)) {
           chunk.startTimeText = startTimeTextOf(line);

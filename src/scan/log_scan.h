@@ -81,8 +81,15 @@ class ChunkMerge {
   std::optional<std::string> lastLine_;
 };
 
-// Whether columns 1 to 10 read "START TIME", in any case.
-bool isStartTimeLine(std::string_view line);
+// Whether columns 2 to 10 read "TART TIME", in any case.
+bool continuesAsStartTime(std::string_view line);
+
+// Whether columns 1 to 10 read "START TIME", in any case. Most lines are turned away
+// by their first byte, here where the scan's loop can see it.
+inline bool isStartTimeLine(std::string_view line) {
+  return !line.empty() && (line.front() == 'S' || line.front() == 's') &&
+         continuesAsStartTime(line);
+}
 // The start time text of such a line: columns 14 to 30, upper-cased.
 std::string startTimeTextOf(std::string_view line);
 
