@@ -7,12 +7,18 @@
 #include "console/code_page_437.h"
 #include "console/screen_renderer.h"
 #include "history/history_export.h"
+#include "screen/text_screen.h"
 
 namespace pnscan::history {
 namespace {
 
-constexpr int kWhite = 15, kYellow = 14, kLightCyan = 11, kLightGreen = 10, kLightRed = 12;
-constexpr int kBlue = 1;
+using screen::kBlue;
+using screen::kLightCyan;
+using screen::kLightGreen;
+using screen::kLightRed;
+using screen::kWhite;
+using screen::kYellow;
+
 constexpr std::size_t kShortWidth = 4;
 constexpr std::size_t kShortTimeWidth = 5;  // "HH:MM"
 constexpr std::size_t kLongestSpan = 35;
@@ -41,7 +47,7 @@ constexpr std::array<ColumnGroup, 4> kColumnGroups = {{
 
 struct Chart {
   FigureIndex figure;
-  int colour;
+  screen::Colour colour;
 };
 constexpr std::array<Chart, 3> kCharts = {{
     {kEchomailInbound, kLightGreen}, {kEchomailOutbound, kLightCyan}, {kErrors, kLightRed},
