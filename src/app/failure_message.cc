@@ -3,14 +3,12 @@
 #include <cstddef>
 #include <new>
 
+#include "text/text_rules.h"
+
 namespace pnscan::app {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-bool isContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
-  return byte >= low && byte <= high;
-}
 
 // The length of the well-formed UTF-8 sequence of two to four bytes that starts at
 // `at`, or 0 when none does (the table of well-formed byte sequences of Unicode).
@@ -19,24 +17,18 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
     return index < text.size() ? static_cast<unsigned char>(text[index]) : 0;
   };
   const unsigned char lead = byteAt(at);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (!isContinuation(byteAt(at + 1), low, high)) return 0;
+  const std::size_t length = text::utf8SequenceLength(lead);
+  if (length == 0) return 0;
+  // The range of the byte after the lead, narrower after four leads: no overlong
+  // forms, no surrogates, nothing past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (byteAt(at + 1) < low || byteAt(at + 1) > high) return 0;
   for (std::size_t index = at + 2; index < at + length; ++index) {
-    if (!isContinuation(byteAt(index))) return 0;
+    if (!text::isUtf8Continuation(byteAt(index))) return 0;
   }
   return length;
 }

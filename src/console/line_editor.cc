@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/text_rules.h"
+
 namespace pnscan::console {
 namespace {
 
@@ -21,27 +23,17 @@ bool endsSequence(unsigned char byte) { return byte >= 64 && byte <= 126; }
 
 bool isCharacter(unsigned char byte) { return byte == kTab || (byte >= 32 && byte != kDelete); }
 
-bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// How many bytes the UTF-8 character that `lead` starts has; 0 when it starts none.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // The bytes of the last character of `line`: a whole UTF-8 character when the line
 // ends in one, else the last byte alone (a line may hold any bytes).
 std::size_t lastCharacterLength(const std::string& line) {
   std::size_t continuations = 0;
   while (continuations < 3 && continuations < line.size() &&
-         isContinuationByte(static_cast<unsigned char>(line[line.size() - 1 - continuations]))) {
+         text::isUtf8Continuation(static_cast<unsigned char>(line[line.size() - 1 - continuations]))) {
     ++continuations;
   }
   if (continuations == 0 || continuations == line.size()) return 1;
   const auto lead = static_cast<unsigned char>(line[line.size() - 1 - continuations]);
-  return sequenceLength(lead) == continuations + 1 ? continuations + 1 : 1;
+  return text::utf8SequenceLength(lead) == continuations + 1 ? continuations + 1 : 1;
 }
 
 }  // namespace

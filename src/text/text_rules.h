@@ -1,8 +1,10 @@
 // The byte-text and number rules every module shares: column cuts, upper-casing
 // of a to z only, digit bytes, the two print forms of a number, the month-day-year
-// date text and the CR LF line end of written files.
+// date text, the CR LF line end of written files, and the shape of UTF-8 characters
+// in the texts that meet a terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +23,18 @@ std::string upperCase(std::string_view line);
 
 constexpr unsigned char upperCaseByte(unsigned char byte) {
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte;
+}
+
+// Whether `byte` continues a UTF-8 character (10xxxxxx).
+constexpr bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// How many bytes the UTF-8 character that `lead` begins has: 2 to 4, or 0 when no
+// character of two bytes or more begins with it (ASCII, continuation and unused bytes).
+constexpr std::size_t utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
 }
 
 // True when `window` upper-cased equals `upperPhrase` byte for byte (lengths included).
