@@ -9,8 +9,6 @@
 namespace pnscan::scan {
 namespace {
 
-constexpr std::string_view kStartTimeKeyword = "START TIME";
-
 // Upper-cased where it stands: the last line may be very long.
 std::string upperCasedInPlace(std::string line) {
   for (char& byte : line) {
@@ -59,10 +57,6 @@ void scanFrontToBack(const LogSource& log, ChunkMerge& merge, std::int64_t lines
 }
 
 }  // namespace
-
-bool continuesAsStartTime(std::string_view line) {
-  return text::equalsUpperCased(text::substring(line, 2, 9), kStartTimeKeyword.substr(1));
-}
 
 std::string startTimeTextOf(std::string_view line) {
   return text::upperCase(text::substring(line, 14, 17));

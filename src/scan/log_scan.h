@@ -18,6 +18,7 @@
 #include "scan/line_handlers.h"
 #include "scan/run_statistics.h"
 #include "text/line_reader.h"
+#include "text/text_rules.h"
 
 namespace pnscan::scan {
 
@@ -81,14 +82,14 @@ class ChunkMerge {
   std::optional<std::string> lastLine_;
 };
 
-// Whether columns 2 to 10 read "TART TIME", in any case.
-bool continuesAsStartTime(std::string_view line);
+inline constexpr std::string_view kStartTimeKeyword = "START TIME";
 
 // Whether columns 1 to 10 read "START TIME", in any case. Most lines are turned away
 // by their first byte, here where the scan's loop can see it.
 inline bool isStartTimeLine(std::string_view line) {
-  return !line.empty() && (line.front() == 'S' || line.front() == 's') &&
-         continuesAsStartTime(line);
+  return !line.empty() &&
+         text::upperCaseByte(static_cast<unsigned char>(line.front())) == kStartTimeKeyword[0] &&
+         text::equalsUpperCased(text::substring(line, 1, 10), kStartTimeKeyword);
 }
 // The start time text of such a line: columns 14 to 30, upper-cased.
 std::string startTimeTextOf(std::string_view line);
