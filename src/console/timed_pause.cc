@@ -4,14 +4,14 @@
 #include <string_view>
 #include <thread>
 
+#include "text/text_rules.h"
+
 namespace pnscan::console {
 namespace {
 
 // Longer asks are cut to this: a day is more than anyone reads a report for, and it
 // keeps the length far from what a count of nanoseconds can hold.
 constexpr std::chrono::hours kLongestPause{24};
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -24,10 +24,10 @@ std::optional<std::chrono::nanoseconds> pauseLength(const char* value) {
       point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
   for (char c : whole) {
-    if (!isDigit(c)) return std::nullopt;
+    if (!text::isDigitByte(c)) return std::nullopt;
   }
   for (char c : fraction) {
-    if (!isDigit(c)) return std::nullopt;
+    if (!text::isDigitByte(c)) return std::nullopt;
   }
   // Whole seconds digit by digit, stopping once past the longest pause.
   const std::int64_t longest = std::chrono::seconds(kLongestPause).count();
@@ -42,7 +42,8 @@ std::optional<std::chrono::nanoseconds> pauseLength(const char* value) {
     nanoseconds += (c - '0') * scale;
     scale /= 10;
   }
-  const std::chrono::nanoseconds length = std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
+  const std::chrono::nanoseconds length =
+      std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
   return std::min<std::chrono::nanoseconds>(length, kLongestPause);
 }
 
