@@ -70,9 +70,9 @@ ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
 
   // Only now, with both answers in, is the former configuration replaced: a dialog
   // that is broken off leaves it as it was.
-  os::replaceFile(std::string(kSettingsFileName),
-                        settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
-                            std::string(text::kLineEnd));
+  os::replaceFile(std::string(kSettingsFileName), settings.logPath + std::string(text::kLineEnd) +
+                                                      settings.rotateAnswer +
+                                                      std::string(text::kLineEnd));
   return settings;
 }
 

@@ -77,6 +77,17 @@ bool isSymbolicLink(const std::string& path) {
 
 }  // namespace
 
+void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwSystemFailure("write", path, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
 std::optional<FileStatus> statusOf(const std::string& path) { return statusThrough(::stat, path); }
 
 std::optional<FileStatus> linkStatusOf(const std::string& path) {
@@ -110,8 +121,9 @@ File File::open(const std::string& path, int flags, std::uint32_t newPermissions
 
 // Opens without waiting (O_NONBLOCK, which a regular file ignores), so that a FIFO or
 // a device at the path cannot hold the run, nor a terminal become the run's own
-// (O_NOCTTY), and keeps the file only when it is a regular one. An existing file is opened as it is; a missing one is made with O_EXCL,
-// which never follows a link, so that created() is sure.
+// (O_NOCTTY), and keeps the file only when it is a regular one. An existing file is
+// opened as it is; a missing one is made with O_EXCL, which never follows a link, so
+// that created() is sure.
 File File::openRegular(const std::string& path, int flags, std::uint32_t newPermissions) {
   flags |= O_NONBLOCK | O_NOCTTY;
   int descriptor = -1;
@@ -197,16 +209,7 @@ bool File::readsAtAnyOffset() const {
   return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
 }
 
-void File::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throwSystemFailure("write", path_, errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
+void File::write(std::string_view bytes) { writeAll(descriptor_, bytes, path_); }
 
 void File::sync() {
   if (::fsync(descriptor_) != 0) throwSystemFailure("sync", path_, errno);

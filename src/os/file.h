@@ -34,6 +34,10 @@ struct FileStatus {
   }
 };
 
+// Writes every byte of `bytes` to `descriptor`, retrying short and interrupted
+// writes; raises the run's Failure "cannot write <path>: ..." when one fails.
+void writeAll(int descriptor, std::string_view bytes, std::string_view path);
+
 // The status of the file at `path`; nothing when there is no such file.
 std::optional<FileStatus> statusOf(const std::string& path);
 // The same for the name itself: a symbolic link at `path` is not followed.

@@ -52,15 +52,6 @@ class TemporaryFile {
 
   int descriptor() const { return descriptor_; }
 
-  void writeAll(std::string_view bytes, const std::string& shownName) {
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(descriptor_, bytes.data(), bytes.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throwSystemFailure("write", shownName, errno);
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
-
   // Syncs and closes the file, then renames it to `target`.
   void commit(const std::string& target, const std::string& shownName) {
     if (::fsync(descriptor_) != 0) throwSystemFailure("sync", shownName, errno);
@@ -114,7 +105,7 @@ void replaceFile(const std::string& path, std::string_view bytes) {
     HeldSignals held;
     TemporaryFile temporary(target, path);
     takeOverAttributes(temporary.descriptor(), former, path);
-    temporary.writeAll(bytes, path);
+    writeAll(temporary.descriptor(), bytes, path);
     temporary.commit(target, path);
   }
   syncDirectory(directoryOf(target));
