@@ -104,7 +104,7 @@ std::string directoryOf(const std::string& path) {
 }
 
 void syncDirectory(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = openDescriptor(path, O_RDONLY | O_DIRECTORY, 0);
   if (descriptor < 0) throwSystemFailure("open", path, errno);
   const int result = ::fsync(descriptor);
   const int error = errno;
