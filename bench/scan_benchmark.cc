@@ -83,23 +83,22 @@ BENCHMARK(BM_LineReader)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond);
 
-// Every line through forEachLine, with nothing done with it but counting: the
-// reader's own share of a scan.
-void BM_ForEachLine(benchmark::State& state) {
+// Every line through forEachSievedLine, with a sieve that passes none: the reader's
+// own share of a scan, the lines cut out, counted and put through the sieve.
+void BM_ForEachSievedLine(benchmark::State& state) {
   const std::string& log = benchmarkLog();
-  std::uint64_t lines = 0;
+  std::int64_t lines = 0;
   for (auto _ : state) {
     LineReader reader(memorySource(log));
     lines = 0;
-    reader.forEachLine([&lines](std::string_view line) {
-      benchmark::DoNotOptimize(line.data());
-      ++lines;
-      return true;
-    });
+    const auto take = [](std::string_view line) { benchmark::DoNotOptimize(line.data()); };
+    if (!reader.atEnd()) {
+      benchmark::DoNotOptimize(reader.forEachSievedLine(SieveTables{}, INT64_MAX, lines, take, take));
+    }
   }
-  setThroughput(state, log.size(), lines);
+  setThroughput(state, log.size(), static_cast<std::size_t>(lines));
 }
-BENCHMARK(BM_ForEachLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForEachSievedLine)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceLineReader(benchmark::State& state) {
   const std::string_view log(benchmarkLog().data(), 8 << 20);

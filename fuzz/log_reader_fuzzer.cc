@@ -1,5 +1,5 @@
 // The log reader on any bytes: the line reader, line by line and through
-// forEachLine, with each special-byte marker this CPU runs, through buffers of any
+// forEachSievedLine, with each special-byte marker this CPU runs, through buffers of any
 // size and reads of any length, so that buffer ends fall at every place, and the
 // scan of the log front to back and in chunks of any size on one or more threads.
 // No crash and no undefined behaviour; the same lines as the plain byte-by-byte
@@ -122,15 +122,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(index == expectedLines.size());
     check(reader.atEnd());
 
+    // Through a sieve that passes every line, in stretches of a few lines.
+    pnscan::text::SieveTables passingAll;
+    passingAll.firstBytes.fill(true);
     LineReader taking(ChoppedSource(log, seed), bufferSize, marker.marker);
     index = 0;
-    taking.forEachLine([&](std::string_view taken) {
-      check(index < expectedLines.size() && taken == expectedLines[index]);
-      ++index;
-      return true;
-    });
+    std::int64_t count = 0;
+    while (!taking.atEnd()) {
+      const std::string_view last = taking.forEachSievedLine(
+          passingAll, count + linesPerReport, count,
+          [&](std::string_view taken) {
+            check(index < expectedLines.size() && taken == expectedLines[index]);
+            ++index;
+          },
+          [](std::string_view) { check(false); });
+      check(count == static_cast<std::int64_t>(index) && last == expectedLines[index - 1]);
+    }
     check(index == expectedLines.size());
-    check(taking.atEnd());
   }
 
   const RunStatistics expected = pnscan::scan::referenceScan(log);

@@ -13,8 +13,7 @@ namespace {
 using text::equalsUpperCased;
 using text::substring;
 
-constexpr long kPhraseColumn = 4;
-constexpr long kPhraseLength = 21;
+constexpr std::size_t kPhraseLength = 21;
 
 struct ArchivePacketPhrase {
   std::string_view phrase;

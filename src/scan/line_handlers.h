@@ -30,8 +30,14 @@ struct LineCounts {
   bool operator==(const LineCounts&) const = default;
 };
 
-// All the rules for one line, in their order, for a line whose first byte is one
-// that a rule looks for: "E", "S", "!" or "#".
+// The bytes the rules look at first: column 1 of a marked line, and the first byte of
+// a phrase at column 4, in either case. A line with neither is counted, and no more.
+inline constexpr std::string_view kMarkedFirstBytes = "ES!#";
+inline constexpr std::size_t kPhraseColumn = 4;
+inline constexpr std::string_view kPhraseFirstBytes = "UDSuds";
+
+// All the rules for one line, in their order, as its first byte chooses them: a line
+// that begins with none of "E", "S", "!" and "#" meets the phrase rule alone.
 void dispatchMarkedLine(std::string_view currentLine, LineCounts& counts);
 
 // Lines whose column 1 is not "#": one of the four 21-byte phrases at column 4.

@@ -9,6 +9,14 @@
 namespace pnscan::scan {
 namespace {
 
+// The lines the scan must look at: those a rule may take, and those the START TIME
+// test may, whose first byte is S in either case. A line that passes by its first
+// byte goes through all the rules; one that passes by its phrase byte alone, only
+// through the phrase rule, the only one that can take it.
+constexpr text::SieveTables kScanSieve = text::sieveTablesOf(
+    {.firstBytes = "ES!#s", .columnBytes = kPhraseFirstBytes, .column = kPhraseColumn});
+static_assert(kMarkedFirstBytes == "ES!#");
+
 // Upper-cased where it stands: the last line may be very long.
 std::string upperCasedInPlace(std::string line) {
   for (char& byte : line) {
@@ -76,19 +84,21 @@ float addedOneByOne(float total, std::int64_t count) {
 ChunkResult scanChunk(text::LineReader& reader, std::int64_t mostLines) {
   ChunkResult chunk;
   LineCounts& counts = chunk.counts;
-  std::string_view lastLine;
   try {
-    if (mostLines > 0) {
-      // Inlined into both of the reader's calls: this is the loop of the whole scan.
-      reader.forEachLine([&](std::string_view line) __attribute__((always_inline)) {
-        ++counts.linesProcessed;
-        if (!chunk.startTimeText && isStartTimeLine(line)) {
-          chunk.startTimeText = startTimeTextOf(line);
-        }
-        dispatchLine(line, counts);
-        lastLine = line;
-        return counts.linesProcessed < mostLines;
-      });
+    std::string_view lastLine;
+    if (mostLines > 0 && !reader.atEnd()) {
+      // Inlined into the reader's loop: this is the loop of the whole scan.
+      lastLine = reader.forEachSievedLine(
+          kScanSieve, mostLines, counts.linesProcessed,
+          [&](std::string_view line) __attribute__((always_inline)) {
+            if (!chunk.startTimeText && isStartTimeLine(line)) {
+              chunk.startTimeText = startTimeTextOf(line);
+            }
+            dispatchMarkedLine(line, counts);
+          },
+          [&](std::string_view line) __attribute__((always_inline)) {
+            handleArchivePacketLine(line, counts);
+          });
     }
     chunk.endsLog = reader.atEnd() && reader.endedAtCtrlZ();
     if (counts.linesProcessed > 0 && !chunk.startTimeText) {

@@ -10,6 +10,7 @@
 // its own, so memory stays at the buffer plus the longest such line.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,45 @@
 #include "text/special_bytes.h"
 
 namespace pnscan::text {
+
+// The lines a reading may pick out: those whose column 1 holds one of `firstBytes`,
+// and those whose column `column` holds one of `columnBytes`.
+struct LineSieve {
+  std::string_view firstBytes;
+  std::string_view columnBytes;
+  std::size_t column = 1;
+};
+
+// A sieve as tables indexed by the byte.
+struct SieveTables {
+  std::array<bool, 256> firstBytes{};
+  std::array<bool, 256> columnBytes{};
+  std::size_t columnShift = 0;  // column - 1
+
+  struct Passes {
+    bool byFirst;       // by its first byte
+    bool byColumnOnly;  // by its column byte, and not by its first
+  };
+
+  // How `line` passes. Reads no byte past its end but the one right after it (a
+  // line in the reader's buffer always has that: its CR), and a line too short for
+  // the column does not pass by it.
+  Passes passes(std::string_view line) const {
+    const bool longEnough = line.size() > columnShift;
+    const char* const column = longEnough ? line.data() + columnShift : line.data();
+    const bool byFirst = firstBytes[static_cast<unsigned char>(*line.data())];
+    const bool byColumn = columnBytes[static_cast<unsigned char>(*column)];
+    return {byFirst, static_cast<bool>(!byFirst & longEnough & byColumn)};
+  }
+};
+
+constexpr SieveTables sieveTablesOf(const LineSieve& sieve) {
+  SieveTables tables;
+  for (const char byte : sieve.firstBytes) tables.firstBytes[static_cast<unsigned char>(byte)] = true;
+  for (const char byte : sieve.columnBytes) tables.columnBytes[static_cast<unsigned char>(byte)] = true;
+  tables.columnShift = sieve.column - 1;
+  return tables;
+}
 
 class LineReader {
  public:
@@ -65,14 +105,35 @@ class LineReader {
     }
   }
 
-  // Hands every line to `take(std::string_view line) -> bool`, in order, until the
-  // end or until `take` returns false. Each view stays valid until `take` returns,
-  // and the last one until the next read. The same lines as readTextLine gives, read
-  // faster: a line that lies whole in the buffer and ends at a plain CR (or CR LF)
-  // is cut out right there, with the reader's place kept in registers; any other
-  // line goes through readTextLine.
-  template <typename Take>
-  void forEachLine(Take&& take) {
+  // Counts the lines into `lines`, up to the end or until it reaches `mostLines`, and
+  // returns the last one counted, valid until the next read. Hands each line that
+  // passes `sieve` by its first byte to `byFirst(std::string_view line)`, in order,
+  // and each other line that passes it by its column byte to `byColumn`, in order;
+  // `byFirst` may be handed other lines too, those read the careful way. Each view
+  // stays valid until the hand-out returns.
+  //
+  // A line that lies whole in the buffer and ends at a plain CR (or CR LF) is cut
+  // out right there, with the reader's place kept in registers, and put through the
+  // sieve by table, without a branch; those that pass wait in two batches and are
+  // handed out a batch at a time, so that a run of lines of unforeseeable kinds
+  // costs no guess at which is which. Any other line goes through readTextLine. A
+  // failure to read leaves in `lines` the lines before it, all of them handed out.
+  // REQUIRES: lines < mostLines.
+  template <typename ByFirst, typename ByColumn>
+  std::string_view forEachSievedLine(const SieveTables& sieve, std::int64_t mostLines,
+                                     std::int64_t& lines, ByFirst&& byFirst, ByColumn&& byColumn) {
+    constexpr std::size_t kBatch = 64;
+    std::array<std::string_view, kBatch> passedByFirst;
+    std::array<std::string_view, kBatch> passedByColumn;
+    std::size_t byFirstCount = 0;
+    std::size_t byColumnCount = 0;
+    const auto handOut = [&] {
+      for (std::size_t i = 0; i < byFirstCount; ++i) byFirst(passedByFirst[i]);
+      for (std::size_t i = 0; i < byColumnCount; ++i) byColumn(passedByColumn[i]);
+      byFirstCount = 0;
+      byColumnCount = 0;
+    };
+    std::string_view last;
     for (;;) {
       const char* position = position_;
       std::size_t word = word_;
@@ -86,19 +147,25 @@ class LineReader {
         const char* const next = special + 1;
         if (next == end_ || next + 1 == end_) break;
         pending &= pending - 1;
-        const std::string_view line(position, static_cast<std::size_t>(special - position));
+        last = std::string_view(position, static_cast<std::size_t>(special - position));
         position = *next == kLineFeed ? next + 1 : next;
-        if (!take(line)) {
-          position_ = position;
-          word_ = word;
-          pending_ = pending;
-          return;
-        }
+        const SieveTables::Passes passes = sieve.passes(last);
+        passedByFirst[byFirstCount] = last;
+        byFirstCount += passes.byFirst;
+        passedByColumn[byColumnCount] = last;
+        byColumnCount += passes.byColumnOnly;
+        if (++lines == mostLines) break;
+        if ((byFirstCount == kBatch) | (byColumnCount == kBatch)) handOut();
       }
       position_ = position;
       word_ = word;
       pending_ = pending;
-      if (atEnd() || !take(readTextLine())) return;
+      handOut();
+      if (lines == mostLines || atEnd()) return last;
+      last = readTextLine();
+      ++lines;
+      byFirst(last);
+      if (lines == mostLines) return last;
     }
   }
 

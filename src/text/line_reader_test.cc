@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,30 +44,39 @@ Lines readAll(LineReader& reader) {
   return lines;
 }
 
-// The lines by forEachLine, the last checked again after the end test: its view
-// must survive until the next read.
+// A sieve that passes every line by its first byte.
+constexpr SieveTables passingAll() {
+  SieveTables tables;
+  tables.firstBytes.fill(true);
+  return tables;
+}
+
+// The lines by forEachSievedLine through a sieve that passes all: the count, and
+// the last line returned, whose view must survive until the next read.
 Lines takeAll(LineReader& reader) {
   Lines lines;
-  std::string_view previous;
-  reader.forEachLine([&](std::string_view line) {
-    lines.emplace_back(line);
-    previous = line;
-    return true;
-  });
+  std::int64_t count = 0;
+  std::string_view last;
+  if (!reader.atEnd()) {
+    last = reader.forEachSievedLine(
+        passingAll(), INT64_MAX, count, [&](std::string_view line) { lines.emplace_back(line); },
+        [](std::string_view) { ADD_FAILURE() << "a line passed by its column alone"; });
+  }
   EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(static_cast<std::int64_t>(lines.size()), count);
   if (!lines.empty()) {
-    EXPECT_EQ(lines.back(), previous) << "the last view changed";
+    EXPECT_EQ(lines.back(), last) << "the last view changed";
   }
   return lines;
 }
 
-// The lines by readTextLine and, the same, by forEachLine.
+// The lines by readTextLine and, the same, by forEachSievedLine.
 Lines linesOf(const std::string& bytes, std::size_t bufferSize, std::size_t longestRead = 0,
               SpecialByteMarker marker = bestSpecialByteMarker()) {
   LineReader reader(sourceOf(bytes, longestRead), bufferSize, marker);
   const Lines lines = readAll(reader);
   LineReader taking(sourceOf(bytes, longestRead), bufferSize, marker);
-  EXPECT_EQ(lines, takeAll(taking)) << "forEachLine differs from readTextLine";
+  EXPECT_EQ(lines, takeAll(taking)) << "forEachSievedLine differs from readTextLine";
   return lines;
 }
 
@@ -229,6 +239,65 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomInput) {
                  << ::testing::PrintToString(bytes) << ", buffer " << bufferSize << ", reads "
                  << longestRead << ", " << marker.name);
     ASSERT_EQ(referenceTextLines(bytes), linesOf(bytes, bufferSize, longestRead, marker.marker));
+  }
+}
+
+// A sieve for lines that begin with "#" or hold "X" in column 3, over random logs
+// read in stretches of a few lines: every such line reaches the hand-out for its
+// kind, in order (the careful reading may hand others to the first), each once,
+// and the counts and the last line of each stretch are those of the plain reading.
+TEST(LineReader, HandsOutTheLinesASievePassesByTheirKind) {
+  constexpr SieveTables sieve = sieveTablesOf({.firstBytes = "#", .columnBytes = "X", .column = 3});
+  const auto byFirst = [](const std::string& line) { return !line.empty() && line[0] == '#'; };
+  const auto byColumnOnly = [&](const std::string& line) {
+    return !byFirst(line) && line.size() >= 3 && line[2] == 'X';
+  };
+  std::mt19937 random(20261223);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const std::size_t lineCount = random() % 60;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+      const std::size_t length = random() % 90;
+      for (std::size_t j = 0; j < length; ++j) {
+        bytes += random() % 40 == 0 ? '\r' : "#aXa"[random() % 4];  // now and then a lone CR
+      }
+      bytes += random() % 20 == 0 ? "\n\r"s : random() % 30 == 0 ? "\0\r\n"s : "\r\n"s;
+    }
+    const Lines expected = referenceTextLines(bytes);
+    const std::int64_t stretch = 1 + random() % 10;
+    const std::size_t bufferSize = 1 + random() % 400;
+    SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(bytes) << ", buffer "
+                                      << bufferSize << ", stretch " << stretch);
+    LineReader reader(sourceOf(bytes), bufferSize);
+    Lines first;
+    Lines column;
+    std::int64_t count = 0;
+    while (!reader.atEnd()) {
+      const std::int64_t before = count;
+      const std::string last(reader.forEachSievedLine(
+          sieve, count + stretch, count, [&](std::string_view line) { first.emplace_back(line); },
+          [&](std::string_view line) { column.emplace_back(line); }));
+      ASSERT_GT(count, before);
+      ASSERT_LE(count, static_cast<std::int64_t>(expected.size()));
+      ASSERT_EQ(expected[static_cast<std::size_t>(count - 1)], last);
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(expected.size()), count);
+
+    Lines expectedFirst;
+    Lines expectedColumn;
+    for (const std::string& line : expected) {
+      if (byFirst(line)) expectedFirst.push_back(line);
+      if (byColumnOnly(line)) expectedColumn.push_back(line);
+    }
+    Lines firstPassing;
+    std::copy_if(first.begin(), first.end(), std::back_inserter(firstPassing), byFirst);
+    EXPECT_EQ(expectedFirst, firstPassing);
+    // A line of the column's kind comes to one hand-out or the other.
+    EXPECT_TRUE(std::all_of(column.begin(), column.end(), byColumnOnly));
+    std::copy_if(first.begin(), first.end(), std::back_inserter(column), byColumnOnly);
+    std::sort(column.begin(), column.end());
+    std::sort(expectedColumn.begin(), expectedColumn.end());
+    EXPECT_EQ(expectedColumn, column);
   }
 }
 
