@@ -64,6 +64,12 @@ constexpr PhraseWords phraseWords(std::string_view phrase) {
   return {eightBytes(phrase), eightBytes(phrase.substr(8)), eightBytes(phrase.substr(13))};
 }
 
+// The phrases differ from each other, so at most one matches; compared without a
+// branch between the words.
+constexpr bool sameWords(const PhraseWords& a, const PhraseWords& b) {
+  return ((a.head ^ b.head) | (a.middle ^ b.middle) | (a.tail ^ b.tail)) == 0;
+}
+
 // REQUIRES: kPhraseLength bytes at `window`.
 PhraseWords upperCasedPhraseWords(const char* window) {
   return {upperCasedEightBytes(window), upperCasedEightBytes(window + 8),
@@ -141,19 +147,12 @@ void dispatchMarkedLine(std::string_view currentLine, LineCounts& counts) {
 
 void handleArchivePacketLine(std::string_view currentLine, LineCounts& counts) {
   if (currentLine.size() < kPhraseColumn - 1 + kPhraseLength) return;
-  const char* const window = currentLine.data() + kPhraseColumn - 1;
-  // Nearly every line differs from all four phrases in its first eight columns.
-  const std::uint64_t head = upperCasedEightBytes(window);
-  if (std::none_of(kArchivePacketWords.begin(), kArchivePacketWords.end(),
-                   [head](const PhraseWords& phrase) { return phrase.head == head; })) {
-    return;
-  }
-  const PhraseWords words = upperCasedPhraseWords(window);
+  // Half the lines that come here hold one of the phrases, in no order one could
+  // foresee: all four are compared, and the one that matches counted, without a
+  // branch on which.
+  const PhraseWords words = upperCasedPhraseWords(currentLine.data() + kPhraseColumn - 1);
   for (std::size_t i = 0; i < archivePacketPhrases.size(); ++i) {
-    if (words == kArchivePacketWords[i]) {
-      ++(counts.*archivePacketPhrases[i].total);
-      return;
-    }
+    counts.*archivePacketPhrases[i].total += sameWords(words, kArchivePacketWords[i]);
   }
 }
 

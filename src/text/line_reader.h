@@ -127,7 +127,7 @@ class LineReader {
     std::array<std::string_view, kBatch> passedByColumn;
     std::size_t byFirstCount = 0;
     std::size_t byColumnCount = 0;
-    const auto handOut = [&] {
+    const auto handOut = [&]() __attribute__((always_inline)) {
       for (std::size_t i = 0; i < byFirstCount; ++i) byFirst(passedByFirst[i]);
       for (std::size_t i = 0; i < byColumnCount; ++i) byColumn(passedByColumn[i]);
       byFirstCount = 0;
@@ -135,17 +135,23 @@ class LineReader {
     };
     std::string_view last;
     for (;;) {
+      // The buffer's place and bounds in registers: only a fill changes them.
+      const char* const data = data_;
+      const char* const end = end_;
+      const std::uint64_t* const masks = masks_.data();
+      const std::size_t words = words_;
       const char* position = position_;
       std::size_t word = word_;
       std::uint64_t pending = pending_;
+      std::int64_t counted = lines;
       for (;;) {
-        while (pending == 0 && word + 1 < words_) pending = masks_[++word];
+        while (pending == 0 && word + 1 < words) pending = masks[++word];
         if (pending == 0) break;
         const char* const special =
-            data_ + word * kBytesPerMaskWord + static_cast<std::size_t>(std::countr_zero(pending));
+            data + word * kBytesPerMaskWord + static_cast<std::size_t>(std::countr_zero(pending));
         if (*special != kCarriageReturn || (special != position && special[-1] == kLineFeed)) break;
         const char* const next = special + 1;
-        if (next == end_ || next + 1 == end_) break;
+        if (next == end || next + 1 == end) break;
         pending &= pending - 1;
         last = std::string_view(position, static_cast<std::size_t>(special - position));
         position = *next == kLineFeed ? next + 1 : next;
@@ -154,9 +160,13 @@ class LineReader {
         byFirstCount += passes.byFirst;
         passedByColumn[byColumnCount] = last;
         byColumnCount += passes.byColumnOnly;
-        if (++lines == mostLines) break;
-        if ((byFirstCount == kBatch) | (byColumnCount == kBatch)) handOut();
+        if (++counted == mostLines) break;
+        if ((byFirstCount == kBatch) | (byColumnCount == kBatch)) {
+          lines = counted;
+          handOut();
+        }
       }
+      lines = counted;
       position_ = position;
       word_ = word;
       pending_ = pending;
