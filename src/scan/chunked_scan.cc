@@ -8,8 +8,10 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
-#include <future>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -51,54 +53,6 @@ ChunkResult scanRange(const LogSource& log, const ChunkShape& shape, Chunk chunk
   return scanChunk(reader);
 }
 
-// The chunks in flight, oldest first, each a future that carries its result or its
-// failure; at most one per thread. Those still running when the scan leaves are
-// told to stop, and waited for.
-class ChunkWindow {
- public:
-  ChunkWindow(const LogSource& log, const ChunkShape& shape)
-      : log_(log), shape_(shape), capacity_(std::clamp(shape.threads, 1u, kMostScanThreads)) {}
-  ChunkWindow(const ChunkWindow&) = delete;
-  ChunkWindow& operator=(const ChunkWindow&) = delete;
-  ~ChunkWindow() {
-    stopping_ = true;
-    inFlight_.clear();  // each future of a started thread waits for it
-  }
-
-  bool full() const { return inFlight_.size() >= capacity_; }
-  bool empty() const { return inFlight_.empty(); }
-
-  // A chunk runs on a thread of its own, unless it is the log's only chunk, one
-  // thread is all there is, or no thread can be started: then it runs on the calling
-  // thread when its result is taken, and fewer chunks are in flight from now on.
-  void start(Chunk chunk, bool lone) {
-    const auto scan = [this, chunk] { return scanRange(log_, shape_, chunk, stopping_); };
-    if (capacity_ > 1 && !lone) {
-      try {
-        inFlight_.push_back(std::async(std::launch::async, scan));
-        return;
-      } catch (const std::system_error&) {
-        capacity_ = std::max<std::size_t>(inFlight_.size(), 1);
-      }
-    }
-    inFlight_.push_back(std::async(std::launch::deferred, scan));
-  }
-
-  // The oldest chunk's result; raises what escaped its scan.
-  ChunkResult takeOldest() {
-    std::future<ChunkResult> oldest = std::move(inFlight_.front());
-    inFlight_.pop_front();
-    return oldest.get();
-  }
-
- private:
-  const LogSource& log_;
-  const ChunkShape& shape_;
-  std::size_t capacity_;
-  std::atomic<bool> stopping_ = false;
-  std::deque<std::future<ChunkResult>> inFlight_;
-};
-
 // The end of the chunk that begins at `begin`; when the search for it fails, the
 // chunk runs to the end, and its reading meets the failure in turn.
 std::uint64_t chunkEndAfter(const ReadAt& readAt, const ChunkShape& shape, std::uint64_t begin) {
@@ -106,6 +60,116 @@ std::uint64_t chunkEndAfter(const ReadAt& readAt, const ChunkShape& shape, std::
     return chunkEndFrom(readAt, begin + std::max<std::uint64_t>(shape.chunkSize, 1));
   } catch (...) {
     return kToTheEnd;
+  }
+}
+
+// Scans a chunk; what escapes the scan (no room for the reader, say) becomes its
+// failure.
+ChunkResult scanRangeCatching(const LogSource& log, const ChunkShape& shape, Chunk chunk,
+                              const std::atomic<bool>& stopping) {
+  try {
+    return scanRange(log, shape, chunk, stopping);
+  } catch (...) {
+    ChunkResult failed;
+    failed.failure = std::current_exception();
+    return failed;
+  }
+}
+
+// Worker threads that each take the next chunk of the log, in file order, as soon
+// as they are free, so that a slow chunk holds up no thread but the merge. The
+// results wait, in file order, for the caller to take them; a worker runs at most
+// a few chunks ahead of the oldest result not yet taken. When the pool goes, the
+// workers are told to stop, and waited for.
+class ChunkPool {
+ public:
+  ChunkPool(const LogSource& log, const ChunkShape& shape, unsigned threads)
+      : log_(log), shape_(shape), mostAhead_(2 * std::size_t{threads}) {
+    for (unsigned i = 0; i < threads; ++i) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // the scan goes on with the threads it has
+      }
+    }
+  }
+  ChunkPool(const ChunkPool&) = delete;
+  ChunkPool& operator=(const ChunkPool&) = delete;
+  ~ChunkPool() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stoppingScans_ = true;
+    changed_.notify_all();
+  }  // each jthread joins its worker
+
+  bool hasWorkers() const { return !workers_.empty(); }
+
+  // The oldest result not yet taken, once it is there; none after the last chunk.
+  std::optional<ChunkResult> takeOldest() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+      return results_.empty() ? nextBegin_ == kToTheEnd : results_.front().has_value();
+    });
+    if (results_.empty()) return std::nullopt;
+    ChunkResult oldest = std::move(*results_.front());
+    results_.pop_front();
+    ++taken_;
+    lock.unlock();
+    changed_.notify_all();
+    return oldest;
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      Chunk chunk;
+      std::size_t index;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] {
+          return stopping_ || nextBegin_ == kToTheEnd || claimed_ < taken_ + mostAhead_;
+        });
+        if (stopping_ || nextBegin_ == kToTheEnd) return;
+        chunk = {nextBegin_, chunkEndAfter(log_.readAt, shape_, nextBegin_)};
+        nextBegin_ = chunk.end;
+        index = claimed_++;
+        results_.emplace_back();
+      }
+      ChunkResult result = scanRangeCatching(log_, shape_, chunk, stoppingScans_);
+      {
+        const std::lock_guard lock(mutex_);
+        results_[index - taken_] = std::move(result);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const LogSource& log_;
+  const ChunkShape& shape_;
+  const std::size_t mostAhead_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::optional<ChunkResult>> results_;  // of chunks taken_ on
+  std::size_t claimed_ = 0;
+  std::size_t taken_ = 0;
+  std::uint64_t nextBegin_ = 0;
+  bool stopping_ = false;
+  std::atomic<bool> stoppingScans_ = false;  // the scans under way end early
+  std::vector<std::jthread> workers_;        // last: they go first
+};
+
+// Scans the chunks one after the other on the calling thread.
+void scanOneByOne(const LogSource& log, ChunkMerge& merge, const ChunkShape& shape) {
+  const std::atomic<bool> stopping = false;
+  for (std::uint64_t begin = 0; begin != kToTheEnd;) {
+    const Chunk chunk{begin, chunkEndAfter(log.readAt, shape, begin)};
+    ChunkResult result = scanRangeCatching(log, shape, chunk, stopping);
+    const bool endsLog = result.endsLog;
+    merge.add(std::move(result));
+    if (endsLog) return;
+    begin = chunk.end;
   }
 }
 
@@ -152,24 +216,21 @@ std::uint64_t chunkEndFrom(const ReadAt& readAt, std::uint64_t from) {
 }
 
 void scanInChunks(const LogSource& log, ChunkMerge& merge, const ChunkShape& shape) {
-  ChunkWindow window(log, shape);
-  std::uint64_t nextBegin = 0;
-  bool allStarted = false;
-  bool anyStarted = false;
-  for (;;) {
-    while (!allStarted && !window.full()) {
-      const Chunk chunk{nextBegin, chunkEndAfter(log.readAt, shape, nextBegin)};
-      allStarted = chunk.end == kToTheEnd;
-      nextBegin = chunk.end;
-      window.start(chunk, allStarted && !anyStarted);
-      anyStarted = true;
+  const unsigned threads = std::clamp(shape.threads, 1u, kMostScanThreads);
+  // A log of one chunk is scanned on the calling thread, as are all the chunks when
+  // one thread is all there is or none can be started.
+  if (threads > 1 && chunkEndAfter(log.readAt, shape, 0) != kToTheEnd) {
+    ChunkPool pool(log, shape, threads);
+    if (pool.hasWorkers()) {
+      while (std::optional<ChunkResult> chunk = pool.takeOldest()) {
+        const bool endsLog = chunk->endsLog;
+        merge.add(std::move(*chunk));
+        if (endsLog) return;
+      }
+      return;
     }
-    if (window.empty()) return;
-    ChunkResult chunk = window.takeOldest();
-    const bool endsLog = chunk.endsLog;
-    merge.add(std::move(chunk));
-    if (endsLog) return;
   }
+  scanOneByOne(log, merge, shape);
 }
 
 }  // namespace pnscan::scan
