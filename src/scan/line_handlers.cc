@@ -64,10 +64,37 @@ constexpr PhraseWords phraseWords(std::string_view phrase) {
   return {eightBytes(phrase), eightBytes(phrase.substr(8)), eightBytes(phrase.substr(13))};
 }
 
-// The phrases differ from each other, so at most one matches; compared without a
-// branch between the words.
-constexpr bool sameWords(const PhraseWords& a, const PhraseWords& b) {
-  return ((a.head ^ b.head) | (a.middle ^ b.middle) | (a.tail ^ b.tail)) == 0;
+// Sixteen bytes at once, by the compiler's vector extension (SSE2 on x86, NEON on
+// Arm, a byte at a time elsewhere): a 21-byte window as two overlapping halves,
+// bytes 0 to 15 and 5 to 20.
+using SixteenBytes = signed char __attribute__((vector_size(16)));
+
+SixteenBytes sixteenBytes(const char* bytes) {
+  SixteenBytes vector;
+  std::memcpy(&vector, bytes, sizeof vector);
+  return vector;
+}
+
+// Upper-cased, a to z only.
+SixteenBytes upperCased(SixteenBytes bytes) { return bytes ^ ((bytes >= 'a') & (bytes <= 'z') & 0x20); }
+
+struct WindowHalves {
+  SixteenBytes front;
+  SixteenBytes back;
+};
+static_assert(kPhraseLength == 5 + 16, "the two halves cover 21 bytes");
+
+// REQUIRES: kPhraseLength bytes at `window`.
+WindowHalves windowHalves(const char* window) {
+  return {sixteenBytes(window), sixteenBytes(window + 5)};
+}
+
+// Whether every byte of both halves is the same.
+bool sameHalves(const WindowHalves& a, const WindowHalves& b) {
+  const SixteenBytes equal = (a.front == b.front) & (a.back == b.back);
+  std::uint64_t words[2];
+  std::memcpy(words, &equal, sizeof words);
+  return (words[0] & words[1]) == ~std::uint64_t{0};
 }
 
 // REQUIRES: kPhraseLength bytes at `window`.
@@ -76,9 +103,7 @@ PhraseWords upperCasedPhraseWords(const char* window) {
           upperCasedEightBytes(window + 13)};
 }
 
-constexpr std::array<PhraseWords, 4> kArchivePacketWords = {
-    phraseWords(archivePacketPhrases[0].phrase), phraseWords(archivePacketPhrases[1].phrase),
-    phraseWords(archivePacketPhrases[2].phrase), phraseWords(archivePacketPhrases[3].phrase)};
+
 
 constexpr std::string_view kNetmailSentPhrase = "EXTRACTING MESSAGE # ";
 constexpr std::string_view kNetmailReceivedPhrase = "IMPORTED NETMAIL MESS";
@@ -149,10 +174,12 @@ void handleArchivePacketLine(std::string_view currentLine, LineCounts& counts) {
   if (currentLine.size() < kPhraseColumn - 1 + kPhraseLength) return;
   // Half the lines that come here hold one of the phrases, in no order one could
   // foresee: all four are compared, and the one that matches counted, without a
-  // branch on which.
-  const PhraseWords words = upperCasedPhraseWords(currentLine.data() + kPhraseColumn - 1);
-  for (std::size_t i = 0; i < archivePacketPhrases.size(); ++i) {
-    counts.*archivePacketPhrases[i].total += sameWords(words, kArchivePacketWords[i]);
+  // branch on which. The phrases differ, so at most one matches.
+  const WindowHalves line = windowHalves(currentLine.data() + kPhraseColumn - 1);
+  const WindowHalves window = {upperCased(line.front), upperCased(line.back)};
+#pragma GCC unroll 4
+  for (const ArchivePacketPhrase& phrase : archivePacketPhrases) {
+    counts.*phrase.total += sameHalves(window, windowHalves(phrase.phrase.data()));
   }
 }
 
