@@ -148,6 +148,16 @@ std::int64_t digitRunValue(std::string_view line) {
   return value;
 }
 
+// Whether columns 4 and 5 may begin one of the phrases (U, D or S, then N, E or T,
+// in either case): few lines of other kinds pass, and the phrase rule is spared.
+bool mayHoldPhrase(std::string_view line) {
+  if (line.size() < kPhraseColumn - 1 + kPhraseLength) return false;
+  const auto isIn = [](std::string_view bytes, char byte) {
+    return bytes.find(byte) != std::string_view::npos;
+  };
+  return isIn(kPhraseFirstBytes, line[kPhraseColumn - 1]) && isIn(kPhraseSecondBytes, line[kPhraseColumn]);
+}
+
 }  // namespace
 
 void dispatchMarkedLine(std::string_view currentLine, LineCounts& counts) {
@@ -167,7 +177,7 @@ void dispatchMarkedLine(std::string_view currentLine, LineCounts& counts) {
       handleMessageLine(currentLine, counts);
       return;
   }
-  handleArchivePacketLine(currentLine, counts);
+  if (mayHoldPhrase(currentLine)) handleArchivePacketLine(currentLine, counts);
 }
 
 void handleArchivePacketLine(std::string_view currentLine, LineCounts& counts) {

@@ -30,11 +30,13 @@ struct LineCounts {
   bool operator==(const LineCounts&) const = default;
 };
 
-// The bytes the rules look at first: column 1 of a marked line, and the first byte of
-// a phrase at column 4, in either case. A line with neither is counted, and no more.
+// The bytes the rules look at first: column 1 of a marked line, and the first two
+// bytes of a phrase at column 4, in either case. A line with neither is counted,
+// and no more.
 inline constexpr std::string_view kMarkedFirstBytes = "ES!#";
 inline constexpr std::size_t kPhraseColumn = 4;
 inline constexpr std::string_view kPhraseFirstBytes = "UDSuds";
+inline constexpr std::string_view kPhraseSecondBytes = "NETnet";
 
 // All the rules for one line, in their order, as its first byte chooses them: a line
 // that begins with none of "E", "S", "!" and "#" meets the phrase rule alone.

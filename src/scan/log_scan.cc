@@ -11,10 +11,12 @@ namespace {
 
 // The lines the scan must look at: those a rule may take, and those the START TIME
 // test may, whose first byte is S in either case. A line that passes by its first
-// byte goes through all the rules; one that passes by its phrase byte alone, only
+// byte goes through all the rules; one that passes by its phrase bytes alone, only
 // through the phrase rule, the only one that can take it.
-constexpr text::SieveTables kScanSieve = text::sieveTablesOf(
-    {.firstBytes = "ES!#s", .columnBytes = kPhraseFirstBytes, .column = kPhraseColumn});
+constexpr text::SieveTables kScanSieve = text::sieveTablesOf({.firstBytes = "ES!#s",
+                                                               .columnBytes = kPhraseFirstBytes,
+                                                               .nextColumnBytes = kPhraseSecondBytes,
+                                                               .column = kPhraseColumn});
 static_assert(kMarkedFirstBytes == "ES!#");
 
 // Upper-cased where it stands: the last line may be very long.

@@ -25,10 +25,12 @@
 namespace pnscan::text {
 
 // The lines a reading may pick out: those whose column 1 holds one of `firstBytes`,
-// and those whose column `column` holds one of `columnBytes`.
+// and those whose column `column` holds one of `columnBytes` and, unless
+// `nextColumnBytes` is empty, the next column one of those.
 struct LineSieve {
   std::string_view firstBytes;
   std::string_view columnBytes;
+  std::string_view nextColumnBytes;
   std::size_t column = 1;
 };
 
@@ -36,6 +38,7 @@ struct LineSieve {
 struct SieveTables {
   std::array<bool, 256> firstBytes{};
   std::array<bool, 256> columnBytes{};
+  std::array<bool, 256> nextColumnBytes{};
   std::size_t columnShift = 0;  // column - 1
 
   struct Passes {
@@ -43,14 +46,15 @@ struct SieveTables {
     bool byColumnOnly;  // by its column byte, and not by its first
   };
 
-  // How `line` passes. Reads no byte past its end but the one right after it (a
-  // line in the reader's buffer always has that: its CR), and a line too short for
-  // the column does not pass by it.
+  // How `line` passes. Reads no byte past its end but the two right after it (a
+  // line in the reader's buffer always has those: its CR and the next byte), and a
+  // line too short for the column does not pass by it.
   Passes passes(std::string_view line) const {
     const bool longEnough = line.size() > columnShift;
     const char* const column = longEnough ? line.data() + columnShift : line.data();
-    const bool byFirst = firstBytes[static_cast<unsigned char>(*line.data())];
-    const bool byColumn = columnBytes[static_cast<unsigned char>(*column)];
+    const auto byteAt = [](const char* at) { return static_cast<unsigned char>(*at); };
+    const bool byFirst = firstBytes[byteAt(line.data())];
+    const bool byColumn = columnBytes[byteAt(column)] & nextColumnBytes[byteAt(column + 1)];
     return {byFirst, static_cast<bool>(!byFirst & longEnough & byColumn)};
   }
 };
@@ -59,6 +63,10 @@ constexpr SieveTables sieveTablesOf(const LineSieve& sieve) {
   SieveTables tables;
   for (const char byte : sieve.firstBytes) tables.firstBytes[static_cast<unsigned char>(byte)] = true;
   for (const char byte : sieve.columnBytes) tables.columnBytes[static_cast<unsigned char>(byte)] = true;
+  if (sieve.nextColumnBytes.empty()) tables.nextColumnBytes.fill(true);
+  for (const char byte : sieve.nextColumnBytes) {
+    tables.nextColumnBytes[static_cast<unsigned char>(byte)] = true;
+  }
   tables.columnShift = sieve.column - 1;
   return tables;
 }

@@ -242,15 +242,16 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomInput) {
   }
 }
 
-// A sieve for lines that begin with "#" or hold "X" in column 3, over random logs
+// A sieve for lines that begin with "#" or hold "Xa" in columns 3 and 4, over random logs
 // read in stretches of a few lines: every such line reaches the hand-out for its
 // kind, in order (the careful reading may hand others to the first), each once,
 // and the counts and the last line of each stretch are those of the plain reading.
 TEST(LineReader, HandsOutTheLinesASievePassesByTheirKind) {
-  constexpr SieveTables sieve = sieveTablesOf({.firstBytes = "#", .columnBytes = "X", .column = 3});
+  constexpr SieveTables sieve =
+      sieveTablesOf({.firstBytes = "#", .columnBytes = "X", .nextColumnBytes = "a", .column = 3});
   const auto byFirst = [](const std::string& line) { return !line.empty() && line[0] == '#'; };
   const auto byColumnOnly = [&](const std::string& line) {
-    return !byFirst(line) && line.size() >= 3 && line[2] == 'X';
+    return !byFirst(line) && line.size() >= 4 && line[2] == 'X' && line[3] == 'a';
   };
   std::mt19937 random(20261223);
   for (int round = 0; round < 2000; ++round) {
