@@ -98,20 +98,25 @@ __attribute__((target("sse2"))) void markSse2(const char* data, std::size_t size
   markRest(data, size, words);
 }
 
+// The three special bytes differ in their low four bits (13, 0 and 10): a byte is
+// one of them when it equals the entry its low four bits pick from this table. Every
+// other entry differs in its own low four bits from the bytes that pick it, and a
+// byte of 128 or more picks 0, which it is not.
+__attribute__((target("avx2"))) __m256i specialByteTable() {
+  return _mm256_setr_epi8(kNul, 0, 3, 2, 5, 4, 7, 6, 9, 8, kEndOfFile, 10, 15, kCarriageReturn, 12, 13,
+                          kNul, 0, 3, 2, 5, 4, 7, 6, 9, 8, kEndOfFile, 10, 15, kCarriageReturn, 12, 13);
+}
+
 __attribute__((target("avx2"))) void markAvx2(const char* data, std::size_t size,
                                               std::uint64_t* words) {
-  const __m256i carriageReturn = _mm256_set1_epi8(kCarriageReturn);
-  const __m256i nul = _mm256_setzero_si256();
-  const __m256i endOfFile = _mm256_set1_epi8(kEndOfFile);
+  const __m256i table = specialByteTable();
   const std::size_t wholeBlocks = size / kBytesPerMaskWord;
   for (std::size_t block = 0; block < wholeBlocks; ++block) {
     const char* bytes = data + block * kBytesPerMaskWord;
     std::uint64_t bits = 0;
     for (int part = 0; part < 2; ++part) {
       const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
-      const __m256i special = _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpeq_epi8(chunk, carriageReturn), _mm256_cmpeq_epi8(chunk, nul)),
-          _mm256_cmpeq_epi8(chunk, endOfFile));
+      const __m256i special = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, chunk), chunk);
       bits |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(special))}
               << (32 * part);
     }
