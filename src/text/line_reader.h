@@ -10,6 +10,7 @@
 // its own, so memory stays at the buffer plus the longest such line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -52,10 +53,13 @@ struct SieveTables {
   Passes passes(std::string_view line) const {
     const bool longEnough = line.size() > columnShift;
     const char* const column = longEnough ? line.data() + columnShift : line.data();
-    const auto byteAt = [](const char* at) { return static_cast<unsigned char>(*at); };
-    const bool byFirst = firstBytes[byteAt(line.data())];
-    const bool byColumn = columnBytes[byteAt(column)] & nextColumnBytes[byteAt(column + 1)];
-    return {byFirst, static_cast<bool>(!byFirst & longEnough & byColumn)};
+    // In bits rather than truth values, so that no test waits on another.
+    const auto bitAt = [](const std::array<bool, 256>& table, const char* at) {
+      return static_cast<unsigned>(table[static_cast<unsigned char>(*at)]);
+    };
+    const unsigned byFirst = bitAt(firstBytes, line.data());
+    const unsigned byColumn = bitAt(columnBytes, column) & bitAt(nextColumnBytes, column + 1);
+    return {byFirst != 0, ((byFirst ^ 1u) & static_cast<unsigned>(longEnough) & byColumn) != 0};
   }
 };
 
@@ -169,7 +173,7 @@ class LineReader {
         passedByColumn[byColumnCount] = last;
         byColumnCount += passes.byColumnOnly;
         if (++counted == mostLines) break;
-        if ((byFirstCount == kBatch) | (byColumnCount == kBatch)) {
+        if (std::max(byFirstCount, byColumnCount) == kBatch) {
           lines = counted;
           handOut();
         }
