@@ -79,16 +79,21 @@ ChunkResult scanRangeCatching(const LogSource& log, const ChunkShape& shape, Chu
 // Worker threads that each take the next chunk of the log, in file order, as soon
 // as they are free, so that a slow chunk holds up no thread but the merge. The
 // results wait, in file order, for the caller to take them; a worker runs at most
-// a few chunks ahead of the oldest result not yet taken. When the pool goes, the
-// workers are told to stop, and waited for.
+// a few chunks ahead of the oldest result not yet taken. A worker that cannot take
+// a chunk (for want of memory) leaves the rest to the others; when none is left,
+// the caller meets that failure. When the pool goes, the workers are told to stop,
+// and waited for.
 class ChunkPool {
  public:
   ChunkPool(const LogSource& log, const ChunkShape& shape, unsigned threads)
       : log_(log), shape_(shape), mostAhead_(2 * std::size_t{threads}) {
+    workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) {
       try {
+        const std::lock_guard lock(mutex_);
         workers_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
+        ++working_;
+      } catch (...) {
         break;  // the scan goes on with the threads it has
       }
     }
@@ -107,12 +112,17 @@ class ChunkPool {
   bool hasWorkers() const { return !workers_.empty(); }
 
   // The oldest result not yet taken, once it is there; none after the last chunk.
+  // Raises what kept the last worker from taking the next chunk.
   std::optional<ChunkResult> takeOldest() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] {
-      return results_.empty() ? nextBegin_ == kToTheEnd : results_.front().has_value();
+      return results_.empty() ? nextBegin_ == kToTheEnd || working_ == 0
+                              : results_.front().has_value();
     });
-    if (results_.empty()) return std::nullopt;
+    if (results_.empty()) {
+      if (nextBegin_ != kToTheEnd) std::rethrow_exception(claimFailure_);
+      return std::nullopt;
+    }
     ChunkResult oldest = std::move(*results_.front());
     results_.pop_front();
     ++taken_;
@@ -132,10 +142,18 @@ class ChunkPool {
           return stopping_ || nextBegin_ == kToTheEnd || claimed_ < taken_ + mostAhead_;
         });
         if (stopping_ || nextBegin_ == kToTheEnd) return;
+        try {
+          results_.emplace_back();  // first: when there is no room, nothing is claimed
+        } catch (...) {
+          claimFailure_ = std::current_exception();
+          --working_;
+          lock.unlock();
+          changed_.notify_all();
+          return;
+        }
         chunk = {nextBegin_, chunkEndAfter(log_.readAt, shape_, nextBegin_)};
         nextBegin_ = chunk.end;
         index = claimed_++;
-        results_.emplace_back();
       }
       ChunkResult result = scanRangeCatching(log_, shape_, chunk, stoppingScans_);
       {
@@ -155,6 +173,8 @@ class ChunkPool {
   std::size_t claimed_ = 0;
   std::size_t taken_ = 0;
   std::uint64_t nextBegin_ = 0;
+  unsigned working_ = 0;            // the workers that can still take chunks
+  std::exception_ptr claimFailure_;  // why one could not
   bool stopping_ = false;
   std::atomic<bool> stoppingScans_ = false;  // the scans under way end early
   std::vector<std::jthread> workers_;        // last: they go first
