@@ -1,7 +1,7 @@
 // The log reader on any bytes: the line reader, line by line and through
-// forEachSievedLine, with each special-byte marker this CPU runs, through buffers of any
-// size and reads of any length, so that buffer ends fall at every place, and the
-// scan of the log front to back and in chunks of any size on one or more threads.
+// forEachSievedLine, with each special-byte marker this CPU runs, through buffers
+// of any size and reads of any length, so that buffer ends fall at every place, and
+// the scan of the log front to back and in chunks of any size on one or more threads.
 // No crash and no undefined behaviour; the same lines as the plain byte-by-byte
 // reading, and the same statistics and progress reports as the line rules give on
 // those plain lines.

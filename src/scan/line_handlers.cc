@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "text/text_rules.h"
@@ -26,43 +25,6 @@ constexpr std::array<ArchivePacketPhrase, 4> archivePacketPhrases = {{
     {"START PROCESSING    :", &LineCounts::packetsProcessed},
     {"DELETED MAIL PACKET :", &LineCounts::packetsDeleted},
 }};
-
-// Eight bytes as one word, in the machine's byte order, as a load from memory gives them.
-constexpr std::uint64_t eightBytes(std::string_view bytes) {
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    const auto shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
-    word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << shift;
-  }
-  return word;
-}
-
-// Eight bytes of a line in one word, upper-cased (a to z only) all at once.
-std::uint64_t upperCasedEightBytes(const char* bytes) {
-  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  // Per byte, without carries between bytes: its low seven bits reach 'a', pass 'z'.
-  const std::uint64_t low = word & (kEachByte * 0x7f);
-  const std::uint64_t fromA = low + kEachByte * (0x80 - 'a');
-  const std::uint64_t pastZ = low + kEachByte * (0x80 - 'z' - 1);
-  const std::uint64_t lowerCase = fromA & ~pastZ & ~word & (kEachByte * 0x80);
-  return word ^ (lowerCase >> 2);  // 0x80 >> 2 is the 0x20 between the cases
-}
-
-// A 21-byte phrase as three overlapping words (bytes 0 to 7, 8 to 15, 13 to 20):
-// a window of a line, upper-cased, is compared with it in three word compares.
-struct PhraseWords {
-  std::uint64_t head;
-  std::uint64_t middle;
-  std::uint64_t tail;
-  bool operator==(const PhraseWords&) const = default;
-};
-static_assert(kPhraseLength == 21, "the three words cover 21 bytes");
-
-constexpr PhraseWords phraseWords(std::string_view phrase) {
-  return {eightBytes(phrase), eightBytes(phrase.substr(8)), eightBytes(phrase.substr(13))};
-}
 
 // Sixteen bytes at once, by the compiler's vector extension (SSE2 on x86, NEON on
 // Arm, a byte at a time elsewhere): a 21-byte window as two overlapping halves,
@@ -89,6 +51,13 @@ WindowHalves windowHalves(const char* window) {
   return {sixteenBytes(window), sixteenBytes(window + 5)};
 }
 
+// The window at `window`, upper-cased (a to z only).
+// REQUIRES: kPhraseLength bytes at `window`.
+WindowHalves upperCasedWindow(const char* window) {
+  const WindowHalves bytes = windowHalves(window);
+  return {upperCased(bytes.front), upperCased(bytes.back)};
+}
+
 // Whether every byte of both halves is the same.
 bool sameHalves(const WindowHalves& a, const WindowHalves& b) {
   const SixteenBytes equal = (a.front == b.front) & (a.back == b.back);
@@ -97,18 +66,8 @@ bool sameHalves(const WindowHalves& a, const WindowHalves& b) {
   return (words[0] & words[1]) == ~std::uint64_t{0};
 }
 
-// REQUIRES: kPhraseLength bytes at `window`.
-PhraseWords upperCasedPhraseWords(const char* window) {
-  return {upperCasedEightBytes(window), upperCasedEightBytes(window + 8),
-          upperCasedEightBytes(window + 13)};
-}
-
-
-
 constexpr std::string_view kNetmailSentPhrase = "EXTRACTING MESSAGE # ";
 constexpr std::string_view kNetmailReceivedPhrase = "IMPORTED NETMAIL MESS";
-constexpr PhraseWords kNetmailSentWords = phraseWords(kNetmailSentPhrase);
-constexpr PhraseWords kNetmailReceivedWords = phraseWords(kNetmailReceivedPhrase);
 constexpr std::string_view kOutboundMarker = "WERE EXT";
 constexpr long kFirstOutboundColumn = 15;
 constexpr long kLastOutboundColumn = 28;
@@ -185,8 +144,7 @@ void handleArchivePacketLine(std::string_view currentLine, LineCounts& counts) {
   // Half the lines that come here hold one of the phrases, in no order one could
   // foresee: all four are compared, and the one that matches counted, without a
   // branch on which. The phrases differ, so at most one matches.
-  const WindowHalves line = windowHalves(currentLine.data() + kPhraseColumn - 1);
-  const WindowHalves window = {upperCased(line.front), upperCased(line.back)};
+  const WindowHalves window = upperCasedWindow(currentLine.data() + kPhraseColumn - 1);
 #pragma GCC unroll 4
   for (const ArchivePacketPhrase& phrase : archivePacketPhrases) {
     counts.*phrase.total += sameHalves(window, windowHalves(phrase.phrase.data()));
@@ -195,13 +153,10 @@ void handleArchivePacketLine(std::string_view currentLine, LineCounts& counts) {
 
 void handleMessageLine(std::string_view currentLine, LineCounts& counts) {
   if (currentLine.size() >= kPhraseColumn - 1 + kPhraseLength) {
-    const char* const window = currentLine.data() + kPhraseColumn - 1;
-    const std::uint64_t head = upperCasedEightBytes(window);
-    if (head == kNetmailSentWords.head || head == kNetmailReceivedWords.head) {
-      const PhraseWords words = upperCasedPhraseWords(window);
-      if (words == kNetmailSentWords) ++counts.netmailSent;
-      if (words == kNetmailReceivedWords) ++counts.netmailReceived;
-    }
+    // Both phrases compared as the archive and packet phrases are, without a branch.
+    const WindowHalves window = upperCasedWindow(currentLine.data() + kPhraseColumn - 1);
+    counts.netmailSent += sameHalves(window, windowHalves(kNetmailSentPhrase.data()));
+    counts.netmailReceived += sameHalves(window, windowHalves(kNetmailReceivedPhrase.data()));
   }
 
   // A run worth nothing changes neither total, so most lines need no marker search.
