@@ -64,11 +64,25 @@ std::uint64_t chunkEndAfter(const ReadAt& readAt, const ChunkShape& shape, std::
 }
 
 // Scans a chunk; what escapes the scan (no room for the reader, say) becomes its
-// failure.
+// failure, and so does a log that ends before the chunk does: it shrank since the
+// chunk's end was found, and the chunks after it may hold what it lost.
 ChunkResult scanRangeCatching(const LogSource& log, const ChunkShape& shape, Chunk chunk,
                               const std::atomic<bool>& stopping) {
   try {
-    return scanRange(log, shape, chunk, stopping);
+    bool endedEarly = false;
+    LogSource watched = log;
+    watched.readAt = [&log, &endedEarly, end = chunk.end](std::span<char> buffer,
+                                                          std::uint64_t offset) {
+      const std::size_t got = log.readAt(buffer, offset);
+      if (got == 0 && !buffer.empty() && end != kToTheEnd && offset < end) endedEarly = true;
+      return got;
+    };
+    ChunkResult result = scanRange(watched, shape, chunk, stopping);
+    if (endedEarly && !result.failure && !stopping) {
+      result.failure = std::make_exception_ptr(
+          LogShrank("cannot read " + log.name + ": the log was truncated while it was read"));
+    }
+    return result;
   } catch (...) {
     ChunkResult failed;
     failed.failure = std::current_exception();
