@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -36,7 +37,8 @@ FileStatus statusFrom(const struct stat& info) {
           .regular = S_ISREG(info.st_mode),
           .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
           .owner = static_cast<std::uint32_t>(info.st_uid),
-          .group = static_cast<std::uint32_t>(info.st_gid)};
+          .group = static_cast<std::uint32_t>(info.st_gid),
+          .modified = static_cast<std::int64_t>(info.st_mtim.tv_sec)};
 }
 
 std::optional<FileStatus> statusThrough(int (*examine)(const char*, struct stat*),
@@ -75,6 +77,13 @@ bool isSymbolicLink(const std::string& path) {
   throwSystemFailure("open", shownPath(path), error);
 }
 
+// Whether fchown's `error` says that the file keeps its owner for want of a right
+// (only root may give a file away) or because its file system has no owners (a FAT
+// mount through FUSE, say, answers ENOSYS, EOPNOTSUPP or EINVAL).
+bool ownerCannotBeGiven(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
 }  // namespace
 
 void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
@@ -96,6 +105,20 @@ std::optional<FileStatus> linkStatusOf(const std::string& path) {
 
 void removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throwSystemFailure("remove", shownPath(path), errno);
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    throwSystemFailure("move", shownPath(from) + " to " + shownPath(to), errno);
+  }
+}
+
+void makeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return;
+  const int error = errno;
+  struct stat info {};
+  if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  throwSystemFailure("make the directory", shownPath(path), error);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -167,6 +190,12 @@ File File::openForAppending(const std::string& path, Links links, std::uint32_t 
                      newPermissions);
 }
 
+File File::openForAppendingAndReading(const std::string& path, Links links,
+                                      std::uint32_t newPermissions) {
+  return openRegular(path, O_RDWR | O_APPEND | (links == Links::refuse ? O_NOFOLLOW : 0),
+                     newPermissions);
+}
+
 File::File(File&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       path_(std::move(other.path_)),
@@ -230,10 +259,11 @@ void File::truncate(std::uint64_t length) {
 }
 
 void File::takeAccessOf(const FileStatus& like) {
-  // Only root may give a file away; an owner may still give it a group of its own.
+  // An owner that may not give the file away may still give it a group of its own.
   if (::fchown(descriptor_, like.owner, like.group) != 0) {
-    if (errno != EPERM) throwSystemFailure("set the owner of", path_, errno);
-    if (::fchown(descriptor_, static_cast<uid_t>(-1), like.group) != 0 && errno != EPERM) {
+    if (!ownerCannotBeGiven(errno)) throwSystemFailure("set the owner of", path_, errno);
+    if (::fchown(descriptor_, static_cast<uid_t>(-1), like.group) != 0 &&
+        !ownerCannotBeGiven(errno)) {
       throwSystemFailure("set the group of", path_, errno);
     }
   }

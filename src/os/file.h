@@ -28,6 +28,7 @@ struct FileStatus {
   std::uint32_t permissions = 0;  // the permission bits, as in 0640
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  std::int64_t modified = 0;      // the last change of its bytes, in seconds since 1970
 
   bool isSameFileAs(const FileStatus& other) const {
     return device == other.device && inode == other.inode;
@@ -44,6 +45,11 @@ std::optional<FileStatus> statusOf(const std::string& path);
 std::optional<FileStatus> linkStatusOf(const std::string& path);
 // Deletes the file at `path`.
 void removeFile(const std::string& path);
+// Gives the file at `from` the name `to`, in one step, never replacing a file at
+// `to`; raises Failure naming both.
+void renameFile(const std::string& from, const std::string& to);
+// Makes the directory `path` (0777 less the umask) unless a directory is there.
+void makeDirectory(const std::string& path);
 // The directory that holds the file at `path`: "." for a bare name.
 std::string directoryOf(const std::string& path);
 // Makes the entries of the directory at `path` (files created, removed) durable.
@@ -63,6 +69,9 @@ class File {
   // created() tells whether this open made it.
   static File openForAppending(const std::string& path, Links links = Links::follow,
                                std::uint32_t newPermissions = 0666);
+  // The same, and readable too (through readAt).
+  static File openForAppendingAndReading(const std::string& path, Links links,
+                                         std::uint32_t newPermissions);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

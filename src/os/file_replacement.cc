@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,27 +11,10 @@
 #include <utility>
 
 #include "os/file.h"
+#include "os/held_signals.h"
 
 namespace pnscan::os {
 namespace {
-
-// Holds back the signals that end the process for as long as the object lives;
-// one that comes meanwhile is taken once the former mask is back.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-    ::pthread_sigmask(SIG_BLOCK, &held, &former_);
-  }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &former_, nullptr); }
-
- private:
-  sigset_t former_;
-};
 
 // The temporary file beside the target: open while it is written, removed when the
 // object goes unless it has been renamed over the target.
