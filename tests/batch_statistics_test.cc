@@ -82,7 +82,7 @@ TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
 
     const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ(1, result.exitStatus) << result.errors;
     const std::size_t report = result.output.find("TOTAL LINES PROCESSED     ====> ");
     const std::size_t message = result.output.find(kMissingLogMessage);
     ASSERT_NE(std::string::npos, report) << result.output;

@@ -114,7 +114,9 @@ TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
   EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
 }
 
-TEST(Faults, StatisticsFileThatCannotBeCreatedLeavesTheLogUnrotated) {
+// A rotating run sets the log aside before it writes the statistics file: the log is
+// then safe in the day's file when the statistics file cannot be made.
+TEST(Faults, StatisticsFileThatCannotBeCreatedEndsInTheRecoveryWithTheLogSetAside) {
   ScratchDirectory directory;
   const std::string log = "Error one\r\nStop Time    12:00:00 01-02-03\r\n";
   writeFileBytes(directory / "pn.log", log);
@@ -123,14 +125,14 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedLeavesTheLogUnrotated) {
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-  // The recovery takes it: its message, and an ordinary end.
-  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  // The recovery takes it: its message, and the status of a run that failed.
+  EXPECT_EQ(1, result.exitStatus) << result.errors;
   EXPECT_NE(std::string::npos,
             result.errors.find(todaysFileName(".scn") + ": Is a directory")) << result.errors;
   EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
-  EXPECT_EQ(log, readFileBytes(directory / "pn.log"));
+  EXPECT_EQ(log, readFileBytes(directory / todaysFileName(".log")));
+  EXPECT_EQ("", readFileBytes(directory / "pn.log"));
   EXPECT_TRUE(fs::is_directory(directory / todaysFileName(".scn")));
-  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
 }
 
 // The whole last line of a log without a START TIME line becomes the heading's start
@@ -214,7 +216,7 @@ TEST(Faults, ConfigurationsOfOddBytes) {
       {"binary path, which is taken as it is and created empty",
        std::string("\0", 1) + binaryPath() + "\r\n\x7f\x80\xff\x01\r\n",
        [](const ScratchDirectory& directory, const RunResult& result) {
-         EXPECT_EQ(0, result.exitStatus) << result.errors;
+         EXPECT_EQ(1, result.exitStatus) << result.errors;
          EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
          ASSERT_TRUE(fs::exists(directory / binaryPath()));
          EXPECT_EQ(0u, fs::file_size(directory / binaryPath()));

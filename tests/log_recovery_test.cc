@@ -1,6 +1,6 @@
 // The missing-log recovery end to end: a configured log that is not there brings the
-// message in light red on row 15, an empty log at the path, exit status 0 and the real
-// cause on standard error; a path that cannot be created ends unhandled, the message
+// message in light red on row 15, an empty log at the path, exit status 1 (the run did
+// not do its job) and the real cause on standard error; a path that cannot be created ends unhandled, the message
 // left on the screen.
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
 
   RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", result.errors);
   ASSERT_TRUE(std::filesystem::exists(directory / "pn.log"));
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
@@ -74,7 +74,7 @@ TEST(LogRecovery, ControlBytesInAPathReachStandardErrorEscaped) {
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ(
       "pnscan: cannot open \\x1b]0;owned\\x07\\x1b[2J\\x9b31m\\xc2\\x9b0m\\x09l\xc3\xa9.log: "
       "No such file or directory\n",
@@ -126,7 +126,7 @@ TEST(LogRecovery, TheEmptyLogTakesTheAccessOfItsDirectory) {
     const RunResult result =
         c.unprivileged ? unprivileged.batchRun() : runPnscan(run, {.arguments = {"B"}});
 
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ(1, result.exitStatus) << result.errors;
     EXPECT_EQ(0u, std::filesystem::file_size(run / "logs/pn.log"));
     const Access expected = {c.directoryPermissions & std::filesystem::perms(0666), nobody->pw_uid,
                              nogroup->gr_gid};
@@ -155,7 +155,7 @@ TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared)
   writeConfiguration(directory.path(), "pn.log");
   PtySession session(directory.path(), {.arguments = {"B"}});
 
-  EXPECT_EQ(0, session.waitForExit());
+  EXPECT_EQ(1, session.waitForExit());
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", session.errors());
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
   expectNormalMode(session);

@@ -1,12 +1,16 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "app/failure_handlers.h"
 #include "app/failure_message.h"
 #include "app/run_mode.h"
+#include "daily/log_rotation.h"
 #include "daily/statistics_file.h"
 #include "os/file.h"
 #include "scan/log_scan.h"
@@ -30,49 +34,95 @@ void prepareScreen(RunState& run) {
 }
 
 // The report is on view before the day's files are written, so that a person (or
-// the scheduler's mail) has it even when writing them fails, and a long rotation
-// does not stand behind the word SCANNING. An output that has gone does not cost
-// the day's files: its failure is raised once they are written.
-void presentThenWriteDailyFiles(RunState& run) {
+// the scheduler's mail) has it even when writing them fails. An output that has gone
+// does not cost the day's files: its failure is raised once they are written.
+void presentThenWriteDailyStatistics(RunState& run) {
   std::exception_ptr unshown;
   try {
     run.environment.terminal.present(run.screen);
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
-  daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},
-                              run.dataSlot, run.environment.clock);
+  daily::writeDailyStatistics(run.statistics, run.dataSlot, run.environment.clock);
   if (unshown) std::rethrow_exception(unshown);
+}
+
+// A log that can be read at any offset: `length` bytes of `file` from `begin` on.
+scan::LogSource rangeOf(const os::File& file, std::uint64_t begin, std::uint64_t length,
+                        const std::string& name) {
+  scan::LogSource source;
+  source.readAt = [&file, begin, length](std::span<char> buffer, std::uint64_t offset) {
+    if (offset >= length) return std::size_t{0};
+    const auto room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - offset));
+    return file.readAt(buffer.first(room), begin + offset);
+  };
+  source.read = [readAt = source.readAt, offset = std::uint64_t{0}](
+                    std::span<char> buffer) mutable {
+    const std::size_t got = readAt(buffer, offset);
+    offset += got;
+    return got;
+  };
+  source.sizeAtOpening = length;
+  source.name = name;
+  return source;
+}
+
+// The opened log as the scan reads it: at any offset when it can be.
+scan::LogSource sourceOf(os::File& log) {
+  if (log.readsAtAnyOffset()) return rangeOf(log, 0, log.status().size, log.path());
+  scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
+  source.name = log.path();
+  return source;
+}
+
+void scanLogs(RunState& run, std::span<const scan::LogSource> logs) {
+  console::Terminal& terminal = run.environment.terminal;
+  scan::scanLogs(logs, run.statistics,
+                 {kLinesBetweenRefreshes,
+                  [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
+                    screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
+                    if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
+                  }});
 }
 
 // The log is read once, through the data slot, which is closed again afterwards.
 void scanLogFile(RunState& run) {
-  console::Terminal& terminal = run.environment.terminal;
   os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
-  scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
-  if (log.readsAtAnyOffset()) {
-    source.readAt = [&log](std::span<char> buffer, std::uint64_t offset) {
-      return log.readAt(buffer, offset);
-    };
-    source.sizeAtOpening = log.status().size;
-  }
-  scan::scanLog(source, run.statistics,
-                {kLinesBetweenRefreshes,
-                 [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
-                   screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
-                   if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
-                 }});
+  const scan::LogSource source = sourceOf(log);
+  scanLogs(run, std::span(&source, 1));
   run.dataSlot.close();
 }
 
-void scanAndReport(RunState& run) {
-  console::Terminal& terminal = run.environment.terminal;
-  scanLogFile(run);
+// With rotation, the log is set aside first and the day is scanned: every log the
+// day's runs set aside, each as a log of its own, and after them the log when this
+// run could not set it aside. The day's lock is held until MM_DD.scn is written, so
+// that the last run's statistics file is the one that holds the most.
+void rotateThenReportTheDay(RunState& run) {
+  const auto tell = [&run](const std::string& note) { run.environment.errors << failureLine(note); };
+  daily::RotatedDay day = daily::rotateLog(run.settings.logPath, run.environment.clock, tell);
+  std::vector<scan::LogSource> logs;
+  for (const daily::LogRange& range : day.logs) {
+    logs.push_back(rangeOf(*day.dayFile, range.begin, range.length, day.dayFile->path()));
+  }
+  if (day.logLeft) logs.push_back(sourceOf(*day.logLeft));
+  scanLogs(run, logs);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
-  if (run.mode == RunMode::batch) {
-    presentThenWriteDailyFiles(run);
+  presentThenWriteDailyStatistics(run);
+  if (day.failure) std::rethrow_exception(day.failure);
+}
+
+void scanAndReport(RunState& run) {
+  if (run.mode == RunMode::batch && daily::asksForRotation(run.settings.rotateAnswer)) {
+    rotateThenReportTheDay(run);
   } else {
-    terminal.present(run.screen);
+    scanLogFile(run);
+    screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
+    if (run.mode == RunMode::batch) {
+      presentThenWriteDailyStatistics(run);
+    } else {
+      run.environment.terminal.present(run.screen);
+    }
   }
   run.environment.pause.shortPause();
 }
@@ -92,12 +142,14 @@ void runSteps(RunState& run, std::string_view commandTail) {
   finishRun(run);
 }
 
-void runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
+// Returns the run's exit status.
+int runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
   if (handler == FailureTarget::setupDialog) {
     runSetupHandler(run);
-  } else {
-    recoverMissingLog(run, cause);
+    return kExitSuccess;
   }
+  recoverMissingLog(run, cause);
+  return kExitRecovered;
 }
 
 // Memory and library failures are failures of the run like any other.
@@ -123,7 +175,7 @@ int runProgram(std::string_view commandTail, RunEnvironment environment) {
     } catch (const std::exception& error) {
       const FailureTarget handler = std::exchange(run.failureTarget, FailureTarget::noHandler);
       if (handler == FailureTarget::noHandler) throw;
-      runHandler(run, handler, asFailure(error));
+      return runHandler(run, handler, asFailure(error));
     }
     return kExitSuccess;
   } catch (const std::exception& error) {

@@ -1,0 +1,50 @@
+#include "daily/earlier_years.h"
+
+#include <optional>
+#include <vector>
+
+#include "daily/statistics_file.h"
+#include "os/clock.h"
+#include "os/file.h"
+#include "text/day_year.h"
+#include "text/failure.h"
+
+namespace pnscan::daily {
+namespace {
+
+struct Move {
+  std::string from;
+  std::string folder;
+  std::string to;
+};
+
+}  // namespace
+
+bool keepEarlierYearsApart(text::CalendarDate today) {
+  std::vector<Move> moves;
+  for (const char* extension : kDayFileExtensions) {
+    const std::string name = dailyFileName(today, extension);
+    const std::optional<os::FileStatus> status = os::linkStatusOf(name);
+    if (!status || !status->regular) continue;
+    const std::optional<int> year =
+        text::earlierYearOf(today.month, today.day, os::localDateOf(status->modified), today);
+    if (!year) continue;
+    const std::string folder = std::to_string(*year);
+    const std::string to = folder + "/" + name;
+    if (os::linkStatusOf(to)) {
+      throw Failure("cannot keep " + name + " of " + folder + " apart: " + to +
+                    " is already there");
+    }
+    moves.push_back({name, folder, to});
+  }
+  for (const Move& move : moves) {
+    os::makeDirectory(move.folder);
+    os::renameFile(move.from, move.to);
+  }
+  if (moves.empty()) return false;
+  for (const Move& move : moves) os::syncDirectory(move.folder);
+  os::syncDirectory(".");
+  return true;
+}
+
+}  // namespace pnscan::daily
