@@ -1,7 +1,6 @@
 // The record of a day kept by batch runs that rotate, end to end: the day's MM_DD.scn
-// holds what one scan over all the logs set aside that day gives, every line set aside
-// is counted once also while a writer appends, an interrupted rotation never leaves a
-// byte twice, last year's files of the day are kept apart, a log cut short during a
+// holds what one scan over all the logs set aside that day gives (a writer appending
+// during the run: faults_test.cc), an interrupted rotation never leaves a byte twice, last year's files of the day are kept apart, a log cut short during a
 // threaded scan never gives impossible figures, and a failed night says so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -129,47 +128,6 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
       EXPECT_EQ(plainStatistics(readsAs), readFileBytes(directory / todaysFileName(".scn")));
     }
   }
-}
-
-// A writer appends a line at a time (open, write, close) to a large log during the run:
-// every line of the day's file is counted once, and every line written is in the day's
-// file or in the new log.
-TEST(DayRecord, EveryLineSetAsideIsCountedOnceWhileAWriterAppends) {
-  ScratchDirectory directory;
-  std::string before;
-  const std::string line = "Error while tossing a packet\r\n";
-  while (before.size() < (std::size_t{60} << 20)) before += line;
-  writeFileBytes(directory / "pn.log", before);
-  writeConfiguration(directory.path(), "pn.log", "Y");
-
-  std::atomic<bool> stop = false;
-  std::string written;
-  std::thread writer([&] {
-    const std::string logPath = (directory / "pn.log").string();
-    for (int number = 0; !stop || number < 2000; ++number) {
-      const std::string appended = "Error appended " + std::to_string(number) + "\r\n";
-      const int log = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-      if (log < 0) continue;
-      if (::write(log, appended.data(), appended.size()) == static_cast<ssize_t>(appended.size())) {
-        written += appended;
-      }
-      ::close(log);
-    }
-  });
-  const RunResult result = runPnscan(directory.path(), kBatchRun);
-  stop = true;
-  writer.join();
-
-  ASSERT_EQ(0, result.exitStatus) << result.errors;
-  const std::string day = readFileBytes(directory / todaysFileName(".log"));
-  const std::string fresh = contentOf(directory / "pn.log").value_or("");
-  EXPECT_TRUE(day + fresh == before + written)
-      << day.size() << " + " << fresh.size() << " bytes kept of " << before.size() + written.size();
-  const std::string statistics = readFileBytes(directory / todaysFileName(".scn"));
-  const std::string lines = std::to_string(countOf(day, "\r\n"));
-  EXPECT_EQ(lines, valueOn(statistics, 14));
-  EXPECT_EQ(lines, valueOn(statistics, 11));
-  EXPECT_GT(day.size(), before.size()) << "no line was appended during the copy";
 }
 
 // A failed night ends with status 1: a missing log, and a day's file that another run

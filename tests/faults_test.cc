@@ -329,9 +329,10 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
 
 // ---------------------------------------------------------------------------------
 // A writer that goes on appending whole lines to the log, opening it for each line
-// as a logger does, while a batch run scans and rotates it.
+// as a logger does, while a batch run scans and rotates it: every line is kept once,
+// and every line set aside is counted once.
 
-TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
+TEST(Faults, LinesAppendedDuringTheRotationAreNeverLostAndCountedOnce) {
   ScratchDirectory directory;
   // Big enough that the scan and the copy take a while.
   writeRepeated(directory / "pn.log", "", "Error while tossing a packet\r\n", 60 * 1000 * 1000,
@@ -366,6 +367,15 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
   EXPECT_TRUE(rotated + fresh == before + written)
       << rotated.size() << " + " << fresh.size() << " bytes kept of "
       << before.size() + written.size() << " written";
+  // And every line of the day's file counted once, those appended during the copy too.
+  const std::vector<std::string> statistics =
+      linesOf(readFileBytes(directory / todaysFileName(".scn")));
+  ASSERT_EQ(14u, statistics.size());
+  const auto lines = static_cast<std::size_t>(std::count(rotated.begin(), rotated.end(), '\n'));
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  " + std::to_string(lines), statistics[13]);
+  EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  " + std::to_string(before.size() / 30),
+            statistics[10]);
+  EXPECT_GT(rotated.size(), before.size()) << "no line was appended during the copy";
 }
 
 // ---------------------------------------------------------------------------------
