@@ -47,9 +47,8 @@ void presentThenWriteDailyStatistics(RunState& run) {
   if (unshown) std::rethrow_exception(unshown);
 }
 
-// A log that can be read at any offset: `length` bytes of `file` from `begin` on.
-scan::LogSource rangeOf(const os::File& file, std::uint64_t begin, std::uint64_t length,
-                        const std::string& name) {
+// One log of the day's file: `length` bytes of `file` from `begin` on.
+scan::LogSource rangeOf(const os::File& file, std::uint64_t begin, std::uint64_t length) {
   scan::LogSource source;
   source.readAt = [&file, begin, length](std::span<char> buffer, std::uint64_t offset) {
     if (offset >= length) return std::size_t{0};
@@ -57,21 +56,21 @@ scan::LogSource rangeOf(const os::File& file, std::uint64_t begin, std::uint64_t
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - offset));
     return file.readAt(buffer.first(room), begin + offset);
   };
-  source.read = [readAt = source.readAt, offset = std::uint64_t{0}](
-                    std::span<char> buffer) mutable {
-    const std::size_t got = readAt(buffer, offset);
-    offset += got;
-    return got;
-  };
   source.sizeAtOpening = length;
-  source.name = name;
+  source.name = file.path();
   return source;
 }
 
-// The opened log as the scan reads it: at any offset when it can be.
+// The opened log as the scan reads it: at any offset when it can be, and on past
+// the length it had when it was opened, when it grows meanwhile.
 scan::LogSource sourceOf(os::File& log) {
-  if (log.readsAtAnyOffset()) return rangeOf(log, 0, log.status().size, log.path());
   scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
+  if (log.readsAtAnyOffset()) {
+    source.readAt = [&log](std::span<char> buffer, std::uint64_t offset) {
+      return log.readAt(buffer, offset);
+    };
+    source.sizeAtOpening = log.status().size;
+  }
   source.name = log.path();
   return source;
 }
@@ -99,11 +98,13 @@ void scanLogFile(RunState& run) {
 // run could not set it aside. The day's lock is held until MM_DD.scn is written, so
 // that the last run's statistics file is the one that holds the most.
 void rotateThenReportTheDay(RunState& run) {
-  const auto tell = [&run](const std::string& note) { run.environment.errors << failureLine(note); };
+  const auto tell = [&run](const std::string& note) {
+    run.environment.errors << failureLine(note);
+  };
   daily::RotatedDay day = daily::rotateLog(run.settings.logPath, run.environment.clock, tell);
   std::vector<scan::LogSource> logs;
   for (const daily::LogRange& range : day.logs) {
-    logs.push_back(rangeOf(*day.dayFile, range.begin, range.length, day.dayFile->path()));
+    logs.push_back(rangeOf(*day.dayFile, range.begin, range.length));
   }
   if (day.logLeft) logs.push_back(sourceOf(*day.logLeft));
   scanLogs(run, logs);

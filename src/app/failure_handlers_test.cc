@@ -118,6 +118,8 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
        Handler::logRecovery, End::recovered},
       {"writing the daily file", "B", kGoodConfig, kSmallLog, "01_05.scn", 0, 0, 0,
        Handler::logRecovery, End::recovered},
+      {"rotating the log", "B", "pn.log\r\nY\r\n", kSmallLog, "01_05.log", 0, 0, 0,
+       Handler::logRecovery, End::recovered},
       {"the pause", "", kGoodConfig, kSmallLog, "", 0, 0, 1, Handler::logRecovery, End::recovered},
   };
   for (const Case& c : cases) {
