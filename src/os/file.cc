@@ -167,6 +167,10 @@ File File::openForAppending(const std::string& path, Links links, std::uint32_t 
                      newPermissions);
 }
 
+File File::openForUpdating(const std::string& path, Links links, std::uint32_t newPermissions) {
+  return openRegular(path, O_RDWR | (links == Links::refuse ? O_NOFOLLOW : 0), newPermissions);
+}
+
 File::File(File&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       path_(std::move(other.path_)),

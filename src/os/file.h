@@ -63,6 +63,10 @@ class File {
   // created() tells whether this open made it.
   static File openForAppending(const std::string& path, Links links = Links::follow,
                                std::uint32_t newPermissions = 0666);
+  // A regular file for reading and writing in place from byte 0, created with
+  // `newPermissions` (less the umask) when missing; nothing of it is cut.
+  static File openForUpdating(const std::string& path, Links links = Links::follow,
+                              std::uint32_t newPermissions = 0666);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
