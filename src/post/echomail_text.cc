@@ -16,10 +16,13 @@ std::string serialText(std::uint32_t serial) {
   return digits;
 }
 
+// A report line as one plain line of the text: a CR, LF or NUL in it would end it
+// (or the whole text), and a ^A at its start would make it a kludge line.
 std::string oneLine(std::string line) {
   for (char& byte : line) {
     if (byte == '\r' || byte == '\n' || byte == '\0') byte = ' ';
   }
+  if (line.starts_with(kKludge)) line[0] = ' ';
   return line;
 }
 

@@ -27,8 +27,9 @@ struct EchomailText {
 // " * Origin: " text " (" address ")".
 std::string originLine(std::string_view originText, const NetworkAddress& origin);
 
-// The whole text. A CR, LF or NUL inside a report line becomes a blank, so that
-// each stays one line and the packet's text stays whole.
+// The whole text. A CR, LF or NUL inside a report line becomes a blank, and so does
+// a ^A that begins one, so that each stays one line of the report and the packet's
+// text stays whole.
 std::string echomailText(const EchomailText& message);
 
 }  // namespace pnscan::post
