@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "os/os_fakes.h"
@@ -14,15 +13,9 @@
 namespace pnscan::os {
 namespace {
 
+using testing::fileBytes;
 using testing::entriesOf;
 using testing::ScratchWorkingDirectory;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 TEST(WriteNewFile, TakesTheFirstFreeNameAndNeverReplacesAFile) {
   ScratchWorkingDirectory directory;

@@ -1,12 +1,14 @@
 // Fakes of the system side for tests that drive a run in-process: a clock that
 // always tells the same date, a scratch working directory for the files a run
-// opens by name, and the names a directory holds.
+// opens by name, the names a directory holds and the bytes a file holds.
 #pragma once
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +58,14 @@ inline std::vector<std::string> entriesOf(const std::filesystem::path& directory
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Every byte of the file at `path`; empty when there is none.
+inline std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace pnscan::os::testing

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -15,13 +14,7 @@
 namespace pnscan::post {
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
+using os::testing::fileBytes;
 TEST(MessageSerial, IsTheTimeUnlessTheLastSerialIsNotEarlier) {
   EXPECT_EQ(1000u, nextSerial(std::nullopt, 1000));
   EXPECT_EQ(1000u, nextSerial(999, 1000));

@@ -13,6 +13,7 @@
 namespace pnscan::post {
 namespace {
 
+using os::testing::fileBytes;
 using Arguments = std::vector<std::string>;
 
 TEST(PostRequest, TakesEachOptionOnceWithItsValue) {
@@ -103,13 +104,6 @@ TEST(PostRequest, OtherArgumentsAreNoPost) {
     EXPECT_FALSE(answerPostRequest(arguments, ".", {}, errors));
   }
   EXPECT_EQ("", errors.str());
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
