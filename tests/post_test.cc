@@ -51,8 +51,8 @@ class PostDirectory : public ::testing::Test {
 TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   writeFileBytes(directory_ / "pw", "SeCrEt\n");
   const RunResult result =
-      post({"PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in", "--to-address",
-            "2:201/505", "--password-file", "pw", "--origin", "Pelican Point"});
+      post({"PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in", "--to-address", "2:201/505",
+            "--password-file", "pw", "--origin", "Pelican Point"});
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.output);
   EXPECT_EQ("", result.errors);
@@ -85,8 +85,9 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   EXPECT_EQ("All", m.toName);
   EXPECT_EQ("pnscan", m.fromName);
   EXPECT_EQ("Statistics for 2026-12-24", m.subject);
-  EXPECT_TRUE(std::regex_match(m.dateTime.substr(0, 19),
-                               std::regex("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{2}  [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+  EXPECT_TRUE(std::regex_match(
+      m.dateTime.substr(0, 19),
+      std::regex("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{2}  [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
       << m.dateTime;
 
   const post::testing::Echomail mail = readEchomail(m.text);

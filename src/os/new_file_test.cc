@@ -13,8 +13,8 @@
 namespace pnscan::os {
 namespace {
 
-using testing::fileBytes;
 using testing::entriesOf;
+using testing::fileBytes;
 using testing::ScratchWorkingDirectory;
 
 TEST(WriteNewFile, TakesTheFirstFreeNameAndNeverReplacesAFile) {

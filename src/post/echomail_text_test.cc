@@ -15,7 +15,8 @@ TEST(EchomailText, IsTheAreaTheKludgesTheReportTheTearAndTheOrigin) {
   EXPECT_EQ(std::string("AREA:PELICORN.STATS\r"
                         "\x01MSGID: 2:201/505.12 0a1b2c3d\r"
                         "\x01PID: pnscan 1.0.0\r"
-                        "\x01" "CHRS: IBMPC 2\r"
+                        "\x01"
+                        "CHRS: IBMPC 2\r"
                         "TOTAL STATS FROM  a b  TO  c d\r"
                         "\r"
                         "\xb3 bar\r"
@@ -25,7 +26,10 @@ TEST(EchomailText, IsTheAreaTheKludgesTheReportTheTearAndTheOrigin) {
 }
 
 TEST(EchomailText, KeepsANulInsideALineAndAKludgeMarkAtItsStartAsBlanks) {
-  const EchomailText message{.areaTag = "A", .origin = {1, 2, 3, 0}, .serial = 1, .program = "p",
+  const EchomailText message{.areaTag = "A",
+                             .origin = {1, 2, 3, 0},
+                             .serial = 1,
+                             .program = "p",
                              .lines = {std::string("a\0b", 3), "\x01PATH: 1/1 x\x01"}};
   EXPECT_NE(std::string::npos, echomailText(message).find("\ra b\r PATH: 1/1 x\x01\r"));
   EXPECT_EQ(std::string::npos, echomailText(message).find('\0'));

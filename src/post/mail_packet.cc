@@ -10,14 +10,14 @@ namespace {
 
 constexpr std::uint16_t kPacketVersion = 2;
 constexpr std::uint16_t kMessageType = 2;
-constexpr std::uint8_t kProductCode = 0xFE;  // a program without a code of its own
+constexpr std::uint8_t kProductCode = 0xFE;        // a program without a code of its own
 constexpr std::uint16_t kCapabilityWord = 0x0001;  // type 2+ and nothing more
 constexpr std::uint16_t kMessageAttribute = 0;
 constexpr std::uint16_t kMessageCost = 0;
 constexpr std::uint16_t kBaudRate = 0;
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 void appendWord(std::string& bytes, std::uint16_t word) {
   bytes += static_cast<char>(word & 0xFF);

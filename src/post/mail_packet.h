@@ -23,12 +23,12 @@ inline constexpr std::size_t kSubjectField = 72;
 struct PacketMessage {
   NetworkAddress origin;
   NetworkAddress destination;
-  os::LocalTime made;     // the local time of making, for the header and the message
-  std::string password;   // at most kPasswordBytes, padded with NUL
-  std::string toName;     // each without NUL, shorter than its field
+  os::LocalTime made;    // the local time of making, for the header and the message
+  std::string password;  // at most kPasswordBytes, padded with NUL
+  std::string toName;    // each without NUL, shorter than its field
   std::string fromName;
   std::string subject;
-  std::string text;       // without NUL; lines ended by CR
+  std::string text;                // without NUL; lines ended by CR
   std::uint8_t revisionMajor = 0;  // the maker's version
   std::uint8_t revisionMinor = 0;
 };

@@ -129,12 +129,12 @@ TEST(MailPacket, RandomReportsAndHeadingsComeBackWhole) {
                             .program = "pnscan 9.8.7",
                             .originText = randomBytes(random, 40, false),
                             .lines = lines};
-    const os::LocalTime made{.date = {1980 + static_cast<int>(random() % 120),
-                                      1 + static_cast<int>(random() % 12),
-                                      1 + static_cast<int>(random() % 28)},
-                             .hour = static_cast<int>(random() % 24),
-                             .minute = static_cast<int>(random() % 60),
-                             .second = static_cast<int>(random() % 60)};
+    const os::LocalTime made{
+        .date = {1980 + static_cast<int>(random() % 120), 1 + static_cast<int>(random() % 12),
+                 1 + static_cast<int>(random() % 28)},
+        .hour = static_cast<int>(random() % 24),
+        .minute = static_cast<int>(random() % 60),
+        .second = static_cast<int>(random() % 60)};
     const PacketMessage message{.origin = text.origin,
                                 .destination = randomAddress(random),
                                 .made = made,

@@ -29,7 +29,8 @@ std::optional<std::uint32_t> lastSerial(const os::File& file) {
   const std::size_t count = file.readAt(bytes, 0);
   if (count == 0) return std::nullopt;
   std::uint32_t serial = 0;
-  const auto [end, error] = std::from_chars(bytes, bytes + std::min(count, kSerialDigits), serial, 16);
+  const auto [end, error] =
+      std::from_chars(bytes, bytes + std::min(count, kSerialDigits), serial, 16);
   if (error != std::errc() || end != bytes + kSerialDigits) {
     throw Failure("cannot take a message serial: " + file.path() +
                   " holds no serial of eight hex digits");

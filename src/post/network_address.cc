@@ -25,7 +25,8 @@ std::optional<std::uint16_t> takeNumber(std::string_view& text, char end, unsign
 std::optional<NetworkAddress> readNetworkAddress(std::string_view text) {
   // from_chars takes no sign, but a leading '+' or blank must not pass either.
   for (char byte : text) {
-    if ((byte < '0' || byte > '9') && byte != ':' && byte != '/' && byte != '.') return std::nullopt;
+    if ((byte < '0' || byte > '9') && byte != ':' && byte != '/' && byte != '.')
+      return std::nullopt;
   }
   const auto zone = takeNumber(text, ':', 1);
   if (!zone) return std::nullopt;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <tuple>
 
 #include "os/file.h"
 #include "os/new_file.h"
@@ -101,8 +100,8 @@ std::optional<std::string> readPassword(const std::string& path, std::string* er
   }
   std::string password = content.substr(0, content.find_first_of("\r\n"));
   if (password.size() > kPasswordBytes) {
-    *error = "the password in " + path + " is longer than " + std::to_string(kPasswordBytes) +
-             " bytes";
+    *error =
+        "the password in " + path + " is longer than " + std::to_string(kPasswordBytes) + " bytes";
     return std::nullopt;
   }
   if (hasControlByte(password)) {
@@ -110,6 +109,16 @@ std::optional<std::string> readPassword(const std::string& path, std::string* er
     return std::nullopt;
   }
   return password;
+}
+
+std::optional<NetworkAddress> addressOption(std::string_view option, const std::string& text,
+                                            std::string* error) {
+  std::optional<NetworkAddress> address = readNetworkAddress(text);
+  if (!address) {
+    *error = std::string(option) + " " + quoted(text) + " is no address of the form " +
+             std::string(kAddressForm);
+  }
+  return address;
 }
 
 std::vector<std::string> packetNames(std::uint32_t serial) {
@@ -120,6 +129,28 @@ std::vector<std::string> packetNames(std::uint32_t serial) {
     names.emplace_back(name);
   }
   return names;
+}
+
+std::string postPacket(const PostRequest& request, const PostedReport& report,
+                       const std::string& password, std::uint32_t serial,
+                       const os::LocalTime& now) {
+  const EchomailText text{.areaTag = request.areaTag,
+                          .origin = request.origin,
+                          .serial = serial,
+                          .program = std::string(kProgram),
+                          .originText = request.originText,
+                          .lines = report.lines};
+  return mailPacket(
+      {.origin = request.origin,
+       .destination = request.destination,
+       .made = now,
+       .password = password,
+       .toName = request.toName,
+       .fromName = request.fromName,
+       .subject = request.subject.empty() ? "Statistics for " + report.isoDay : request.subject,
+       .text = echomailText(text),
+       .revisionMajor = PNSCAN_VERSION_MAJOR,
+       .revisionMinor = PNSCAN_VERSION_MINOR});
 }
 
 }  // namespace
@@ -133,10 +164,14 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
   PostRequest request;
   std::string from, toAddress;
   const std::map<std::string_view, std::string*> options = {
-      {"--from", &from},          {"--to-address", &toAddress},
-      {"--dir", &request.directory}, {"--to", &request.toName},
-      {"--from-name", &request.fromName}, {"--subject", &request.subject},
-      {"--origin", &request.originText}, {"--password-file", &request.passwordFile},
+      {"--from", &from},
+      {"--to-address", &toAddress},
+      {"--dir", &request.directory},
+      {"--to", &request.toName},
+      {"--from-name", &request.fromName},
+      {"--subject", &request.subject},
+      {"--origin", &request.originText},
+      {"--password-file", &request.passwordFile},
   };
   if (arguments.size() < 2 || arguments[1].starts_with("--")) {
     *error = "--post needs the echo area's tag";
@@ -166,20 +201,14 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
     *error = "--post needs --from and the address the message comes from";
     return std::nullopt;
   }
-  for (const auto& [option, text, address] :
-       {std::tuple{"--from", &from, &request.origin},
-        std::tuple{"--to-address", &toAddress, &request.destination}}) {
-    if (text->empty() && address == &request.destination) {
-      request.destination = request.origin;
-      continue;
-    }
-    const std::optional<NetworkAddress> read = readNetworkAddress(*text);
-    if (!read) {
-      *error = std::string(option) + " " + quoted(*text) + " is no address of the form " +
-               std::string(kAddressForm);
-      return std::nullopt;
-    }
-    *address = *read;
+  const std::optional<NetworkAddress> origin = addressOption("--from", from, error);
+  if (!origin) return std::nullopt;
+  request.origin = request.destination = *origin;
+  if (given["--to-address"]) {
+    const std::optional<NetworkAddress> destination =
+        addressOption("--to-address", toAddress, error);
+    if (!destination) return std::nullopt;
+    request.destination = *destination;
   }
   if (std::optional<std::string> problem = requestProblem(request)) {
     *error = *std::move(problem);
@@ -194,12 +223,13 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
   if (!isPostRequest(arguments)) return std::nullopt;
   std::string error;
   const std::optional<PostRequest> request = postRequestOf(arguments, &error);
-  std::optional<std::string> password = std::string();
+  std::optional<std::string> password;
   if (request) {
     if (std::optional<std::string> problem = directoryProblem(request->directory)) {
       error = *std::move(problem);
-    } else if (!request->passwordFile.empty()) {
-      password = readPassword(request->passwordFile, &error);
+    } else {
+      password = request->passwordFile.empty() ? std::string()
+                                               : readPassword(request->passwordFile, &error);
     }
   }
   if (!error.empty()) {
@@ -209,31 +239,15 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
   try {
     const std::optional<PostedReport> report = latestReport(reportDirectory, now.date, errors);
     if (!report) {
-      errors << text::failureLine("no statistics file (MM_DD.scn) could be read in " +
-                                  (reportDirectory == "." ? "the current directory"
-                                                          : reportDirectory));
+      errors << text::failureLine(
+          "no statistics file (MM_DD.scn) could be read in " +
+          (reportDirectory == "." ? "the current directory" : reportDirectory));
       return kNotPosted;
     }
     const std::uint32_t serial =
         takeSerial(reportDirectory + "/" + std::string(kSerialFileName), now.unixSeconds);
-    const EchomailText text{.areaTag = request->areaTag,
-                            .origin = request->origin,
-                            .serial = serial,
-                            .program = std::string(kProgram),
-                            .originText = request->originText,
-                            .lines = report->lines};
-    const PacketMessage message{
-        .origin = request->origin,
-        .destination = request->destination,
-        .made = now,
-        .password = *password,
-        .toName = request->toName,
-        .fromName = request->fromName,
-        .subject = request->subject.empty() ? "Statistics for " + report->isoDay : request->subject,
-        .text = echomailText(text),
-        .revisionMajor = PNSCAN_VERSION_MAJOR,
-        .revisionMinor = PNSCAN_VERSION_MINOR};
-    os::writeNewFile(request->directory, mailPacket(message), packetNames(serial));
+    os::writeNewFile(request->directory, postPacket(*request, *report, *password, serial, now),
+                     packetNames(serial));
     return kPosted;
   } catch (const Failure& failure) {
     errors << text::failureLine(failure.what());

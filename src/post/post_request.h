@@ -24,9 +24,9 @@ struct PostRequest {
   std::string directory = ".";
   std::string toName = "All";
   std::string fromName = "pnscan";
-  std::string subject;         // empty: "Statistics for" and the day
+  std::string subject;  // empty: "Statistics for" and the day
   std::string originText = "pnscan statistics";
-  std::string passwordFile;    // empty: no password
+  std::string passwordFile;  // empty: no password
 };
 
 // Whether the arguments (the program's name left out) ask for a post: the first

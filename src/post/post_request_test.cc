@@ -18,11 +18,11 @@ using Arguments = std::vector<std::string>;
 
 TEST(PostRequest, TakesEachOptionOnceWithItsValue) {
   std::string error;
-  const std::optional<PostRequest> request = postRequestOf(
-      {"--post", "PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in", "--to-address",
-       "2:201/0", "--to", "Sysops", "--from-name", "Pel Ican", "--subject", "Our day",
-       "--origin", "Pelican Point", "--password-file", "pw"},
-      &error);
+  const std::optional<PostRequest> request =
+      postRequestOf({"--post", "PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in",
+                     "--to-address", "2:201/0", "--to", "Sysops", "--from-name", "Pel Ican",
+                     "--subject", "Our day", "--origin", "Pelican Point", "--password-file", "pw"},
+                    &error);
   ASSERT_TRUE(request) << error;
   EXPECT_EQ("PELICORN.STATS", request->areaTag);
   EXPECT_EQ((NetworkAddress{2, 201, 505, 12}), request->origin);
@@ -61,8 +61,12 @@ TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
       {{"--post", "STATS"}, "--post needs --from and the address the message comes from"},
       {{"--post", "ST ATS", "--from", "1:2/3"},
        "the area tag \"ST ATS\" holds a blank or a control byte"},
-      {{"--post", "ST\x1b" "ATS", "--from", "1:2/3"},
-       "the area tag \"ST\x1b" "ATS\" holds a blank or a control byte"},
+      {{"--post",
+        "ST\x1b"
+        "ATS",
+        "--from", "1:2/3"},
+       "the area tag \"ST\x1b"
+       "ATS\" holds a blank or a control byte"},
       {{"--post", "STATS", "--from", "1:2/3", "--days", "7"}, "--post does not take \"--days\""},
       {{"--post", "STATS", "--from"}, "--from needs a value"},
       {{"--post", "STATS", "--from", "1:2/3", "--to", "A", "--to", "B"}, "--to is given twice"},
@@ -110,8 +114,8 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-const os::LocalTime kNow{.date = {2026, 12, 24}, .hour = 5, .minute = 6, .second = 7,
-                         .unixSeconds = 0x6b2c9c88};
+const os::LocalTime kNow{
+    .date = {2026, 12, 24}, .hour = 5, .minute = 6, .second = 7, .unixSeconds = 0x6b2c9c88};
 
 // A day of the statistics files: its heading's start time names it.
 std::string dayFile(const std::string& date, const std::string& inbound) {

@@ -60,9 +60,8 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   } catch (const Failure& failure) {
     throw Failure(chosen.fileName + " changed while it was read: " + failure.what());
   }
-  return PostedReport{.isoDay = history::isoDate(day),
-                      .fileName = chosen.fileName,
-                      .lines = linesOf(content)};
+  return PostedReport{
+      .isoDay = history::isoDate(day), .fileName = chosen.fileName, .lines = linesOf(content)};
 }
 
 }  // namespace pnscan::post
