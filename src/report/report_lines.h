@@ -1,6 +1,7 @@
 // The fourteen lines of a run's report, as both the statistics screen and the daily
 // statistics file show them: the heading with the two time texts, eleven labelled
-// values, a blank line and the labelled line count. Pure: texts in, texts out.
+// values, a blank line and the labelled line count; and the table of the figures,
+// from which every form of a figure is read. Pure: texts in, texts out.
 #pragma once
 
 #include <array>
@@ -84,8 +85,8 @@ inline constexpr std::size_t kFigureCount = kFigures.size();
 // The figures of the lines before the blank line; the last figure stands after it.
 inline constexpr std::size_t kValueLineCount = kFigureCount - 1;
 
-// The place of the figure named `name` in kFigures. In a constant expression a name
-// of no figure does not compile.
+// The place of the figure named `name` in kFigures, found while compiling: a name of
+// no figure does not compile.
 consteval std::size_t figureIndex(std::string_view name) {
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     if (kFigures[i].name == name) return i;
