@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "text/code_page_437.h"
 #include "console/screen_renderer.h"
 #include "history/history_export.h"
 #include "screen/text_screen.h"
+#include "text/code_page_437.h"
 
 namespace pnscan::history {
 namespace {
