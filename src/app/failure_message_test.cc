@@ -8,7 +8,7 @@
 namespace pnscan::app {
 namespace {
 
-TEST(FailureMessage, SaysOutOfMemoryOrTheFailuresOwnDescription) {
+TEST(DescribeFailure, SaysOutOfMemoryOrTheFailuresOwnWords) {
   EXPECT_EQ("out of memory", describeFailure(std::bad_alloc()));
   EXPECT_EQ("cannot read x", describeFailure(std::runtime_error("cannot read x")));
 }

@@ -1,6 +1,7 @@
 #include "app/usage.h"
 
 #include "app/driver.h"
+#include "text/message_line.h"
 
 namespace pnscan::app {
 
@@ -56,7 +57,7 @@ std::optional<int> answerInformationRequest(std::string_view commandTail, std::o
     return std::nullopt;
   }
   if (out.flush()) return kExitSuccess;
-  errors << "pnscan: cannot write to standard output\n";
+  errors << text::failureLine("cannot write to standard output");
   return kExitUnhandledFailure;
 }
 

@@ -8,6 +8,9 @@
 
 namespace pnscan::os {
 
+// The local date of a time in seconds since the epoch.
+text::CalendarDate localDateOf(std::int64_t secondsSinceEpoch);
+
 // A moment as the local calendar and clock show it, and as seconds since 1970 UTC.
 struct LocalTime {
   text::CalendarDate date;

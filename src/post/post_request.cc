@@ -13,7 +13,7 @@
 #include "post/mail_packet.h"
 #include "post/message_serial.h"
 #include "post/posted_report.h"
-#include "text/error_line.h"
+#include "text/message_line.h"
 #include "text/failure.h"
 
 namespace pnscan::post {

@@ -1,11 +1,12 @@
-#include "text/error_line.h"
+#include "text/message_line.h"
 
 #include <gtest/gtest.h>
+
 
 namespace pnscan::text {
 namespace {
 
-TEST(ErrorLine, EscapesWhatATerminalObeysAndNothingElse) {
+TEST(MessageLine, EscapesWhatATerminalObeysAndNothingElse) {
   struct Case {
     std::string_view text;
     std::string_view shown;
@@ -35,7 +36,7 @@ TEST(ErrorLine, EscapesWhatATerminalObeysAndNothingElse) {
   }
 }
 
-TEST(ErrorLine, IsOneLineAfterTheProgramsName) {
+TEST(MessageLine, IsOneLineAfterTheProgramsName) {
   EXPECT_EQ("pnscan: cannot open \\x1b[2J: Permission denied\n",
             failureLine("cannot open \x1b[2J: Permission denied"));
 }

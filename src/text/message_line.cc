@@ -1,4 +1,4 @@
-#include "text/error_line.h"
+#include "text/message_line.h"
 
 #include <cstddef>
 
@@ -73,8 +73,8 @@ std::string escapeControlBytes(std::string_view text) {
   return out;
 }
 
-std::string failureLine(std::string_view description) {
-  return "pnscan: " + escapeControlBytes(description) + "\n";
+std::string failureLine(std::string_view message) {
+  return "pnscan: " + escapeControlBytes(message) + "\n";
 }
 
 }  // namespace pnscan::text
