@@ -14,6 +14,9 @@
 
 namespace pnscan::daily {
 
+// MM_DD.day beside MM_DD.scn and MM_DD.log (text/day_name.h makes the names).
+inline constexpr std::string_view kDayIndexExtension = ".day";
+
 // One log set aside: `length` bytes of MM_DD.log from byte `begin` on.
 struct LogRange {
   std::uint64_t begin = 0;

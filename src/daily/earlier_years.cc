@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "daily/statistics_file.h"
 #include "os/clock.h"
 #include "os/file.h"
 #include "text/day_year.h"
@@ -22,12 +21,12 @@ struct Move {
 
 bool keepEarlierYearsApart(text::CalendarDate today) {
   std::vector<Move> moves;
-  for (const char* extension : kDayFileExtensions) {
-    const std::string name = dailyFileName(today, extension);
+  for (const std::string_view extension : kDayFileExtensions) {
+    const std::string name = text::dayFileName(today, extension);
     const std::optional<os::FileStatus> status = os::linkStatusOf(name);
     if (!status || !status->regular) continue;
     const std::optional<int> year =
-        text::earlierYearOf(today.month, today.day, os::localDateOf(status->modified), today);
+        text::earlierYearOf(today.month, today.day, os::localDateOf(status->modificationTime), today);
     if (!year) continue;
     const std::string folder = std::to_string(*year);
     const std::string to = folder + "/" + name;

@@ -4,14 +4,17 @@
 // moved, unchanged, into a folder named by their year beside them: 2025/12_24.scn.
 #pragma once
 
-#include <string>
+#include <string_view>
 
+#include "daily/day_index.h"
+#include "text/day_name.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
 
 // The extensions of a day's files, in the order they are set apart.
-inline constexpr const char* kDayFileExtensions[] = {".scn", ".log", ".day"};
+inline constexpr std::string_view kDayFileExtensions[] = {
+    text::kStatisticsExtension, text::kRotatedLogExtension, kDayIndexExtension};
 
 // Moves the regular files among today's day's files that belong to an earlier year
 // into their year's folder (made when missing); returns whether any moved.

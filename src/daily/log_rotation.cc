@@ -11,6 +11,7 @@
 #include "daily/statistics_file.h"
 #include "os/file.h"
 #include "os/held_signals.h"
+#include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
@@ -360,8 +361,8 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
 RotatedDay rotateLog(const std::string& logPath, const os::Clock& clock,
                      const Waiting& onWaiting, std::chrono::milliseconds lockWait) {
   const text::CalendarDate today = clock.today();
-  const std::string dayPath = dailyFileName(today, ".log");
-  const std::string indexPath = dailyFileName(today, ".day");
+  const std::string dayPath = text::dayFileName(today, text::kRotatedLogExtension);
+  const std::string indexPath = text::dayFileName(today, kDayIndexExtension);
   File log = File::openForReading(logPath);
   RotatedDay result;
   DayIndex index;

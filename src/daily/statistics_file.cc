@@ -2,17 +2,10 @@
 
 #include "daily/earlier_years.h"
 #include "report/report_lines.h"
+#include "text/day_name.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
-
-std::string dailyFileName(text::CalendarDate date, std::string_view extension) {
-  const std::string date10 = text::dateText(date);
-  std::string name;
-  name.append(text::substring(date10, 1, 2)).append("_").append(text::substring(date10, 4, 2));
-  name.append(extension);
-  return name;
-}
 
 StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics) {
   using report::ReportLine;
@@ -35,7 +28,7 @@ void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& d
                           const os::Clock& clock) {
   const text::CalendarDate today = clock.today();
   keepEarlierYearsApart(today);
-  const std::string name = dailyFileName(today, ".scn");
+  const std::string name = text::dayFileName(today, text::kStatisticsExtension);
   os::File& file = dataSlot.open(os::File::openForWriting(name, os::Links::refuse));
   const StatisticsFileContent content = statisticsFileContent(statistics);
   file.write(content.beforeStartTime);

@@ -3,14 +3,27 @@
 #include <ctime>
 
 namespace pnscan::os {
+namespace {
+
+LocalTime localTimeOf(std::int64_t secondsSinceEpoch) {
+  const auto time = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm local{};
+  localtime_r(&time, &local);
+  return {.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          .hour = local.tm_hour,
+          .minute = local.tm_min,
+          .second = local.tm_sec,
+          .unixSeconds = secondsSinceEpoch};
+}
+
+}  // namespace
+
+text::CalendarDate localDateOf(std::int64_t secondsSinceEpoch) {
+  return localTimeOf(secondsSinceEpoch).date;
+}
+
+LocalTime localTimeNow() { return localTimeOf(std::time(nullptr)); }
 
 text::CalendarDate SystemClock::today() const { return localDateOf(std::time(nullptr)); }
-
-text::CalendarDate localDateOf(std::int64_t seconds) {
-  const auto moment = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&moment, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 }  // namespace pnscan::os
