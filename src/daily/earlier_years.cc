@@ -17,6 +17,11 @@ struct Move {
   std::string to;
 };
 
+[[noreturn]] void throwTaken(const Move& move) {
+  throw Failure("cannot keep " + move.from + " of " + move.folder + " apart: " + move.to +
+                " is already there");
+}
+
 }  // namespace
 
 bool keepEarlierYearsApart(text::CalendarDate today) {
@@ -30,15 +35,12 @@ bool keepEarlierYearsApart(text::CalendarDate today) {
     if (!year) continue;
     const std::string folder = std::to_string(*year);
     const std::string to = folder + "/" + name;
-    if (os::linkStatusOf(to)) {
-      throw Failure("cannot keep " + name + " of " + folder + " apart: " + to +
-                    " is already there");
-    }
     moves.push_back({name, folder, to});
+    if (os::linkStatusOf(to)) throwTaken(moves.back());
   }
   for (const Move& move : moves) {
     os::makeDirectory(move.folder);
-    os::renameFile(move.from, move.to);
+    if (!os::moveWithoutReplacing(move.from, move.to)) throwTaken(move);
   }
   if (moves.empty()) return false;
   for (const Move& move : moves) os::syncDirectory(move.folder);

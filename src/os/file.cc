@@ -107,10 +107,21 @@ void removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throwSystemFailure("remove", shownPath(path), errno);
 }
 
-void renameFile(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+bool moveWithoutReplacing(const std::string& from, const std::string& to) {
+  const auto fail = [&] {
     throwSystemFailure("move", shownPath(from) + " to " + shownPath(to), errno);
+  };
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
   }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) fail();
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    fail();
+  }
+  if (::unlink(from.c_str()) != 0) fail();
+  return true;
 }
 
 void makeDirectory(const std::string& path) {

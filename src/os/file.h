@@ -45,9 +45,11 @@ std::optional<FileStatus> statusOf(const std::string& path);
 std::optional<FileStatus> linkStatusOf(const std::string& path);
 // Deletes the file at `path`.
 void removeFile(const std::string& path);
-// Gives the file at `from` the name `to`, in one step, never replacing a file at
-// `to`; raises Failure naming both.
-void renameFile(const std::string& from, const std::string& to);
+// Gives the file at `from` the name `to` unless a file has that name: false then,
+// and nothing changed. Where the file system cannot rename without replacing, the
+// second name is made by link (which never replaces either) and the first removed.
+// Raises Failure naming both for any other failure.
+bool moveWithoutReplacing(const std::string& from, const std::string& to);
 // Makes the directory `path` (0777 less the umask) unless a directory is there.
 void makeDirectory(const std::string& path);
 // The directory that holds the file at `path`: "." for a bare name.

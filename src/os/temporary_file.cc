@@ -44,17 +44,8 @@ void TemporaryFile::renameOver(const std::string& target) {
 }
 
 bool TemporaryFile::takeNewName(const std::string& target) {
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    renamed_ = true;
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  // A file system that cannot rename without replacing: a second name, which link
-  // never gives over an existing file, then the temporary one goes with the object.
-  if (errno != EINVAL && errno != ENOSYS) throwSystemFailure("name", target, errno);
-  if (::link(path_.c_str(), target.c_str()) == 0) return true;
-  if (errno == EEXIST) return false;
-  throwSystemFailure("name", target, errno);
+  renamed_ = moveWithoutReplacing(path_, target);
+  return renamed_;
 }
 
 unsigned creationMode() {
