@@ -229,17 +229,22 @@ class DayFile {
   std::uint64_t formerLength_;
 };
 
+// Raises Failure when an ending signal waits, so that the copy is undone before the
+// signal is taken.
+void throwIfASignalWaits(const os::HeldSignals& held, const std::string& logPath) {
+  if (held.endingSignalWaits()) {
+    throw Failure("cannot rotate " + logPath + ": a signal ended the run during the copy");
+  }
+}
+
 // Copies the log onto the day's file up to its end, copying on while it grows, and
-// makes the copy durable. Returns the number of bytes copied. Raises Failure when an
-// ending signal waits, so that the copy is undone before the signal is taken.
+// makes the copy durable. Returns the number of bytes copied.
 std::uint64_t copyToEnd(File& log, DayFile& day, const std::string& logPath,
                         const os::HeldSignals& held) {
   std::uint64_t copied = 0;
   for (int round = 0; round < kCatchUpRounds; ++round) {
     copied += readToEnd(log, [&](std::string_view bytes) {
-      if (held.endingSignalWaits()) {
-        throw Failure("cannot rotate " + logPath + ": a signal ended the run during the copy");
-      }
+      throwIfASignalWaits(held, logPath);
       day.file().write(bytes);
     });
     const std::uint64_t logLength = log.status().size;
@@ -303,38 +308,41 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
     index.rotation.reset();
     recordDay(indexPath, index);
   };
-
-  std::uint64_t copied = 0;
-  {
-    os::HeldSignals held;
+  // Takes this run's bytes out of the day's file again; returns a note for the failure.
+  const auto undoCopy = [&] {
+    std::string note = day.cutBack(0);
     try {
-      index.rotation = RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
-      writeDayIndex(indexPath, index);
-      if (day.isNew()) day.file().takeAccessOf(logAtStart);
-      copied = copyToEnd(log, day, logPath, held);
-      if (!leadsTo(logPath, log)) {
-        throw Failure("cannot rotate " + logPath +
-                      ": another file took its place while it was copied");
-      }
-      day.checkStillNamed(logPath);
-    } catch (const std::exception& failure) {
-      std::string note = day.cutBack(0);
-      try {
-        if (index.rotation) forgetRotation();
-      } catch (const std::exception& recordFailure) {
-        note += std::string("; and ") + recordFailure.what();
-      }
-      throw Failure(failure.what() + note);
+      if (index.rotation) forgetRotation();
+    } catch (const std::exception& recordFailure) {
+      note += std::string("; and ") + recordFailure.what();
     }
+    return note;
+  };
+
+  // An ending signal that comes during the copy has it undone; one that comes later
+  // waits until the rotation is complete. Either way the run then ends by it.
+  const os::HeldSignals held;
+  std::uint64_t copied = 0;
+  try {
+    index.rotation = RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
+    writeDayIndex(indexPath, index);
+    if (day.isNew()) day.file().takeAccessOf(logAtStart);
+    copied = copyToEnd(log, day, logPath, held);
+    if (!leadsTo(logPath, log)) {
+      throw Failure("cannot rotate " + logPath +
+                    ": another file took its place while it was copied");
+    }
+    day.checkStillNamed(logPath);
+    throwIfASignalWaits(held, logPath);
+  } catch (const std::exception& failure) {
+    throw Failure(failure.what() + undoCopy());
   }
 
   try {
     os::removeFile(logPath);
   } catch (const std::exception& failure) {
     // The log stays whole: its copy goes again, so that no byte is in both.
-    const std::string note = day.cutBack(0);
-    forgetRotation();
-    throw Failure(failure.what() + note);
+    throw Failure(failure.what() + undoCopy());
   }
   deleted = true;
 

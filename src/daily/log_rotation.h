@@ -12,7 +12,8 @@
 // What is left on disk:
 // - A failure before the copy (or of the copy, or of the delete) and SIGINT, SIGTERM,
 //   SIGHUP or SIGQUIT during the copy: the log untouched, MM_DD.log cut back to its
-//   former length (removed when this run made it), MM_DD.day as it was.
+//   former length (removed when this run made it), MM_DD.day as it was. Such a
+//   signal that comes after the copy waits until the rotation is complete.
 // - SIGKILL or a power cut before the delete: the copy so far in MM_DD.log and, in
 //   MM_DD.day, MM_DD.log's former length; the next rotation of that day first cuts
 //   MM_DD.log back to it when the log still holds those bytes, or, when the log is
