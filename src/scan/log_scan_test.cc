@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -129,6 +131,49 @@ TEST(ScanLog, ReportsTheLinesCountedBeforeAReadFailure) {
                Failure);
   EXPECT_EQ((Runs{{1, 3}}), runs);
   EXPECT_EQ(3, statistics.linesProcessed);
+}
+
+// A log cut short while it is read: chunks read after the cut end before their own
+// end. It is read again, and given up after kMostReadings readings that each met a cut.
+TEST(ScanLog, ALogThatShrinksWhileItIsReadIsReadAgain) {
+  std::string log;
+  for (int line = 0; log.size() < (std::size_t{20} << 20); ++line) {
+    log += "Error " + std::to_string(line) + "\r\n";
+  }
+  const std::int64_t lines = std::count(log.begin(), log.end(), '\n');
+  for (const int shrinkingReadings : {1, kMostReadings}) {
+    SCOPED_TRACE(shrinkingReadings);
+    LogSource source = memoryLog(log, true);
+    source.name = "pn.log";
+    std::atomic<int> readings = 0;
+    const ReadAt whole = source.readAt;
+    // In the first readings, the log is cut at half its length once the chunks' ends
+    // are found (by reads of a block or less) and before their lines are read.
+    source.readAt = [&](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+      const bool readsLines = buffer.size() > 4096;
+      if (readsLines && offset == 0) ++readings;
+      if (readsLines && readings <= shrinkingReadings && offset >= log.size() / 2) return 0;
+      return whole(buffer, offset);
+    };
+    RunStatistics statistics;
+    const auto scan = [&] {
+      scanLog(source, statistics, {1000, [](std::int64_t, std::int64_t) {}});
+    };
+    if (shrinkingReadings < kMostReadings) {
+      scan();
+      EXPECT_EQ(lines, statistics.linesProcessed);
+      EXPECT_EQ(lines, statistics.errorLines);
+      EXPECT_EQ(shrinkingReadings + 1, readings);
+    } else {
+      try {
+        scan();
+        ADD_FAILURE() << "no failure";
+      } catch (const Failure& failure) {
+        EXPECT_STREQ("cannot read pn.log: the log was truncated while it was read", failure.what());
+      }
+      EXPECT_EQ(kMostReadings, readings);
+    }
+  }
 }
 
 TEST(AddedOneByOne, JoinsTotalsAsSingleAdditionsWould) {
