@@ -4,9 +4,8 @@
 #include <iostream>
 
 #include "app/driver.h"
+#include "app/requests.h"
 #include "app/run_mode.h"
-#include "app/usage.h"
-#include "history/history_request.h"
 #include "os/clock.h"
 #include "os/thread_reservations.h"
 #include "console/console.h"
@@ -20,11 +19,7 @@ int main(int argc, char** argv) {
   pnscan::console::reserveStandardDescriptors();
   pnscan::os::keepThreadReservationsSmall();
   const std::string tail = pnscan::app::commandTail(argc, argv);
-  if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
-    return *status;
-  }
-  if (const auto status = pnscan::history::answerHistoryRequest(
-          tail, ".", pnscan::history::textStyleOf(STDOUT_FILENO), std::cout, std::cerr)) {
+  if (const auto status = pnscan::app::answerRequest(tail, {STDOUT_FILENO, std::cout, std::cerr})) {
     return *status;
   }
   pnscan::console::SignalRestore signalRestore;

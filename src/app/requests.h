@@ -1,0 +1,30 @@
+// The requests pnscan answers instead of a run, in one table: `--help` and `-h`,
+// `--version`, and `--history` with its forms. A command tail that looks like an
+// option (its first non-blank byte is a '-') but is none of them is refused with the
+// usage, so that a mistyped option in a crontab never becomes an interactive run.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace pnscan::app {
+
+// A command tail of no known request that looks like an option.
+inline constexpr int kExitUnknownOption = 2;
+
+// Where a request's answer goes: standard output (as a descriptor, for the requests
+// that ask what it is or write to it directly, and as a stream) and the errors.
+struct RequestOutput {
+  int descriptor;
+  std::ostream& out;
+  std::ostream& errors;
+};
+
+// For a request: answers it and returns its exit status. For a tail that looks like
+// an option and is no request: "pnscan: unknown option: TAIL" and the usage on
+// `errors`, nothing else, and kExitUnknownOption. For every other tail, which selects
+// a mode: does nothing and returns nothing.
+std::optional<int> answerRequest(std::string_view commandTail, RequestOutput output);
+
+}  // namespace pnscan::app
