@@ -27,6 +27,8 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
 
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", result.errors);
+  // Standard output, a scheduler's mail, gets the message as one line.
+  EXPECT_EQ(std::string(kMissingLogMessage) + "\n", result.output);
   ASSERT_TRUE(std::filesystem::exists(directory / "pn.log"));
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));

@@ -9,6 +9,7 @@
 #include "app/run_mode.h"
 #include "daily/statistics_file.h"
 #include "os/file.h"
+#include "report/report_lines.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -29,6 +30,13 @@ void prepareScreen(RunState& run) {
   run.environment.terminal.refresh(run.screen);
 }
 
+// The statistics screen on a terminal; elsewhere (the scheduler's mail) the
+// fourteen report lines alone.
+void presentReport(RunState& run) {
+  const report::ReportText text(run.statistics);
+  run.environment.terminal.present(run.screen, text.lines());
+}
+
 // The report is on view before the day's files are written, so that a person (or
 // the scheduler's mail) has it even when writing them fails, and a long rotation
 // does not stand behind the word SCANNING. An output that has gone does not cost
@@ -36,7 +44,7 @@ void prepareScreen(RunState& run) {
 void presentThenWriteDailyFiles(RunState& run) {
   std::exception_ptr unshown;
   try {
-    run.environment.terminal.present(run.screen);
+    presentReport(run);
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
@@ -66,13 +74,12 @@ void scanLogFile(RunState& run) {
 }
 
 void scanAndReport(RunState& run) {
-  console::Terminal& terminal = run.environment.terminal;
   scanLogFile(run);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   if (run.mode == RunMode::batch) {
     presentThenWriteDailyFiles(run);
   } else {
-    terminal.present(run.screen);
+    presentReport(run);
   }
   run.environment.pause.shortPause();
 }

@@ -40,6 +40,14 @@ class FakeTerminal final : public Terminal {
     frames.push_back({"present", screen});
     presentFault.tick();
   }
+  // The plain lines are kept as the bytes they hold, each line ended by LF.
+  void present(const screen::TextScreen& screen, std::span<const PlainLine> lines) override {
+    for (const PlainLine line : lines) {
+      for (const std::string_view piece : line) plainText += piece;
+      plainText += '\n';
+    }
+    present(screen);
+  }
   void finish(const screen::TextScreen& screen) override {
     events.push_back("finish");
     frames.push_back({"finish", screen});
@@ -48,6 +56,7 @@ class FakeTerminal final : public Terminal {
 
   std::vector<std::string> events;
   std::vector<Frame> frames;
+  std::string plainText;  // what an output that is no terminal would have got as lines
   OneFault refreshFault;
   OneFault presentFault;
 };

@@ -101,6 +101,30 @@ TEST(ConsoleTerminal, WithoutEscapesWritesEachCompleteScreenAsText) {
   EXPECT_EQ("", pipe.drain());
 }
 
+// The text lines that come with a screen take its place where there are no escapes,
+// each piece's bytes as their glyphs; a terminal that holds the screen shows the
+// screen and never the lines.
+TEST(ConsoleTerminal, TextLinesTakeTheScreensPlaceOnlyWithoutEscapes) {
+  TextScreen screen;
+  screen.moveTo(2, 3);
+  screen.write("the screen");
+  const std::string_view first[] = {"TOTAL ", "\x1b[2J", "\xb0"};
+  const std::string_view second[] = {"", "x"};
+  const PlainLine lines[] = {first, second};
+
+  Pipe plainOutput;
+  ConsoleTerminal plain(plainOutput.writeEnd(), kPlain);
+  plain.present(screen, lines);
+  EXPECT_EQ("TOTAL \u2190[2J\u2591\nx\n", plainOutput.drain());
+
+  Pipe terminalOutput;
+  ConsoleTerminal terminal(terminalOutput.writeEnd(), kColourTerminal);
+  terminal.present(screen, lines);
+  const std::string frame = terminalOutput.drain();
+  EXPECT_NE(std::string::npos, frame.find("the screen"));
+  EXPECT_EQ(std::string::npos, frame.find("TOTAL"));
+}
+
 TEST(ConsoleTerminal, RefreshesAtMostOnceAFrameInterval) {
   Pipe pipe;
   FakeNow now;
