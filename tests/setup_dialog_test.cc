@@ -79,7 +79,8 @@ const UnreadableConfiguration kUnreadableConfigurations[] = {
 };
 
 // Under a scheduler nobody can answer the dialog: the one line on standard error
-// names the file, the directory it was looked for in, and the way out.
+// names the file, the directory it was looked for in, and the way out, and standard
+// output (the scheduler's mail) gets no question nobody can answer.
 TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
   for (const UnreadableConfiguration& c : kUnreadableConfigurations) {
     SCOPED_TRACE(c.what);
@@ -93,6 +94,7 @@ TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
     EXPECT_EQ("pnscan: PNSCAN.CFG in " + std::filesystem::canonical(directory.path()).string() +
                   " is missing or incomplete; run \"pnscan C\" there\n",
               result.errors);
+    EXPECT_EQ("", result.output);
     EXPECT_EQ(c.configuration, std::filesystem::exists(directory / "PNSCAN.CFG")
                                    ? std::optional(readFileBytes(directory / "PNSCAN.CFG"))
                                    : std::nullopt);

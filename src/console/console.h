@@ -45,6 +45,10 @@ class Terminal {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
+  // Returns once an answer may come: at once on a terminal, where a person reads the
+  // question first; from a pipe or a file once input is there. Raises NoAnswer when
+  // the input has ended instead, so that a question nobody can answer is never shown.
+  virtual void awaitAnswer() = 0;
   // One line as typed, without its line end, echoed at the cursor through `screen`
   // and shown on `terminal`. Raises NoAnswer when the input has ended, Failure when
   // it cannot be read.

@@ -67,6 +67,10 @@ class FakeKeyboard final : public Keyboard {
  public:
   explicit FakeKeyboard(std::string keys = "") : keys_(std::move(keys)) {}
 
+  // Like input from a pipe: no answer can come once the keys have run out.
+  void awaitAnswer() override {
+    if (next_ == keys_.size()) throw NoAnswer("no answer on standard input");
+  }
   std::string readLine(screen::TextScreen& screen, Terminal&) override {
     ++linesAsked;
     while (next_ < keys_.size()) {
