@@ -63,6 +63,8 @@ class File {
   // created() tells whether this open made it.
   static File openForAppending(const std::string& path, Links links = Links::follow,
                                std::uint32_t newPermissions = 0666);
+  // Both raise Failure "cannot create PATH: reason" when a missing file cannot be
+  // made, and "cannot open PATH: ..." for a file there that cannot be opened.
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
