@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "app/failure_handlers.h"
 #include "app/failure_message.h"
@@ -115,11 +116,14 @@ Failure asFailure(const std::exception& error) {
 
 }  // namespace
 
-void finishRun(RunState& run) {
+void finishRun(RunState& run, std::span<const std::string> closingLines) {
   run.screen.setColours(screen::kPlainColours);
   run.screen.clear();
   run.dataSlot.close();
-  run.environment.terminal.finish(run.screen);
+  const std::vector<std::string_view> texts(closingLines.begin(), closingLines.end());
+  std::vector<console::PlainLine> lines;
+  for (const std::string_view& text : texts) lines.emplace_back(&text, 1);
+  run.environment.terminal.finish(run.screen, lines);
 }
 
 int runProgram(std::string_view commandTail, RunEnvironment environment) {

@@ -52,7 +52,7 @@ void runSetupHandler(RunState& run) {
     throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName() +
                   " is missing or incomplete; run \"pnscan C\" there");
   }
-  finishRun(run);
+  finishRun(run, config::setupClosingLines(run.settings, currentDirectoryName()));
 }
 
 void recoverMissingLog(RunState& run, const Failure& cause) {

@@ -35,8 +35,10 @@ class Terminal {
   // in place of the screen: each byte as its code page 437 glyph, each line ended
   // by LF.
   virtual void present(const screen::TextScreen& screen, std::span<const PlainLine> plainLines) = 0;
-  // The run's last screen is shown, then the terminal is restored to its normal mode.
-  virtual void finish(const screen::TextScreen& screen) = 0;
+  // The run's last screen is shown, then `closingLines` after it, as plain lines in
+  // the terminal's own colours (each byte as its code page 437 glyph, each line ended
+  // by LF) that stay on view, then the terminal is restored to its normal mode.
+  virtual void finish(const screen::TextScreen& screen, std::span<const PlainLine> closingLines) = 0;
   // A failure that no handler takes: the screen stays as it is, the terminal's
   // normal mode comes back. Never raises: the run is already failing.
   virtual void restore() = 0;

@@ -48,7 +48,11 @@ class FakeTerminal final : public Terminal {
     }
     present(screen);
   }
-  void finish(const screen::TextScreen& screen) override {
+  void finish(const screen::TextScreen& screen, std::span<const PlainLine> closingLines) override {
+    for (const PlainLine line : closingLines) {
+      for (const std::string_view piece : line) closingText += piece;
+      closingText += '\n';
+    }
     events.push_back("finish");
     frames.push_back({"finish", screen});
   }
@@ -56,7 +60,8 @@ class FakeTerminal final : public Terminal {
 
   std::vector<std::string> events;
   std::vector<Frame> frames;
-  std::string plainText;  // what an output that is no terminal would have got as lines
+  std::string plainText;    // what an output that is no terminal would have got as lines
+  std::string closingText;  // the lines after the last screen, each ended by LF
   OneFault refreshFault;
   OneFault presentFault;
 };

@@ -105,8 +105,12 @@ void ConsoleTerminal::present(const screen::TextScreen& screen,
   }
 }
 
-void ConsoleTerminal::finish(const screen::TextScreen& screen) {
-  if (!kind_.escapes) return;
+void ConsoleTerminal::finish(const screen::TextScreen& screen,
+                             std::span<const PlainLine> closingLines) {
+  if (!kind_.escapes) {
+    sendPlainLines(closingLines);
+    return;
+  }
   // The run's last screen is normally the clear in light grey on black, which the
   // terminal shows in its own default colours; any other screen is shown as it is.
   if (isBlankInDefaultColours(screen)) {
@@ -115,6 +119,7 @@ void ConsoleTerminal::finish(const screen::TextScreen& screen) {
     draw(screen, true);
     send(kResetAttributes);
   }
+  sendPlainLines(closingLines);
   needsReset_ = false;
   if (signalRestore_ != nullptr) signalRestore_->clearResetBytes();
 }

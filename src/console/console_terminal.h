@@ -60,7 +60,7 @@ class ConsoleTerminal final : public Terminal {
   void refresh(const screen::TextScreen& screen) override;
   void present(const screen::TextScreen& screen) override;
   void present(const screen::TextScreen& screen, std::span<const PlainLine> plainLines) override;
-  void finish(const screen::TextScreen& screen) override;
+  void finish(const screen::TextScreen& screen, std::span<const PlainLine> closingLines) override;
   // Never raises: it runs when the run is already failing.
   void restore() noexcept override;
 

@@ -96,7 +96,7 @@ TEST(ConsoleTerminal, WithoutEscapesWritesEachCompleteScreenAsText) {
   EXPECT_EQ("\n  report ←[2J\n", pipe.drain());
   screen.setColours({7, 0});
   screen.clear();
-  terminal.finish(screen);
+  terminal.finish(screen, {});
   terminal.restore();
   EXPECT_EQ("", pipe.drain());
 }
@@ -155,7 +155,7 @@ TEST(ConsoleTerminal, FinishesWithTheClearInTheTerminalsOwnColours) {
   pipe.drain();
   screen.setColours({7, 0});
   screen.clear();
-  terminal.finish(screen);
+  terminal.finish(screen, {});
   EXPECT_EQ(kFinalClear, pipe.drain());
   // Already put back: nothing more to do.
   terminal.restore();
@@ -214,7 +214,7 @@ TEST(ConsoleTerminal, RegistersTheResetForSignalsWhileTheModelIsOnView) {
   pipe.drain();
   signalRestore.restoreNow();
   EXPECT_EQ("\x18\x1b[0m\x1b[?25h\x1b[25;1H", pipe.drain());
-  terminal.finish(screen);
+  terminal.finish(screen, {});
   pipe.drain();
   signalRestore.restoreNow();
   EXPECT_EQ("", pipe.drain());
