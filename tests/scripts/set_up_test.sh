@@ -54,13 +54,18 @@ run_install_deps() {  # step, uid, installed packages; prints stdout and stderr
 
 build_packages="cmake ninja-build g++"
 for test_package in clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-                    libvterm-dev mandoc; do
+                    libvterm-dev mandoc dpkg-dev lintian systemd; do
   # The program's step asks for none of the tests' packages.
   output=$(run_install_deps build 0 "")
   expect_lacks "build step as root" "$(cat "$work/apt.log")" "$test_package"
   output=$(run_install_deps test 0 "")
   expect_contains "test step as root" "$(cat "$work/apt.log")" " $test_package"
 done
+
+# The package's step asks for its packaging tools, not for the tests' checkers.
+output=$(run_install_deps deb 0 "")
+expect_contains "deb step as root" "$(cat "$work/apt.log")" "install -y $build_packages dpkg-dev file"
+expect_lacks "deb step as root" "$(cat "$work/apt.log")" "lintian"
 
 output=$(run_install_deps build 0 "")
 expect_contains "build step as root, apt" "$(cat "$work/apt.log")" "install -y $build_packages"
@@ -85,6 +90,10 @@ for target in build demo install; do
   expect_contains "make $target" "$plan" "-DBUILD_TESTING=OFF"
   expect_contains "make $target" "$plan" "-j 3 pnscan"
 done
+plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 deb)
+expect_contains "make deb" "$plan" "install-deps.sh deb"
+expect_contains "make deb" "$plan" "-j 3 pnscan"
+expect_contains "make deb" "$plan" "cpack -G DEB"
 plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 test)
 expect_contains "make test" "$plan" "install-deps.sh test"
 expect_contains "make test" "$plan" "-DBUILD_TESTING=ON"
