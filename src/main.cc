@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/requests.h"
@@ -18,10 +20,12 @@
 int main(int argc, char** argv) {
   pnscan::console::reserveStandardDescriptors();
   pnscan::os::keepThreadReservationsSmall();
-  const std::string tail = pnscan::app::commandTail(argc, argv);
-  if (const auto status = pnscan::app::answerRequest(tail, {STDOUT_FILENO, std::cout, std::cerr})) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const auto status =
+          pnscan::app::answerRequest(arguments, {STDOUT_FILENO, std::cout, std::cerr})) {
     return *status;
   }
+  const std::string tail = pnscan::app::commandTail(arguments);
   pnscan::console::SignalRestore signalRestore;
   const pnscan::console::TerminalKind outputKind = pnscan::console::terminalKindOf(STDOUT_FILENO);
   pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);

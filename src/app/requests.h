@@ -1,12 +1,14 @@
 // The requests pnscan answers instead of a run, in one table: `--help` and `-h`,
-// `--version`, and `--history` with its forms. A command tail that looks like an
-// option (its first non-blank byte is a '-') but is none of them is refused with the
-// usage, so that a mistyped option in a crontab never becomes an interactive run.
+// `--version`, `--history` with its forms and `--post`. A command tail that looks
+// like an option (its first non-blank byte is a '-') but is none of them is refused
+// with the usage, so that a mistyped option in a crontab never becomes an
+// interactive run.
 #pragma once
 
 #include <optional>
 #include <ostream>
-#include <string_view>
+#include <span>
+#include <string>
 
 namespace pnscan::app {
 
@@ -21,10 +23,11 @@ struct RequestOutput {
   std::ostream& errors;
 };
 
-// For a request: answers it and returns its exit status. For a tail that looks like
-// an option and is no request: "pnscan: unknown option: TAIL" and the usage on
-// `errors`, nothing else, and kExitUnknownOption. For every other tail, which selects
-// a mode: does nothing and returns nothing.
-std::optional<int> answerRequest(std::string_view commandTail, RequestOutput output);
+// For the arguments (the program's name left out) of a request: answers it and
+// returns its exit status. For arguments whose command tail looks like an option and
+// is no request: "pnscan: unknown option: TAIL" and the usage on `errors`, nothing
+// else, and kExitUnknownOption. For all others, which select a mode: does nothing
+// and returns nothing.
+std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output);
 
 }  // namespace pnscan::app

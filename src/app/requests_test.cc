@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/usage.h"
 
@@ -21,11 +22,13 @@ struct Answer {
   std::string errors;
 };
 
+// The request of `tail` given as one argument.
 Answer answerOf(std::string_view tail) {
+  const std::vector<std::string> arguments = {std::string(tail)};
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
   std::ostringstream out, errors;
-  Answer answer{answerRequest(tail, {pipeEnds[1], out, errors}), "", ""};
+  Answer answer{answerRequest(arguments, {pipeEnds[1], out, errors}), "", ""};
   ::close(pipeEnds[1]);
   char buffer[4096];
   for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
@@ -57,6 +60,7 @@ TEST(AnswerRequest, OptionsAreAnsweredOrRefusedAndEverythingElseSelectsAMode) {
       {"--historyx", 2, "pnscan: unknown option: --historyx\nusage:"},
       {"-\x1b[2J", 2, "pnscan: unknown option: -\\x1b[2J\nusage:"},
       {"--history --bogus", 2, "pnscan: "},
+      {"--post", 2, "pnscan: "},
       {"", std::nullopt, ""},
       {"b", std::nullopt, ""},
       {" B", std::nullopt, ""},
@@ -76,9 +80,8 @@ TEST(AnswerRequest, OptionsAreAnsweredOrRefusedAndEverythingElseSelectsAMode) {
     }
     if (c.status == 2) {
       EXPECT_EQ("", answer.output);
-      if (c.errorsStart.find("unknown option") != std::string::npos) {
-        EXPECT_TRUE(answer.errors.ends_with(kUsageText));
-      }
+      const bool unknown = c.errorsStart.find("unknown option") != std::string::npos;
+      EXPECT_EQ(unknown, answer.errors.ends_with(kUsageText)) << answer.errors;
     }
   }
 }

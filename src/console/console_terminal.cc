@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 #include "os/file.h"
 #include "text/failure.h"
 
@@ -48,14 +48,16 @@ TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noCo
   return {.escapes = true, .colour = noColor == nullptr || noColor[0] == '\0', .terminal = true};
 }
 
-TerminalKind terminalKindOf(int descriptor) {
+TerminalKind terminalKindOf(int descriptor, OutputUse use) {
   const bool isTerminal = ::isatty(descriptor) == 1;
-  TerminalSize size;
-  winsize reported{};
-  if (isTerminal && ::ioctl(descriptor, TIOCGWINSZ, &reported) == 0) {
-    size = {.rows = reported.ws_row, .columns = reported.ws_col};
-  }
+  const TerminalSize size = use == OutputUse::screen ? terminalSizeOf(descriptor) : TerminalSize{};
   return terminalKindFor(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"), size);
+}
+
+TerminalSize terminalSizeOf(int descriptor) {
+  winsize reported{};
+  if (::isatty(descriptor) != 1 || ::ioctl(descriptor, TIOCGWINSZ, &reported) != 0) return {};
+  return {.rows = reported.ws_row, .columns = reported.ws_col};
 }
 
 void reserveStandardDescriptors() {
@@ -149,7 +151,7 @@ void ConsoleTerminal::sendPlainLines(std::span<const PlainLine> lines) {
   for (const PlainLine line : lines) {
     for (const std::string_view piece : line) {
       for (const char byte : piece) {
-        block += cp437Glyph(static_cast<unsigned char>(byte));
+        block += text::cp437Glyph(static_cast<unsigned char>(byte));
         if (block.size() >= kPlainTextBlock) send(std::exchange(block, {}));
       }
     }
