@@ -17,23 +17,7 @@ root=$(realpath "$(dirname "$0")/../..")
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
-expect_equal() {  # what, expected, actual
-  [ "$2" == "$3" ] || fail "$1: expected
-$2
-got
-$3"
-}
-
-expect_contains() {  # what, text, expected piece
-  [[ "$2" == *"$3"* ]] || fail "$1: no \"$3\" in: $2"
-}
+source "$root/tests/scripts/checks.sh"
 
 version=$(sed -n 's/^project(pnscan VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 files="./usr/bin/pnscan
@@ -93,5 +77,4 @@ expect_equal "make uninstall, what is left" "./usr
 ./usr/local/share/man
 ./usr/local/share/man/other" "$(cd "$stage" && find . -mindepth 1 | sort)"
 
-[ "$failures" -eq 0 ] && echo "all package checks passed"
-exit $((failures > 0))
+finish_checks "package checks"

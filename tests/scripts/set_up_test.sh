@@ -11,20 +11,7 @@ root=$(realpath "$(dirname "$0")/../..")
 binary=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
-expect_contains() {  # what, text, expected piece
-  [[ "$2" == *"$3"* ]] || fail "$1: no \"$3\" in: $2"
-}
-
-expect_lacks() {  # what, text, piece that must not be there
-  [[ "$2" != *"$3"* ]] || fail "$1: \"$3\" in: $2"
-}
+source "$root/tests/scripts/checks.sh"
 
 # Stand-ins: every package not named in FAKE_INSTALLED is missing; apt-get notes its
 # arguments and talks as apt does; id -u says FAKE_UID.
@@ -106,5 +93,4 @@ output=$(TMPDIR="$work/tmp" PNSCAN_PAUSE=0 "$root/scripts/demo.sh" "$binary" 2>&
 expect_contains "demo" "$output" "TOTAL LINES PROCESSED     ====> "
 [ -z "$(ls -A "$work/tmp")" ] || fail "demo left behind: $(ls -A "$work/tmp")"
 
-[ "$failures" -eq 0 ] && echo "all set-up checks passed"
-exit $((failures > 0))
+finish_checks "set-up checks"
