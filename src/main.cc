@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/run_mode.h"
@@ -9,6 +11,7 @@
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/thread_reservations.h"
+#include "post/post_request.h"
 #include "console/console.h"
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -25,6 +28,11 @@ int main(int argc, char** argv) {
   }
   if (const auto status = pnscan::history::answerHistoryRequest(
           tail, ".", pnscan::history::textStyleOf(STDOUT_FILENO), std::cout, std::cerr)) {
+    return *status;
+  }
+  if (const auto status = pnscan::post::answerPostRequest(
+          std::vector<std::string>(argv + 1, argv + argc), ".", pnscan::os::localTimeNow(),
+          std::cerr)) {
     return *status;
   }
   pnscan::console::SignalRestore signalRestore;

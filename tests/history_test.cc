@@ -20,8 +20,6 @@
 namespace pnscan::testing {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
-
 struct LoggedDay {
   std::string date;  // MM-DD-YY, as the log's START TIME line has it
   int inbound;       // echomail, at most 9999 a line
@@ -42,7 +40,7 @@ std::string logOf(const LoggedDay& day) {
 // `name`, as a batch run on that day would have.
 void batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
   writeFileBytes(directory / "pn.log", log);
-  writeFileBytes(directory / "PNSCAN.CFG", "pn.log\r\nN\r\n");
+  writeConfiguration(directory.path(), "pn.log");
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   std::filesystem::rename(directory / todaysFileName(".scn"), directory / name);
@@ -94,20 +92,13 @@ class HistoryDirectory : public ::testing::Test {
 
 constexpr std::string_view kSkipped = "pnscan: 12_24.scn skipped: it has 2 lines, not 14\n";
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(HistoryDirectory, ThePlainTableHasOneRowADayOldestFirstAndTheCharts) {
   const RunResult result = runPnscan(directory_.path(), {.arguments = {"--history"}});
 
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(kSkipped, result.errors);
   EXPECT_EQ(std::string::npos, result.output.find('\x1b'));
-  const std::vector<std::string> lines = linesOf(result.output);
+  const std::vector<std::string> lines = linesOf(result.output, "\n");
   ASSERT_GE(lines.size(), 12u) << result.output;
   EXPECT_EQ("                  archives  packets   netmail   echomail", lines[0]);
   EXPECT_EQ("day   span         unp  del proc  del sent rcvd   in  out  dup  err  fat line",
@@ -160,7 +151,7 @@ TEST_F(HistoryDirectory, JsonHoldsEveryValueAsANumber) {
 
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(kSkipped, result.errors);
-  const std::vector<std::string> lines = linesOf(result.output);
+  const std::vector<std::string> lines = linesOf(result.output, "\n");
   ASSERT_EQ(8u, lines.size()) << result.output;
   EXPECT_EQ("[", lines[0]);
   EXPECT_EQ(
@@ -345,6 +336,15 @@ TEST(History, NoReadableDayEndsWithStatusOne) {
   EXPECT_EQ("pnscan: --history takes --csv, --json or --html FILE, not \"--xls\"\n",
             unknown.errors);
   EXPECT_FALSE(std::filesystem::exists(directory / "PNSCAN.CFG")) << "no mode ran";
+}
+
+TEST(History, ItsMessagesPutNoControlByteOnTheTerminal) {
+  ScratchDirectory directory;
+  const RunResult result =
+      runPnscan(directory.path(), {.arguments = {"--history", "--x\x1b]0;owned\x07"}});
+  EXPECT_EQ(2, result.exitStatus);
+  EXPECT_EQ("pnscan: --history takes --csv, --json or --html FILE, not \"--x\\x1b]0;owned\\x07\"\n",
+            result.errors);
 }
 
 }  // namespace

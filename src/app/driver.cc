@@ -13,9 +13,12 @@
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
 #include "screen/title_frame.h"
+#include "text/message_line.h"
 
 namespace pnscan::app {
 namespace {
+
+using text::failureLine;
 
 // The terminal is offered the screen this often during the scan; it decides itself
 // whether enough time has passed to draw it.

@@ -10,9 +10,12 @@
 #include "app/failure_message.h"
 #include "config/setup_dialog.h"
 #include "os/file.h"
+#include "text/message_line.h"
 
 namespace pnscan::app {
 namespace {
+
+using text::failureLine;
 
 constexpr int kMessageRow = 15;
 constexpr int kMessageColumn = 1;

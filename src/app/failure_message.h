@@ -1,24 +1,14 @@
-// How a failure is told on standard error: one line, "pnscan: " and its description,
-// in which every byte that a terminal takes as a control (C0 and DEL, and C1 both as
-// a byte of its own and in its UTF-8 form) is written as \xHH. A path in a message
-// can then neither move the cursor, retitle the window nor clear the screen; every
-// other byte, UTF-8 text included, stays as it is.
+// What a failure says to a person, before text::failureLine puts it on standard
+// error.
 #pragma once
 
 #include <exception>
 #include <string>
-#include <string_view>
 
 namespace pnscan::app {
 
 // What `error` says, as a person should read it: "out of memory" for a failed
 // allocation, else its own description.
 std::string describeFailure(const std::exception& error);
-
-// `text` with each control byte written as \x and two lower-case hex digits.
-std::string escapeControlBytes(std::string_view text);
-
-// "pnscan: " + escapeControlBytes(description) + "\n".
-std::string failureLine(std::string_view description);
 
 }  // namespace pnscan::app

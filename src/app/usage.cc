@@ -1,6 +1,7 @@
 #include "app/usage.h"
 
 #include "app/driver.h"
+#include "text/message_line.h"
 
 namespace pnscan::app {
 
@@ -18,11 +19,17 @@ const std::string_view kUsageText =
     "  pnscan --history [--csv | --json | --html FILE]\n"
     "               the days of the MM_DD.scn files here, oldest first: a table\n"
     "               and charts, CSV, JSON, or a web page written to FILE\n"
+    "  pnscan --post AREA --from ADDRESS [--dir DIR] [--to-address ADDRESS]\n"
+    "         [--to NAME] [--from-name NAME] [--subject TEXT] [--origin TEXT]\n"
+    "         [--password-file FILE]\n"
+    "               the latest day's report as echomail to AREA, in a new mail\n"
+    "               packet in DIR (default: here)\n"
     "\n"
     "Files, in the current directory:\n"
     "  PNSCAN.CFG   line 1: the log's path; line 2: Y or y rotates the log\n"
     "  MM_DD.scn    the day's totals, fourteen lines (batch)\n"
     "  MM_DD.log    the day's log, set aside (batch, when rotating)\n"
+    "  PNSCAN.SER   the last message serial of --post\n"
     "\n"
     "Environment:\n"
     "  PNSCAN_PAUSE seconds the report stays on the screen (default 2 on a\n"
@@ -50,7 +57,7 @@ std::optional<int> answerInformationRequest(std::string_view commandTail, std::o
     return std::nullopt;
   }
   if (out.flush()) return kExitSuccess;
-  errors << "pnscan: cannot write to standard output\n";
+  errors << text::failureLine("cannot write to standard output");
   return kExitUnhandledFailure;
 }
 

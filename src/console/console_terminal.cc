@@ -43,14 +43,16 @@ TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noCo
   return {.escapes = true, .colour = noColor == nullptr || noColor[0] == '\0', .terminal = true};
 }
 
-TerminalKind terminalKindOf(int descriptor) {
+TerminalKind terminalKindOf(int descriptor, OutputUse use) {
   const bool isTerminal = ::isatty(descriptor) == 1;
-  TerminalSize size;
-  winsize reported{};
-  if (isTerminal && ::ioctl(descriptor, TIOCGWINSZ, &reported) == 0) {
-    size = {.rows = reported.ws_row, .columns = reported.ws_col};
-  }
+  const TerminalSize size = use == OutputUse::screen ? terminalSizeOf(descriptor) : TerminalSize{};
   return terminalKindFor(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"), size);
+}
+
+TerminalSize terminalSizeOf(int descriptor) {
+  winsize reported{};
+  if (::isatty(descriptor) != 1 || ::ioctl(descriptor, TIOCGWINSZ, &reported) != 0) return {};
+  return {.rows = reported.ws_row, .columns = reported.ws_col};
 }
 
 void reserveStandardDescriptors() {

@@ -34,9 +34,16 @@ struct TerminalSize {
 // `noColor` are the variables' values, null when unset.
 TerminalKind terminalKindFor(bool isTerminal, const char* term, const char* noColor,
                              TerminalSize size = {});
-// The kind of `descriptor` in this process's environment, its size asked of the
-// terminal itself.
-TerminalKind terminalKindOf(int descriptor);
+// What an output shows: the report's whole screen, which needs a terminal of at least
+// 80x25 for escapes, or lines of text, which a terminal of any size takes.
+enum class OutputUse { screen, lines };
+
+// The kind of `descriptor` in this process's environment, for `use`; for the screen
+// its size is asked of the terminal itself. The one place that tells what an output is.
+TerminalKind terminalKindOf(int descriptor, OutputUse use = OutputUse::screen);
+// The size the terminal on `descriptor` reports; 0 for what it does not tell, and for
+// an output that is no terminal.
+TerminalSize terminalSizeOf(int descriptor);
 
 // Opens /dev/null, for reading only, on each of descriptors 0 to 2 that is closed, so
 // that no file of the run takes its number (and the report with it): a closed

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace pnscan::console {
 namespace {
@@ -11,6 +11,7 @@ using screen::Cell;
 using screen::Colours;
 using screen::kColumns;
 using screen::kRows;
+using text::cp437Glyph;
 
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -31,6 +32,19 @@ int foregroundParameter(int textModeColour) {
 }
 
 int backgroundParameter(int textModeColour) { return 40 + screen::swapColourOrder(textModeColour); }
+
+void appendColourChange(std::string& out, ColourChange change) {
+  out += "\x1b[";
+  auto parameter = [&out, first = true](int number) mutable {
+    if (!first) out += ';';
+    first = false;
+    appendNumber(out, number);
+  };
+  if (change.reset) parameter(0);
+  if (change.foreground) parameter(foregroundParameter(*change.foreground));
+  if (change.background) parameter(backgroundParameter(*change.background));
+  out += 'm';
+}
 
 std::string ScreenRenderer::frame(const screen::TextScreen& screen, bool showCursor) {
   std::string out;
@@ -101,22 +115,11 @@ void ScreenRenderer::moveCursor(std::string& out, int row, int column) {
 void ScreenRenderer::setColours(std::string& out, Colours colours) {
   if (!colour_) return;
   if (pen_ == colours) return;
-  out += "\x1b[";
-  if (!pen_) {
-    out += "0;";
-    appendNumber(out, foregroundParameter(colours.foreground));
-    out += ';';
-    appendNumber(out, backgroundParameter(colours.background));
-  } else if (pen_->foreground != colours.foreground && pen_->background != colours.background) {
-    appendNumber(out, foregroundParameter(colours.foreground));
-    out += ';';
-    appendNumber(out, backgroundParameter(colours.background));
-  } else if (pen_->foreground != colours.foreground) {
-    appendNumber(out, foregroundParameter(colours.foreground));
-  } else {
-    appendNumber(out, backgroundParameter(colours.background));
-  }
-  out += 'm';
+  // From an unknown pen everything is set; from a known one only what changes.
+  ColourChange change{.reset = !pen_};
+  if (!pen_ || pen_->foreground != colours.foreground) change.foreground = colours.foreground;
+  if (!pen_ || pen_->background != colours.background) change.background = colours.background;
+  appendColourChange(out, change);
   pen_ = colours;
 }
 

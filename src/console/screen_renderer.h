@@ -26,6 +26,17 @@ inline constexpr std::string_view kResetAttributes = "\x1b[0m\x1b[?25h";
 int foregroundParameter(int textModeColour);
 int backgroundParameter(int textModeColour);
 
+// What one SGR sequence sets, in this order: all attributes back to the terminal's
+// defaults, a text-mode foreground colour, a text-mode background colour.
+struct ColourChange {
+  bool reset = false;
+  std::optional<int> foreground;
+  std::optional<int> background;
+};
+// Appends the SGR sequence of `change`, as "\x1b[0;93;44m" or "\x1b[0m": every colour
+// escape of the program is written here.
+void appendColourChange(std::string& out, ColourChange change);
+
 class ScreenRenderer {
  public:
   // Without `colour`, cells go out in the terminal's default colours.

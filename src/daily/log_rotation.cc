@@ -9,6 +9,7 @@
 
 #include "daily/statistics_file.h"
 #include "os/file.h"
+#include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
@@ -245,7 +246,7 @@ void moveLogInto(const std::string& logPath, const std::string& dayFilePath,
 }
 
 void rotateLog(const std::string& logPath, const os::Clock& clock) {
-  const std::string rotatedName = dailyFileName(clock.today(), ".log");
+  const std::string rotatedName = text::dayFileName(clock.today(), text::kRotatedLogExtension);
   if (logPath.size() > kMaxLogPathLength) {
     throw Failure("cannot rotate " + logPath + ": its path holds " +
                   std::to_string(logPath.size()) + " bytes, more than " +

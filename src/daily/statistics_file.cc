@@ -2,17 +2,10 @@
 
 #include "daily/log_rotation.h"
 #include "report/report_lines.h"
+#include "text/day_name.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
-
-std::string dailyFileName(text::CalendarDate date, std::string_view extension) {
-  const std::string date10 = text::dateText(date);
-  std::string name;
-  name.append(text::substring(date10, 1, 2)).append("_").append(text::substring(date10, 4, 2));
-  name.append(extension);
-  return name;
-}
 
 StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics) {
   using report::ReportLine;
@@ -33,7 +26,7 @@ bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rot
 
 void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
                           os::DataSlot& dataSlot, const os::Clock& clock) {
-  const std::string name = dailyFileName(clock.today(), ".scn");
+  const std::string name = text::dayFileName(clock.today(), text::kStatisticsExtension);
   os::File& file = dataSlot.open(os::File::openForWriting(name, os::Links::refuse));
   const StatisticsFileContent content = statisticsFileContent(statistics);
   file.write(content.beforeStartTime);

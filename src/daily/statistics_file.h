@@ -12,9 +12,6 @@
 
 namespace pnscan::daily {
 
-// "MM_DD" followed by `extension`, from the date text of `date`.
-std::string dailyFileName(text::CalendarDate date, std::string_view extension);
-
 // The fourteen lines, each ended by CR LF, in three pieces written one after the
 // other. The start time text may be a whole long log line: it is a piece of its own,
 // a view of the statistics' own text, so the file's content is never a copy of it.

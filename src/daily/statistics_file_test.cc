@@ -5,11 +5,6 @@
 namespace pnscan::daily {
 namespace {
 
-TEST(DailyFileName, MonthUnderscoreDay) {
-  EXPECT_EQ("03_05.scn", dailyFileName({2026, 3, 5}, ".scn"));
-  EXPECT_EQ("12_31.log", dailyFileName({1999, 12, 31}, ".log"));
-}
-
 TEST(AsksForRotation, OnlyAYAlone) {
   EXPECT_TRUE(asksForRotation("y"));
   EXPECT_TRUE(asksForRotation("Y"));

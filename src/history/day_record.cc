@@ -1,18 +1,19 @@
 #include "history/day_record.h"
 
-#include <chrono>
 #include <charconv>
 #include <vector>
 
-#include "report/report_lines.h"
+#include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::history {
 namespace {
 
+using report::kValueLineCount;
 using report::ReportLabels;
 
-constexpr std::size_t kLineCount = 14;
+// The heading, a line for each figure and the blank line before the last.
+constexpr std::size_t kLineCount = kFigureCount + 2;
 // Stop times are at most 17 bytes: the split of the heading prefers a tail that fits.
 constexpr std::size_t kTimeTextLength = 17;
 
@@ -84,18 +85,6 @@ std::optional<Heading> readHeading(std::string_view line) {
   return heading;
 }
 
-std::optional<text::CalendarDate> validDate(int year, int month, int day) {
-  const std::chrono::year_month_day date{std::chrono::year{year},
-                                         std::chrono::month{static_cast<unsigned>(month)},
-                                         std::chrono::day{static_cast<unsigned>(day)}};
-  if (!date.ok()) return std::nullopt;
-  return text::CalendarDate{.year = year, .month = month, .day = day};
-}
-
-std::optional<text::CalendarDate> dayOfFileName(std::string_view fileName, int year) {
-  return validDate(year, digitsValue(fileName.substr(0, 2)), digitsValue(fileName.substr(3, 2)));
-}
-
 [[noreturn]] void notAStatisticsFile(std::string_view reason) {
   throw Failure(std::string(reason));
 }
@@ -111,12 +100,6 @@ Figure figureOfLine(std::string_view line, std::string_view label, std::size_t l
 }
 
 }  // namespace
-
-std::string_view figureCaption(std::size_t figure) {
-  const std::string_view label =
-      figure == kLines ? ReportLabels::linesLabel : ReportLabels::valueLabels[figure];
-  return label.substr(0, label.find_last_not_of(' ', label.find("====>") - 1) + 1);
-}
 
 std::optional<Figure> readFigure(std::string_view numberText) {
   if (numberText.empty() || (numberText[0] != ' ' && numberText[0] != '-')) return std::nullopt;
@@ -166,7 +149,8 @@ std::optional<text::CalendarDate> dayOfTimeText(std::string_view timeText) {
   if (yearLength != 2 && yearLength != 4) return std::nullopt;
   int year = digitsValue(timeText.substr(6, yearLength));
   if (yearLength == 2) year += year < 80 ? 2000 : 1900;
-  return validDate(year, digitsValue(timeText.substr(0, 2)), digitsValue(timeText.substr(3, 2)));
+  return text::calendarDate(year, digitsValue(timeText.substr(0, 2)),
+                            digitsValue(timeText.substr(3, 2)));
 }
 
 DayRecord readDayRecord(std::string_view fileName, std::string_view content,
@@ -174,7 +158,8 @@ DayRecord readDayRecord(std::string_view fileName, std::string_view content,
   const std::vector<std::string_view> lines = splitLines(content);
   if (lines.size() != kLineCount) {
     notAStatisticsFile("it has " + std::to_string(lines.size()) +
-                       (lines.size() == 1 ? " line" : " lines") + ", not 14");
+                       (lines.size() == 1 ? " line" : " lines") + ", not " +
+                       std::to_string(kLineCount));
   }
   const std::optional<Heading> heading = readHeading(lines[0]);
   if (!heading) {
@@ -183,15 +168,17 @@ DayRecord readDayRecord(std::string_view fileName, std::string_view content,
   DayRecord record{.fileName = std::string(fileName),
                    .from = std::string(heading->from),
                    .to = std::string(heading->to)};
-  for (std::size_t i = 0; i < ReportLabels::valueLabels.size(); ++i) {
-    record.figures[i] = figureOfLine(lines[i + 1], ReportLabels::valueLabels[i], i + 2);
+  // Line 1 is the heading, then a line for each figure, the last after a blank line.
+  for (std::size_t i = 0; i < kValueLineCount; ++i) {
+    record.figures[i] = figureOfLine(lines[i + 1], kFigures[i].label, i + 2);
   }
-  if (lines[12].find_first_not_of(' ') != std::string_view::npos) {
-    notAStatisticsFile("line 13 is not blank");
+  const std::size_t blank = kValueLineCount + 1, last = kLineCount - 1;
+  if (lines[blank].find_first_not_of(' ') != std::string_view::npos) {
+    notAStatisticsFile("line " + std::to_string(blank + 1) + " is not blank");
   }
-  record.figures[kLines] = figureOfLine(lines[13], ReportLabels::linesLabel, 14);
+  record.figures.back() = figureOfLine(lines[last], kFigures.back().label, last + 1);
   std::optional<text::CalendarDate> day = dayOfTimeText(record.from);
-  if (!day) day = dayOfFileName(fileName, modificationYear);
+  if (!day) day = text::dayOfFileName(fileName, text::kStatisticsExtension, modificationYear);
   if (!day) notAStatisticsFile("neither its start time nor its name is a date");
   record.day = *day;
   return record;

@@ -1,6 +1,6 @@
 // One day of the history: a statistics file read back into its heading's two time
-// texts, the day it belongs to and its twelve figures, each the exact value its text
-// holds (integer, single-precision or exponent form alike).
+// texts, the day it belongs to and its figures, those of report::kFigures, each the
+// exact value its text holds (integer, single-precision or exponent form alike).
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/report_lines.h"
 #include "text/text_rules.h"
 
 namespace pnscan::history {
@@ -24,32 +25,17 @@ struct Figure {
 // text is no such number.
 std::optional<Figure> readFigure(std::string_view numberText);
 
-inline constexpr std::size_t kFigureCount = 12;
-
-// The figures in file order, by the names the CSV and JSON forms use.
-inline constexpr std::array<std::string_view, kFigureCount> kFigureNames = {
-    "archives_unpacked", "archives_deleted",  "packets_processed", "packets_deleted",
-    "netmail_sent",      "netmail_received",  "echomail_inbound",  "echomail_outbound",
-    "duplicates",        "errors",            "fatal_errors",      "lines",
-};
-
-enum FigureIndex : std::size_t {
-  kEchomailInbound = 6,
-  kEchomailOutbound = 7,
-  kErrors = 9,
-  kLines = 11,
-};
-
-// The report's caption of a figure ("INBOUND ECHOMAIL MSG's"): its label without
-// the blanks and the arrow.
-std::string_view figureCaption(std::size_t figure);
+// The figures of a day are the report's.
+using report::figureIndex;
+using report::kFigureCount;
+using report::kFigures;
 
 struct DayRecord {
   text::CalendarDate day;
   std::string fileName;
   std::string from;  // the heading's two time texts, as they stand
   std::string to;
-  std::array<Figure, kFigureCount> figures;
+  std::array<Figure, kFigureCount> figures;  // in the order of kFigures
 };
 
 // The day a heading's start time names when it begins with MM-DD-YY or MM-DD-YYYY

@@ -104,8 +104,8 @@ TEST(ReadDayRecord, TakesTheHeadingsTimesTheDayAndEveryFigure) {
   EXPECT_EQ(2026, record.day.year);
   EXPECT_EQ(12, record.day.month);
   EXPECT_EQ(22, record.day.day);
-  for (std::size_t i = 0; i < kLines; ++i) EXPECT_EQ("3", record.figures[i].decimal);
-  EXPECT_EQ("236", record.figures[kLines].decimal);
+  for (std::size_t i = 0; i + 1 < kFigureCount; ++i) EXPECT_EQ("3", record.figures[i].decimal);
+  EXPECT_EQ("236", record.figures.back().decimal);
 }
 
 TEST(ReadDayRecord, WithoutADateInTheHeadingTheNameAndTheYearGiveTheDay) {
@@ -169,7 +169,7 @@ TEST(ReadDayRecord, AFileThatIsNoStatisticsFileIsRefusedWithTheReason) {
 TEST(ReadDayRecord, LinesEndedByLineFeedsAloneReadTheSame) {
   std::string content = statisticsText("TOTAL STATS FROM  12-22-26 02:00  TO  12-22-26 03:00");
   for (std::size_t at; (at = content.find('\r')) != std::string::npos;) content.erase(at, 1);
-  EXPECT_EQ("236", readDayRecord("12_22.scn", content, 2026).figures[kLines].decimal);
+  EXPECT_EQ("236", readDayRecord("12_22.scn", content, 2026).figures.back().decimal);
 }
 
 }  // namespace

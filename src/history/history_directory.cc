@@ -1,50 +1,28 @@
 #include "history/history_directory.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
-#include <memory>
+#include <tuple>
 
-#include "os/file.h"
+#include "text/day_name.h"
 #include "text/failure.h"
+#include "text/message_line.h"
 
 namespace pnscan::history {
 namespace {
 
-std::vector<std::string> statisticsFileNames(const std::string& directory) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
-  if (!listing) os::throwSystemFailure("read the directory", directory, errno);
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing.get())) {
-    if (isStatisticsFileName(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  if (errno != 0) os::throwSystemFailure("read the directory", directory, errno);
+std::vector<std::string> statisticsFileNames(const os::Directory& directory) {
+  std::vector<std::string> names = directory.names();
+  std::erase_if(names, [](const std::string& name) {
+    return !text::isDayFileName(name, text::kStatisticsExtension);
+  });
   std::sort(names.begin(), names.end());
   return names;
 }
 
-int localYearOf(std::time_t time) {
-  std::tm local{};
-  ::localtime_r(&time, &local);
-  return local.tm_year + 1900;
-}
-
-DayRecord readStatisticsFile(const std::string& path, const std::string& name) {
-  // Looked at before it is opened: opening a FIFO of that name would wait for a writer.
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) os::throwSystemFailure("read", path, errno);
-  if (!S_ISREG(status.st_mode)) throw Failure("it is not a regular file");
-  os::File file = os::File::openForReading(path);
-  std::string content;
-  char buffer[4096];
-  while (const std::size_t count = file.read(buffer)) {
-    content.append(buffer, count);
-  }
-  return readDayRecord(name, content, localYearOf(status.st_mtime));
+DayRecord readStatisticsFile(const os::Directory& directory, const std::string& name) {
+  const std::optional<os::DirectoryFile> file = directory.readRegularFile(name);
+  if (!file) throw Failure("it is not a regular file");
+  return readDayRecord(name, file->content, file->modified.year);
 }
 
 bool isEarlier(const DayRecord& left, const DayRecord& right) {
@@ -56,23 +34,21 @@ bool isEarlier(const DayRecord& left, const DayRecord& right) {
 
 }  // namespace
 
-bool isStatisticsFileName(std::string_view name) {
-  return name.size() == 9 && text::isDigitByte(name[0]) && text::isDigitByte(name[1]) &&
-         name[2] == '_' && text::isDigitByte(name[3]) && text::isDigitByte(name[4]) &&
-         name.substr(5) == ".scn";
-}
-
-std::vector<DayRecord> readHistory(const std::string& directory, std::ostream& errors) {
+std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors) {
   std::vector<DayRecord> days;
   for (const std::string& name : statisticsFileNames(directory)) {
     try {
-      days.push_back(readStatisticsFile(directory + "/" + name, name));
+      days.push_back(readStatisticsFile(directory, name));
     } catch (const Failure& failure) {
-      errors << "pnscan: " << name << " skipped: " << failure.what() << '\n';
+      errors << text::failureLine(name + " skipped: " + failure.what());
     }
   }
   std::stable_sort(days.begin(), days.end(), isEarlier);
   return days;
+}
+
+std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors) {
+  return readHistory(os::SystemDirectory(path), errors);
 }
 
 }  // namespace pnscan::history

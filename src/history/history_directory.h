@@ -5,19 +5,18 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "history/day_record.h"
+#include "os/directory.h"
 
 namespace pnscan::history {
-
-// Two digits, "_", two digits, ".scn".
-bool isStatisticsFileName(std::string_view name);
 
 // Every statistics file in `directory`, oldest day first; files of one day stand in
 // the order of their start times, then of their names. Each file skipped is named on
 // `errors` with the reason. Raises Failure when the directory cannot be read.
-std::vector<DayRecord> readHistory(const std::string& directory, std::ostream& errors);
+std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors);
+// The same for the directory at `path`.
+std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors);
 
 }  // namespace pnscan::history

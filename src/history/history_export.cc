@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace pnscan::history {
 namespace {
@@ -27,7 +27,7 @@ std::string jsonString(std::string_view bytes) {
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
       out += escape;
     } else if (byte >= 0x80) {
-      out += console::cp437Glyph(byte);
+      out += text::cp437Glyph(byte);
     } else {
       out += static_cast<char>(byte);
     }
@@ -45,7 +45,7 @@ std::string isoDate(text::CalendarDate date) {
 
 std::string historyCsv(const std::vector<DayRecord>& days) {
   std::string csv = "date,file,from,to";
-  for (std::string_view name : kFigureNames) csv.append(",").append(name);
+  for (const report::FigureRow& figure : kFigures) csv.append(",").append(figure.name);
   csv += "\n";
   for (const DayRecord& day : days) {
     csv.append(isoDate(day.day)).append(",").append(csvField(day.fileName));
@@ -66,7 +66,7 @@ std::string historyJson(const std::vector<DayRecord>& days) {
     json.append(",\"from\":").append(jsonString(day.from));
     json.append(",\"to\":").append(jsonString(day.to));
     for (std::size_t i = 0; i < kFigureCount; ++i) {
-      json.append(",\"").append(kFigureNames[i]).append("\":").append(day.figures[i].decimal);
+      json.append(",\"").append(kFigures[i].name).append("\":").append(day.figures[i].decimal);
     }
     json += "}";
   }

@@ -8,8 +8,8 @@ namespace {
 DayRecord dayWithTimes(std::string from, std::string to) {
   DayRecord record{.day = {2026, 3, 5}, .fileName = "03_05.scn", .from = from, .to = to};
   for (std::size_t i = 0; i < kFigureCount; ++i) record.figures[i] = {std::to_string(i), double(i)};
-  record.figures[kLines] = {"16777220", 16777220};
-  record.figures[kErrors] = {"-2", -2};
+  record.figures.back() = {"16777220", 16777220};
+  record.figures[figureIndex("errors")] = {"-2", -2};
   return record;
 }
 

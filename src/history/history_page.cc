@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "history/history_export.h"
-#include "console/code_page_437.h"
+#include "text/html_writer.h"
 
 namespace pnscan::history {
 namespace {
@@ -16,8 +16,10 @@ constexpr std::string_view kBlue = "#0000aa", kWhite = "#ffffff", kYellow = "#ff
                            kLightRed = "#ff5555", kLightMagenta = "#ff55ff",
                            kLightGrey = "#aaaaaa";
 
+using text::HtmlWriter;
+
 struct Series {
-  FigureIndex figure;
+  std::size_t figure;
   std::string_view colour;
 };
 
@@ -30,9 +32,10 @@ struct Chart {
 const std::array<Chart, 3>& charts() {
   static const std::array<Chart, 3> kCharts = {{
       {"echomail", "Echomail per day",
-       {{kEchomailInbound, kLightGreen}, {kEchomailOutbound, kLightCyan}}},
-      {"errors", "Errors per day", {{kErrors, kLightRed}}},
-      {"lines", "Lines per day", {{kLines, kLightMagenta}}},
+       {{figureIndex("echomail_inbound"), kLightGreen},
+        {figureIndex("echomail_outbound"), kLightCyan}}},
+      {"errors", "Errors per day", {{figureIndex("errors"), kLightRed}}},
+      {"lines", "Lines per day", {{figureIndex("lines"), kLightMagenta}}},
   }};
   return kCharts;
 }
@@ -44,27 +47,11 @@ constexpr double kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - k
 constexpr std::size_t kMostDateLabels = 8;
 constexpr int kTicks = 2;  // on the value axis: zero, half the top, the top
 
-std::string htmlText(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    switch (byte) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += console::cp437Glyph(byte);
-    }
-  }
-  return out;
-}
-
 std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;
 }
-
-
 
 // The top of the value axis: 1, 2 or 5 times a power of ten, at least `largest`.
 double axisTop(double largest) {
@@ -82,69 +69,71 @@ std::string axisValue(double value) {
   return text;
 }
 
-void appendAxes(std::string& svg, const std::vector<DayRecord>& days, double top) {
+void appendAxes(HtmlWriter& html, const std::vector<DayRecord>& days, double top) {
   const double bottom = kTop + kPlotHeight;
-  svg += "<g class=\"axis y\" stroke=\"" + std::string(kWhite) + "\">";
-  svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(kTop) + "\" x2=\"" + number(kLeft) +
-         "\" y2=\"" + number(bottom) + "\"/>";
+  html.open("g", {{"class", "axis y"}, {"stroke", kWhite}});
+  html.emptyElement("line", {{"x1", number(kLeft)}, {"y1", number(kTop)}, {"x2", number(kLeft)},
+                             {"y2", number(bottom)}});
   for (int tick = 0; tick <= kTicks; ++tick) {
     const double y = bottom - kPlotHeight * tick / kTicks;
-    svg += "<line x1=\"" + number(kLeft - 5) + "\" y1=\"" + number(y) + "\" x2=\"" +
-           number(kLeft) + "\" y2=\"" + number(y) + "\"/>";
-    svg += "<text x=\"" + number(kLeft - 8) + "\" y=\"" + number(y + 4) +
-           "\" text-anchor=\"end\" stroke=\"none\" fill=\"" + std::string(kWhite) + "\">" +
-           axisValue(top * tick / kTicks) + "</text>";
+    html.emptyElement("line", {{"x1", number(kLeft - 5)}, {"y1", number(y)}, {"x2", number(kLeft)},
+                               {"y2", number(y)}});
+    html.element("text",
+                 {{"x", number(kLeft - 8)}, {"y", number(y + 4)}, {"text-anchor", "end"},
+                  {"stroke", "none"}, {"fill", kWhite}},
+                 axisValue(top * tick / kTicks));
   }
-  svg += "</g><g class=\"axis x\" stroke=\"" + std::string(kWhite) + "\">";
-  svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(bottom) + "\" x2=\"" +
-         number(kLeft + kPlotWidth) + "\" y2=\"" + number(bottom) + "\"/>";
+  html.close().open("g", {{"class", "axis x"}, {"stroke", kWhite}});
+  html.emptyElement("line", {{"x1", number(kLeft)}, {"y1", number(bottom)},
+                             {"x2", number(kLeft + kPlotWidth)}, {"y2", number(bottom)}});
   const std::size_t every = (days.size() + kMostDateLabels - 1) / kMostDateLabels;
   const double slot = kPlotWidth / static_cast<double>(days.size());
   for (std::size_t d = 0; d < days.size(); d += std::max<std::size_t>(every, 1)) {
     const double x = kLeft + slot * (static_cast<double>(d) + 0.5);
-    svg += "<text x=\"" + number(x) + "\" y=\"" + number(bottom + 18) +
-           "\" text-anchor=\"middle\" stroke=\"none\" fill=\"" + std::string(kWhite) + "\">" +
-           isoDate(days[d].day) + "</text>";
+    html.element("text",
+                 {{"x", number(x)}, {"y", number(bottom + 18)}, {"text-anchor", "middle"},
+                  {"stroke", "none"}, {"fill", kWhite}},
+                 isoDate(days[d].day));
   }
-  svg += "</g>";
+  html.close();
 }
 
-void appendLegend(std::string& svg, const Chart& chart) {
-  svg += "<g class=\"legend\">";
+void appendLegend(HtmlWriter& html, const Chart& chart) {
+  html.open("g", {{"class", "legend"}});
   double x = kLeft;
   for (const Series& series : chart.series) {
-    const std::string_view caption = figureCaption(series.figure);
-    svg += "<rect x=\"" + number(x) + "\" y=\"12\" width=\"14\" height=\"14\" fill=\"" +
-           std::string(series.colour) + "\"/>";
-    svg += "<text x=\"" + number(x + 20) + "\" y=\"24\" fill=\"" + std::string(kWhite) + "\">" +
-           htmlText(caption) + "</text>";
+    const std::string_view caption = kFigures[series.figure].caption();
+    html.emptyElement("rect", {{"x", number(x)}, {"y", "12"}, {"width", "14"}, {"height", "14"},
+                               {"fill", series.colour}});
+    html.element("text", {{"x", number(x + 20)}, {"y", "24"}, {"fill", kWhite}}, caption);
     x += 40 + 9.0 * static_cast<double>(caption.size());
   }
-  svg += "</g>";
+  html.close();
 }
 
-void appendBars(std::string& svg, const std::vector<DayRecord>& days, const Chart& chart,
+void appendBars(HtmlWriter& html, const std::vector<DayRecord>& days, const Chart& chart,
                 double top) {
   const double slot = kPlotWidth / static_cast<double>(days.size());
   const double barWidth = slot * 0.8 / static_cast<double>(chart.series.size());
   for (std::size_t s = 0; s < chart.series.size(); ++s) {
     const Series& series = chart.series[s];
-    svg += "<g class=\"bars " + std::string(kFigureNames[series.figure]) + "\" fill=\"" +
-           std::string(series.colour) + "\">";
+    const report::FigureRow& row = kFigures[series.figure];
+    html.open("g", {{"class", "bars " + std::string(row.name)}, {"fill", series.colour}});
     for (std::size_t d = 0; d < days.size(); ++d) {
       const Figure& figure = days[d].figures[series.figure];
       const double height = kPlotHeight * std::clamp(figure.value / top, 0.0, 1.0);
       const double x = kLeft + slot * (static_cast<double>(d) + 0.1) + barWidth * static_cast<double>(s);
-      svg += "<rect class=\"bar\" x=\"" + number(x) + "\" y=\"" +
-             number(kTop + kPlotHeight - height) + "\" width=\"" + number(barWidth) +
-             "\" height=\"" + number(height) + "\"><title>" + isoDate(days[d].day) + " " +
-             htmlText(figureCaption(series.figure)) + ": " + figure.decimal + "</title></rect>";
+      html.open("rect", {{"class", "bar"}, {"x", number(x)}, {"y", number(kTop + kPlotHeight - height)},
+                         {"width", number(barWidth)}, {"height", number(height)}});
+      html.element("title", {},
+                   isoDate(days[d].day) + " " + std::string(row.caption()) + ": " + figure.decimal);
+      html.close();
     }
-    svg += "</g>";
+    html.close();
   }
 }
 
-std::string chartSvg(const std::vector<DayRecord>& days, const Chart& chart) {
+void appendChart(HtmlWriter& html, const std::vector<DayRecord>& days, const Chart& chart) {
   double largest = 0;
   for (const DayRecord& day : days) {
     for (const Series& series : chart.series) {
@@ -152,33 +141,43 @@ std::string chartSvg(const std::vector<DayRecord>& days, const Chart& chart) {
     }
   }
   const double top = axisTop(largest);
-  std::string svg = "<h2>" + std::string(chart.title) + "</h2>\n";
-  svg += "<svg class=\"chart\" id=\"chart-" + std::string(chart.id) +
-         "\" viewBox=\"0 0 " + number(kWidth) + " " +
-         number(kHeight) + "\" width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
-         "\" font-family=\"monospace\" font-size=\"13\" role=\"img\" aria-label=\"" +
-         std::string(chart.title) + "\">";
-  appendLegend(svg, chart);
+  html.element("h2", {}, chart.title).newline();
+  html.open("svg", {{"class", "chart"},
+                    {"id", "chart-" + std::string(chart.id)},
+                    {"viewBox", "0 0 " + number(kWidth) + " " + number(kHeight)},
+                    {"width", number(kWidth)},
+                    {"height", number(kHeight)},
+                    {"font-family", "monospace"},
+                    {"font-size", "13"},
+                    {"role", "img"},
+                    {"aria-label", chart.title}});
+  appendLegend(html, chart);
   if (!days.empty()) {
-    appendBars(svg, days, chart, top);
-    appendAxes(svg, days, top);
+    appendBars(html, days, chart, top);
+    appendAxes(html, days, top);
   }
-  return svg + "</svg>\n";
+  html.close().newline();
 }
 
-std::string tableHtml(const std::vector<DayRecord>& days) {
-  std::string table = "<div class=\"days\"><table>\n<thead><tr><th>date</th><th>file</th><th>from</th><th>to</th>";
-  for (std::size_t i = 0; i < kFigureCount; ++i) {
-    table += "<th>" + htmlText(figureCaption(i)) + "</th>";
-  }
-  table += "</tr></thead>\n<tbody>\n";
+void appendTable(HtmlWriter& html, const std::vector<DayRecord>& days) {
+  html.open("div", {{"class", "days"}}).open("table").newline();
+  html.open("thead").open("tr");
+  for (std::string_view heading : {"date", "file", "from", "to"}) html.element("th", {}, heading);
+  for (const report::FigureRow& figure : kFigures) html.element("th", {}, figure.caption());
+  html.close().close().newline();
+  html.open("tbody").newline();
   for (const DayRecord& day : days) {
-    table += "<tr class=\"day\"><td>" + isoDate(day.day) + "</td><td>" + htmlText(day.fileName) +
-             "</td><td>" + htmlText(day.from) + "</td><td>" + htmlText(day.to) + "</td>";
-    for (const Figure& figure : day.figures) table += "<td class=\"figure\">" + figure.decimal + "</td>";
-    table += "</tr>\n";
+    const std::string date = isoDate(day.day);
+    html.open("tr", {{"class", "day"}});
+    for (std::string_view cell : {std::string_view(date), std::string_view(day.fileName),
+                                  std::string_view(day.from), std::string_view(day.to)}) {
+      html.element("td", {}, cell);
+    }
+    for (const Figure& figure : day.figures) html.element("td", {{"class", "figure"}}, figure.decimal);
+    html.close().newline();
   }
-  return table + "</tbody>\n</table></div>\n";
+  html.close().newline();
+  html.close().close().newline();
 }
 
 std::string styleSheet() {
@@ -193,17 +192,27 @@ std::string styleSheet() {
          "svg.chart{display:block;max-width:100%;height:auto;margin-bottom:1em}";
 }
 
+std::string pageHeading(const std::vector<DayRecord>& days) {
+  std::string heading = "pnscan history: " + std::to_string(days.size()) +
+                        (days.size() == 1 ? " day" : " days");
+  if (!days.empty()) heading += ", " + isoDate(days.front().day) + " to " + isoDate(days.back().day);
+  return heading;
+}
+
 }  // namespace
 
 std::string historyPage(const std::vector<DayRecord>& days) {
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>pnscan history</title>\n<style>" + styleSheet() + "</style>\n</head>\n<body>\n";
-  page += "<h1>pnscan history: " + std::to_string(days.size()) + (days.size() == 1 ? " day" : " days");
-  if (!days.empty()) page += ", " + isoDate(days.front().day) + " to " + isoDate(days.back().day);
-  page += "</h1>\n" + tableHtml(days);
-  for (const Chart& chart : charts()) page += chartSvg(days, chart);
-  return page + "</body>\n</html>\n";
+  HtmlWriter html;
+  html.doctype().newline().open("html", {{"lang", "en"}}).newline();
+  html.open("head").newline().voidElement("meta", {{"charset", "utf-8"}}).newline();
+  html.element("title", {}, "pnscan history").newline();
+  html.styleSheet(styleSheet()).newline();
+  html.close().newline().open("body").newline();
+  html.element("h1", {}, pageHeading(days)).newline();
+  appendTable(html, days);
+  for (const Chart& chart : charts()) appendChart(html, days, chart);
+  html.close().newline().close().newline();
+  return html.take();
 }
 
 }  // namespace pnscan::history

@@ -1,9 +1,6 @@
 #include "history/history_request.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <algorithm>
 
 #include "history/history_directory.h"
 #include "history/history_export.h"
@@ -11,6 +8,7 @@
 #include "console/console_terminal.h"
 #include "os/file_replacement.h"
 #include "text/failure.h"
+#include "text/message_line.h"
 
 namespace pnscan::history {
 namespace {
@@ -52,16 +50,11 @@ std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail, std
 }
 
 TextStyle textStyleOf(int descriptor) {
-  const bool isTerminal = ::isatty(descriptor) == 1;
-  // Only the columns matter here: a terminal of fewer rows than the report's still
-  // shows the history in colour.
-  const console::TerminalKind kind =
-      console::terminalKindFor(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  // Lines of text: a terminal of fewer rows or columns than the report's still shows
+  // the history in colour.
+  const console::TerminalKind kind = console::terminalKindOf(descriptor, console::OutputUse::lines);
   TextStyle style{.colour = kind.colour};
-  winsize size{};
-  if (kind.escapes && ::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > kNarrowest) {
-    style.columns = size.ws_col;
-  }
+  if (kind.escapes) style.columns = std::max(kNarrowest, console::terminalSizeOf(descriptor).columns);
   return style;
 }
 
@@ -71,15 +64,15 @@ std::optional<int> answerHistoryRequest(std::string_view commandTail, const std:
   std::string error;
   const std::optional<HistoryRequest> request = historyRequestOf(commandTail, &error);
   if (!error.empty()) {
-    errors << "pnscan: " << error << "\n";
+    errors << text::failureLine(error);
     return kUnknownForm;
   }
   if (!request) return std::nullopt;
   try {
     const std::vector<DayRecord> days = readHistory(directory, errors);
     if (days.empty()) {
-      errors << "pnscan: no statistics file (MM_DD.scn) could be read in "
-             << (directory == "." ? "the current directory" : directory) << "\n";
+      errors << text::failureLine("no statistics file (MM_DD.scn) could be read in " +
+                                  (directory == "." ? "the current directory" : directory));
       return kNothingShown;
     }
     const std::string form = formOf(*request, days, style);
@@ -88,9 +81,9 @@ std::optional<int> answerHistoryRequest(std::string_view commandTail, const std:
       return kDaysShown;
     }
     if (out.write(form.data(), static_cast<std::streamsize>(form.size())).flush()) return kDaysShown;
-    errors << "pnscan: cannot write to standard output\n";
+    errors << text::failureLine("cannot write to standard output");
   } catch (const Failure& failure) {
-    errors << "pnscan: " << failure.what() << "\n";
+    errors << text::failureLine(failure.what());
   }
   return kNothingShown;
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/code_page_437.h"
 #include "console/screen_renderer.h"
 #include "history/history_export.h"
 #include "screen/text_screen.h"
+#include "text/code_page_437.h"
 
 namespace pnscan::history {
 namespace {
@@ -24,33 +24,40 @@ constexpr std::size_t kShortTimeWidth = 5;  // "HH:MM"
 constexpr std::size_t kLongestSpan = 35;
 constexpr unsigned char kFullBlock = 219, kLeftHalfBlock = 221;
 
-constexpr std::array<std::string_view, kFigureCount> kColumnNames = {
-    "unp", "del", "proc", "del", "sent", "rcvd", "in", "out", "dupes", "errors", "fatal", "lines",
-};
-// For the short form, whose figures are at most four bytes wide.
-constexpr std::array<std::string_view, kFigureCount> kShortColumnNames = {
-    "unp", "del", "proc", "del", "sent", "rcvd", "in", "out", "dup", "err", "fat", "line",
-};
-
+// The short form's figures are at most four bytes wide, as are its column names.
 std::string_view columnName(std::size_t column, bool shortForm) {
-  return (shortForm ? kShortColumnNames : kColumnNames)[column];
+  return shortForm ? kFigures[column].shortColumn : kFigures[column].column;
 }
 
-// Names over pairs of columns, in column order from the first.
+// A name over neighbouring columns: the figures of one group.
 struct ColumnGroup {
   std::string_view name;
-  std::size_t first;  // the group spans this column and the next
+  std::size_t first;
+  std::size_t last;
 };
-constexpr std::array<ColumnGroup, 4> kColumnGroups = {{
-    {"archives", 0}, {"packets", 2}, {"netmail", 4}, {"echomail", 6},
-}};
+
+std::vector<ColumnGroup> columnGroups() {
+  std::vector<ColumnGroup> groups;
+  for (std::size_t i = 0; i < kFigureCount; ++i) {
+    const std::string_view name = kFigures[i].group;
+    if (name.empty()) continue;
+    if (!groups.empty() && groups.back().name == name && groups.back().last + 1 == i) {
+      groups.back().last = i;
+    } else {
+      groups.push_back({name, i, i});
+    }
+  }
+  return groups;
+}
 
 struct Chart {
-  FigureIndex figure;
+  std::size_t figure;
   screen::Colour colour;
 };
 constexpr std::array<Chart, 3> kCharts = {{
-    {kEchomailInbound, kLightGreen}, {kEchomailOutbound, kLightCyan}, {kErrors, kLightRed},
+    {figureIndex("echomail_inbound"), kLightGreen},
+    {figureIndex("echomail_outbound"), kLightCyan},
+    {figureIndex("errors"), kLightRed},
 }};
 
 std::string twoDigits(int value) {
@@ -111,6 +118,12 @@ struct Layout {
     for (std::size_t w : widths) total += 1 + w;
     return total;
   }
+  // The width of a group's columns and the gaps between them.
+  std::size_t spanned(const ColumnGroup& group) const {
+    std::size_t total = group.last - group.first;
+    for (std::size_t i = group.first; i <= group.last; ++i) total += widths[i];
+    return total;
+  }
 };
 
 Layout layoutOf(const std::vector<DayRecord>& days, bool shortForm) {
@@ -127,9 +140,9 @@ Layout layoutOf(const std::vector<DayRecord>& days, bool shortForm) {
     }
     layout.rows.push_back(std::move(row));
   }
-  for (const ColumnGroup& group : kColumnGroups) {
-    const std::size_t spanned = layout.widths[group.first] + 1 + layout.widths[group.first + 1];
-    if (spanned < group.name.size()) layout.widths[group.first + 1] += group.name.size() - spanned;
+  for (const ColumnGroup& group : columnGroups()) {
+    const std::size_t spanned = layout.spanned(group);
+    if (spanned < group.name.size()) layout.widths[group.last] += group.name.size() - spanned;
   }
   return layout;
 }
@@ -144,7 +157,7 @@ class Painter {
     const std::size_t fill = width > bytes.size() ? width - bytes.size() : 0;
     pen(foreground);
     if (alignRight) blanks(fill);
-    for (unsigned char byte : bytes) line_ += console::cp437Glyph(byte);
+    for (unsigned char byte : bytes) line_ += text::cp437Glyph(byte);
     if (!alignRight) blanks(fill);
     used_ += std::max(width, bytes.size());
   }
@@ -153,7 +166,7 @@ class Painter {
   void endLine() {
     if (colour_) {
       if (used_ < width_) cell("", kWhite, width_ - used_, false);
-      line_ += "\x1b[0m";
+      console::appendColourChange(line_, {.reset = true});
     } else {
       line_.erase(line_.find_last_not_of(' ') + 1);
     }
@@ -169,8 +182,7 @@ class Painter {
   void blanks(std::size_t count) { line_.append(count, ' '); }
   void pen(int foreground) {
     if (!colour_ || foreground == pen_) return;
-    line_ += "\x1b[" + std::to_string(console::foregroundParameter(foreground)) + ";" +
-             std::to_string(console::backgroundParameter(kBlue)) + "m";
+    console::appendColourChange(line_, {.foreground = foreground, .background = kBlue});
     pen_ = foreground;
   }
 
@@ -194,10 +206,15 @@ void yearRowIfNew(Painter& painter, const Layout& layout, int year, int& shownYe
 
 void drawTable(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days) {
   painter.cell("", kWhite, layout.dayWidth + 1 + layout.spanWidth, false);
-  for (const ColumnGroup& group : kColumnGroups) {  // over the first eight columns
+  std::size_t next = 0;  // the first column not yet under the header
+  for (const ColumnGroup& group : columnGroups()) {
+    for (; next < group.first; ++next) {
+      painter.gap();
+      painter.cell("", kWhite, layout.widths[next], false);
+    }
     painter.gap();
-    painter.cell(group.name, kWhite, layout.widths[group.first] + 1 + layout.widths[group.first + 1],
-                 false);
+    painter.cell(group.name, kWhite, layout.spanned(group), false);
+    next = group.last + 1;
   }
   painter.endLine();
   painter.cell("day", kWhite, layout.dayWidth, false);
@@ -234,7 +251,7 @@ std::string barOf(double value, double largest, std::size_t room) {
 
 void drawChart(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days,
                Chart chart) {
-  painter.cell(figureCaption(chart.figure), kWhite, layout.width(), false);
+  painter.cell(kFigures[chart.figure].caption(), kWhite, layout.width(), false);
   painter.endLine();
   // Each bar is labelled with the figure as the table shows it, so that it fits too.
   double largest = 0;

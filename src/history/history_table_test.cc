@@ -19,9 +19,9 @@ DayRecord day(int month, int dayOfMonth, std::string_view inbound, std::string_v
                    .from = std::string(date) + " 02:00:01",
                    .to = std::string(date) + " 22:04:13"};
   record.figures.fill(figure("1"));
-  record.figures[kEchomailInbound] = figure(inbound);
-  record.figures[kEchomailOutbound] = figure("50");
-  record.figures[kErrors] = figure(errors);
+  record.figures[figureIndex("echomail_inbound")] = figure(inbound);
+  record.figures[figureIndex("echomail_outbound")] = figure("50");
+  record.figures[figureIndex("errors")] = figure(errors);
   return record;
 }
 

@@ -3,12 +3,27 @@
 #include <ctime>
 
 namespace pnscan::os {
+namespace {
 
-text::CalendarDate SystemClock::today() const {
-  const std::time_t now = std::time(nullptr);
+LocalTime localTimeOf(std::int64_t secondsSinceEpoch) {
+  const auto time = static_cast<std::time_t>(secondsSinceEpoch);
   std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  localtime_r(&time, &local);
+  return {.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          .hour = local.tm_hour,
+          .minute = local.tm_min,
+          .second = local.tm_sec,
+          .unixSeconds = secondsSinceEpoch};
 }
+
+}  // namespace
+
+text::CalendarDate localDateOf(std::int64_t secondsSinceEpoch) {
+  return localTimeOf(secondsSinceEpoch).date;
+}
+
+LocalTime localTimeNow() { return localTimeOf(std::time(nullptr)); }
+
+text::CalendarDate SystemClock::today() const { return localDateOf(std::time(nullptr)); }
 
 }  // namespace pnscan::os

@@ -36,7 +36,8 @@ FileStatus statusFrom(const struct stat& info) {
           .regular = S_ISREG(info.st_mode),
           .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
           .owner = static_cast<std::uint32_t>(info.st_uid),
-          .group = static_cast<std::uint32_t>(info.st_gid)};
+          .group = static_cast<std::uint32_t>(info.st_gid),
+          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
 }
 
 std::optional<FileStatus> statusThrough(int (*examine)(const char*, struct stat*),
@@ -153,8 +154,18 @@ File File::openRegular(const std::string& path, int flags, std::uint32_t newPerm
 File File::openForReading(const std::string& path) { return open(path, O_RDONLY); }
 
 File File::openRegularForReading(const std::string& path) {
-  File file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (!file.status().regular) throwNotRegular(path);
+  std::optional<File> file = openIfRegular(path);
+  if (!file) throwNotRegular(path);
+  return *std::move(file);
+}
+
+std::optional<File> File::openIfRegular(const std::string& path) {
+  const int descriptor = openDescriptor(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+  // A socket, or a FIFO that no one writes, refuses a non-blocking open with ENXIO.
+  if (descriptor < 0 && errno == ENXIO) return std::nullopt;
+  if (descriptor < 0) throwOpenFailure(path, errno);
+  File file(descriptor, path);
+  if (!file.status().regular) return std::nullopt;
   return file;
 }
 
@@ -165,6 +176,10 @@ File File::openForWriting(const std::string& path, Links links) {
 File File::openForAppending(const std::string& path, Links links, std::uint32_t newPermissions) {
   return openRegular(path, O_WRONLY | O_APPEND | (links == Links::refuse ? O_NOFOLLOW : 0),
                      newPermissions);
+}
+
+File File::openForUpdating(const std::string& path, Links links, std::uint32_t newPermissions) {
+  return openRegular(path, O_RDWR | (links == Links::refuse ? O_NOFOLLOW : 0), newPermissions);
 }
 
 File::File(File&& other) noexcept

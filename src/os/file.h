@@ -28,6 +28,7 @@ struct FileStatus {
   std::uint32_t permissions = 0;  // the permission bits, as in 0640
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  std::int64_t modificationTime = 0;  // seconds since the epoch
 
   bool isSameFileAs(const FileStatus& other) const {
     return device == other.device && inode == other.inode;
@@ -57,12 +58,19 @@ class File {
   static File openForReading(const std::string& path);
   // A regular file only, opened without waiting: a FIFO or a device is refused.
   static File openRegularForReading(const std::string& path);
+  // The same, but nothing when the path holds something else (a directory, a FIFO,
+  // a device, a socket).
+  static std::optional<File> openIfRegular(const std::string& path);
   // A regular file, created (permission bits 0666 less the umask) or emptied.
   static File openForWriting(const std::string& path, Links links = Links::follow);
   // A regular file, created with `newPermissions` (less the umask) when missing;
   // created() tells whether this open made it.
   static File openForAppending(const std::string& path, Links links = Links::follow,
                                std::uint32_t newPermissions = 0666);
+  // A regular file for reading and writing in place from byte 0, created with
+  // `newPermissions` (less the umask) when missing; nothing of it is cut.
+  static File openForUpdating(const std::string& path, Links links = Links::follow,
+                              std::uint32_t newPermissions = 0666);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

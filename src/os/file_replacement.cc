@@ -1,73 +1,17 @@
 #include "os/file_replacement.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <optional>
-#include <utility>
 
 #include "os/file.h"
+#include "os/temporary_file.h"
 
 namespace pnscan::os {
 namespace {
-
-// Holds back the signals that end the process for as long as the object lives;
-// one that comes meanwhile is taken once the former mask is back.
-class HeldSignals {
- public:
-  HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-    ::pthread_sigmask(SIG_BLOCK, &held, &former_);
-  }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &former_, nullptr); }
-
- private:
-  sigset_t former_;
-};
-
-// The temporary file beside the target: open while it is written, removed when the
-// object goes unless it has been renamed over the target.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& target, const std::string& shownName)
-      : path_(target + ".XXXXXX") {
-    descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (descriptor_ < 0) throwSystemFailure("create a temporary file for", shownName, errno);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    if (!renamed_) ::unlink(path_.c_str());
-  }
-
-  int descriptor() const { return descriptor_; }
-
-  // Syncs and closes the file, then renames it to `target`.
-  void commit(const std::string& target, const std::string& shownName) {
-    if (::fsync(descriptor_) != 0) throwSystemFailure("sync", shownName, errno);
-    const int result = ::close(std::exchange(descriptor_, -1));
-    if (result != 0 && errno != EINTR) throwSystemFailure("write", shownName, errno);
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-      throwSystemFailure("replace", shownName, errno);
-    }
-    renamed_ = true;
-  }
-
- private:
-  std::string path_;
-  int descriptor_ = -1;
-  bool renamed_ = false;
-};
 
 // The file that a write to `path` would change: the target of a symbolic link.
 std::string fileBehind(const std::string& path) {
@@ -77,20 +21,11 @@ std::string fileBehind(const std::string& path) {
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-mode_t creationMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void takeOverAttributes(int descriptor, const std::optional<struct stat>& former,
-                        const std::string& shownName) {
+void takeOverOwner(TemporaryFile& file, const std::optional<struct stat>& former) {
   if (former && (former->st_uid != ::geteuid() || former->st_gid != ::getegid())) {
     // Only a privileged process may give a file away; others keep their own.
-    [[maybe_unused]] const int given = ::fchown(descriptor, former->st_uid, former->st_gid);
+    [[maybe_unused]] const int given = ::fchown(file.descriptor(), former->st_uid, former->st_gid);
   }
-  const mode_t mode = former ? (former->st_mode & 07777) : creationMode();
-  if (::fchmod(descriptor, mode) != 0) throwSystemFailure("set the mode of", shownName, errno);
 }
 
 }  // namespace
@@ -103,10 +38,12 @@ void replaceFile(const std::string& path, std::string_view bytes) {
 
   {
     HeldSignals held;
-    TemporaryFile temporary(target, path);
-    takeOverAttributes(temporary.descriptor(), former, path);
+    TemporaryFile temporary(target + ".", path);
+    takeOverOwner(temporary, former);
+    temporary.setMode(former ? (former->st_mode & 07777) : creationMode());
     writeAll(temporary.descriptor(), bytes, path);
-    temporary.commit(target, path);
+    temporary.finish();
+    temporary.renameOver(target);
   }
   syncDirectory(directoryOf(target));
 }

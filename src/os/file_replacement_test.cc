@@ -16,15 +16,9 @@
 namespace pnscan::os {
 namespace {
 
+using testing::fileBytes;
 using testing::entriesOf;
 using testing::ScratchWorkingDirectory;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 
 mode_t permissionsOf(const char* path) {

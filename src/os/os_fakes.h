@@ -1,17 +1,23 @@
 // Fakes of the system side for tests that drive a run in-process: a clock that
-// always tells the same date, a scratch working directory for the files a run
-// opens by name, and the names a directory holds.
+// always tells the same date, a directory held in memory, a scratch working
+// directory for the files a run opens by name, the names a directory holds and
+// the bytes a file holds.
 #pragma once
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "os/clock.h"
+#include "os/directory.h"
+#include "text/failure.h"
 
 namespace pnscan::os::testing {
 
@@ -22,6 +28,34 @@ class FixedClock final : public Clock {
 
  private:
   text::CalendarDate date_;
+};
+
+// A directory of files held in memory, each regular or not; names() raises the
+// given failure when there is one.
+class FakeDirectory final : public Directory {
+ public:
+  void addFile(const std::string& name, std::string content,
+               text::CalendarDate modified = {2026, 6, 15}) {
+    files_[name] = DirectoryFile{std::move(content), modified};
+  }
+  // A name of something that is no regular file: a directory, a FIFO.
+  void addOther(const std::string& name) { files_[name] = std::nullopt; }
+  void failListing(std::string failure) { listingFailure_ = std::move(failure); }
+
+  std::vector<std::string> names() const override {
+    if (!listingFailure_.empty()) throw Failure(listingFailure_);
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files_) names.push_back(name);
+    std::reverse(names.begin(), names.end());  // no order is promised
+    return names;
+  }
+  std::optional<DirectoryFile> readRegularFile(const std::string& name) const override {
+    return files_.at(name);
+  }
+
+ private:
+  std::map<std::string, std::optional<DirectoryFile>> files_;
+  std::string listingFailure_;
 };
 
 // A fresh temporary directory made the working directory for the object's life.
@@ -56,6 +90,14 @@ inline std::vector<std::string> entriesOf(const std::filesystem::path& directory
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Every byte of the file at `path`; empty when there is none.
+inline std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace pnscan::os::testing

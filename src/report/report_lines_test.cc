@@ -2,21 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace pnscan::report {
 namespace {
 
 TEST(ReportLabels, AreThirtyTwoBytesEndingInTheArrow) {
-  for (std::string_view label : ReportLabels::valueLabels) {
-    SCOPED_TRACE(label);
-    EXPECT_EQ(32u, label.size());
-    EXPECT_TRUE(label.ends_with("====> "));
+  for (const FigureRow& figure : kFigures) {
+    SCOPED_TRACE(figure.label);
+    EXPECT_EQ(32u, figure.label.size());
+    EXPECT_TRUE(figure.label.ends_with("====> "));
   }
-  EXPECT_EQ(32u, ReportLabels::linesLabel.size());
   EXPECT_EQ(18u, ReportLabels::headingFrom.size());
   EXPECT_EQ(6u, ReportLabels::headingTo.size());
   EXPECT_EQ(std::string(27, ' '), ReportLabels::blankLine);
+}
+
+TEST(Figures, HaveOneNameEachAndShortColumnsOfAtMostFourBytes) {
+  std::set<std::string_view> names;
+  for (const FigureRow& figure : kFigures) {
+    SCOPED_TRACE(figure.name);
+    EXPECT_TRUE(names.insert(figure.name).second) << "named twice";
+    EXPECT_LE(figure.shortColumn.size(), 4u);
+    EXPECT_FALSE(figure.caption().empty());
+    EXPECT_TRUE(figure.label.starts_with(figure.caption()));
+  }
+  EXPECT_EQ("INBOUND ECHOMAIL MSG's", kFigures[figureIndex("echomail_inbound")].caption());
+  EXPECT_EQ("TOTAL LINES PROCESSED", kFigures.back().caption());
+}
+
+TEST(Figures, ShowTheirFieldInItsNumberForm) {
+  scan::RunStatistics statistics;
+  statistics.archivesUnpacked = 12345678.0f;
+  statistics.packetsProcessed = 3.0f;
+  statistics.packetsDeleted = 5.0f;
+  statistics.duplicatesTrashed = 123456789;
+  statistics.linesProcessed = 40000;
+  EXPECT_EQ(" 1.234568E+07", kFigures[figureIndex("archives_unpacked")].text(statistics));
+  EXPECT_EQ(" 123456789", kFigures[figureIndex("duplicates")].text(statistics));
+  EXPECT_EQ("-2", kFigures[figureIndex("fatal_errors")].text(statistics));
+  EXPECT_EQ(" 40000", kFigures[figureIndex("lines")].text(statistics));
+  EXPECT_EQ(" 0", kFigures[figureIndex("errors")].text(statistics));
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ void showStatisticsScreen(TextScreen& screen, ConsoleChannel& channel,
     screen.writeLine(line.value);
     screen.setColours(kFrameTextColours);
   }
-  screen.moveTo(16, kColumn);
+  screen.moveTo(row, kColumn);
   screen.writeLine(ReportLabels::blankLine);
   screen.setColours(kFrameValueColours);
-  screen.moveTo(17, kColumn);
+  screen.moveTo(row + 1, kColumn);
   const ReportLine lines = report::reportLinesProcessed(statistics);
   screen.writeLine(text::joinText(lines.label, lines.value));
 }

@@ -10,58 +10,6 @@ namespace {
 const std::string kEsc = "\x1b";
 constexpr unsigned char kLight = 176, kDark = 178;
 
-std::string run(std::size_t count, unsigned char byte) { return std::string(count, static_cast<char>(byte)); }
-
-TEST(FramePieces, HaveTheirExactBytes) {
-  const FramePieces& p = framePieces();
-  const std::string boldYellowOnBlue = kEsc + "[1;33;44m";
-  struct Case {
-    const char* name;
-    const std::string& piece;
-    std::string bytes;
-    std::size_t length;
-  } cases[] = {
-      {"shadeRow", p.shadeRow, kEsc + "[5C" + run(72, kDark), 76},
-      {"topBorderLeft", p.topBorderLeft,
-       kEsc + "[5C" + run(4, kDark) + boldYellowOnBlue + "\xc9" + run(53, 205) + kEsc + "[40m", 77},
-      {"topBorderRight", p.topBorderRight,
-       kEsc + "[A" + kEsc + "[63C" + kEsc + "[44m" + run(9, 205) + "\xbb" + kEsc + "[0m" + run(4, kDark), 31},
-      {"innerRowLeft", p.innerRowLeft,
-       kEsc + "[5C" + run(4, kDark) + boldYellowOnBlue + "\xba" + run(53, ' ') + kEsc + "[40m", 77},
-      {"innerRowRight", p.innerRowRight,
-       kEsc + "[A" + kEsc + "[63C" + kEsc + "[44m" + run(9, ' ') + "\xba" + kEsc + "[0m" + "\xb0" +
-           run(3, kDark),
-       31},
-      {"separatorLeft", p.separatorLeft,
-       kEsc + "[5C" + run(4, kDark) + boldYellowOnBlue + "\xcc" + run(53, 205) + kEsc + "[40m", 77},
-      {"separatorRight", p.separatorRight,
-       kEsc + "[A" + kEsc + "[63C" + kEsc + "[44m" + run(9, 205) + "\xb9" + kEsc + "[0m" + "\xb0" +
-           run(3, kDark),
-       31},
-      {"titleLeft", p.titleLeft,
-       kEsc + "[5C" + run(4, kDark) + boldYellowOnBlue + "\xba" + run(13, ' ') + kEsc + "[31m" +
-           "PELICORN LOG SCANNER" + run(15, ' ') + kEsc + "[40m",
-       77},
-      {"titleRight", p.titleRight,
-       kEsc + "[A" + kEsc + "[58C" + kEsc + "[44m" + run(14, ' ') + kEsc + "[33m" + "\xba" + kEsc +
-           "[0m" + "\xb0" + run(3, kDark),
-       41},
-      {"bottomBorderLeft", p.bottomBorderLeft,
-       kEsc + "[5C" + run(4, kDark) + boldYellowOnBlue + "\xc8" + run(53, 205) + kEsc + "[40m", 77},
-      {"bottomBorderRight", p.bottomBorderRight,
-       kEsc + "[A" + kEsc + "[63C" + kEsc + "[44m" + run(9, 205) + "\xbc" + kEsc + "[0m" + "\xb0" +
-           run(3, kDark),
-       31},
-      {"shadowRow", p.shadowRow, kEsc + "[5C" + run(6, kDark) + run(63, kLight) + run(3, kDark), 76},
-      {"resetLine", p.resetLine, kEsc + "[0m", 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.bytes, c.piece);
-    EXPECT_EQ(c.length, c.piece.size());
-  }
-}
-
 // A run of cells on one row that all hold `byte` in `colours`.
 struct Span {
   int row, first, last;

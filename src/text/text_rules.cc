@@ -1,6 +1,7 @@
 #include "text/text_rules.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,6 +122,14 @@ std::string numberText(float value) {
   std::string text(sign);
   text += plain ? plainForm(digits, lastPower) : exponentForm(digits, lastPower);
   return text;
+}
+
+std::optional<CalendarDate> calendarDate(int year, int month, int day) {
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return CalendarDate{.year = year, .month = month, .day = day};
 }
 
 std::string dateText(CalendarDate date) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ struct CalendarDate {
   int month;  // 1 to 12
   int day;    // 1 to 31
 };
+
+// The date of `year`, `month` and `day`; nothing when the calendar has no such day.
+std::optional<CalendarDate> calendarDate(int year, int month, int day);
 
 // "MM-DD-YYYY", e.g. "01-05-1996" for 5 January 1996.
 std::string dateText(CalendarDate date);

@@ -1,8 +1,8 @@
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 
 #include <array>
 
-namespace pnscan::console {
+namespace pnscan::text {
 namespace {
 
 // Rows of sixteen, by the high hex digit of the byte.
@@ -29,4 +29,4 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
 
 std::string_view cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
-}  // namespace pnscan::console
+}  // namespace pnscan::text

@@ -1,10 +1,10 @@
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace pnscan::console {
+namespace pnscan::text {
 namespace {
 
 // The code point of a UTF-8 text of one character.
@@ -65,4 +65,4 @@ TEST(Cp437Glyph, GivesEveryByteOneCharacterAndNoControlByte) {
 }
 
 }  // namespace
-}  // namespace pnscan::console
+}  // namespace pnscan::text

@@ -6,9 +6,9 @@
 
 #include <string_view>
 
-namespace pnscan::console {
+namespace pnscan::text {
 
 // The UTF-8 text (1 to 3 bytes) of the glyph of `byte`.
 std::string_view cp437Glyph(unsigned char byte);
 
-}  // namespace pnscan::console
+}  // namespace pnscan::text

@@ -1,0 +1,75 @@
+#include "os/temporary_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "os/file.h"
+
+namespace pnscan::os {
+
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+  ::pthread_sigmask(SIG_BLOCK, &held, &former_);
+}
+
+HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &former_, nullptr); }
+
+TemporaryFile::TemporaryFile(const std::string& pathPrefix, const std::string& shownName)
+    : path_(pathPrefix + "XXXXXX"), shownName_(shownName) {
+  descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
+  if (descriptor_ < 0) throwSystemFailure("create a temporary file for", shownName_, errno);
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  if (!renamed_) ::unlink(path_.c_str());
+}
+
+void TemporaryFile::setMode(unsigned mode) {
+  if (::fchmod(descriptor_, static_cast<mode_t>(mode)) != 0) {
+    throwSystemFailure("set the mode of", shownName_, errno);
+  }
+}
+
+void TemporaryFile::finish() {
+  if (::fsync(descriptor_) != 0) throwSystemFailure("sync", shownName_, errno);
+  const int result = ::close(std::exchange(descriptor_, -1));
+  if (result != 0 && errno != EINTR) throwSystemFailure("write", shownName_, errno);
+}
+
+void TemporaryFile::renameOver(const std::string& target) {
+  if (::rename(path_.c_str(), target.c_str()) != 0) {
+    throwSystemFailure("replace", shownName_, errno);
+  }
+  renamed_ = true;
+}
+
+bool TemporaryFile::takeNewName(const std::string& target) {
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    renamed_ = true;
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system that cannot rename without replacing: a second name, which link
+  // never gives over an existing file, then the temporary one goes with the object.
+  if (errno != EINVAL && errno != ENOSYS) throwSystemFailure("name", target, errno);
+  if (::link(path_.c_str(), target.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  throwSystemFailure("name", target, errno);
+}
+
+unsigned creationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace pnscan::os

@@ -1,0 +1,56 @@
+// A file written under a temporary name beside its final one, for the writers that
+// make a file appear whole or not at all: while it exists the signals that end the
+// process wait, and it is removed when the object goes unless it was renamed.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+namespace pnscan::os {
+
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT for as long as the object lives;
+// one that comes meanwhile is taken once the former mask is back.
+class HeldSignals {
+ public:
+  HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals();
+
+ private:
+  sigset_t former_;
+};
+
+class TemporaryFile {
+ public:
+  // Creates "<pathPrefix>XXXXXX" (the X a unique suffix), readable by its owner
+  // alone until setMode. Failures name `shownName`.
+  TemporaryFile(const std::string& pathPrefix, const std::string& shownName);
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile();
+
+  int descriptor() const { return descriptor_; }
+  const std::string& path() const { return path_; }
+
+  void setMode(unsigned mode);
+  // Syncs and closes the file: its bytes are on the disk.
+  void finish();
+  // Renames the finished file to `target`, replacing what stood there.
+  void renameOver(const std::string& target);
+  // Gives the finished file the new name `target` unless a file has it: false then,
+  // and nothing changed. The temporary name goes with the object.
+  bool takeNewName(const std::string& target);
+
+ private:
+  std::string path_;
+  std::string shownName_;
+  int descriptor_ = -1;
+  bool renamed_ = false;
+};
+
+// 0666 less the process's umask: the mode an ordinary create gives.
+unsigned creationMode();
+
+}  // namespace pnscan::os

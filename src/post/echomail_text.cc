@@ -1,0 +1,47 @@
+#include "post/echomail_text.h"
+
+#include <cstdio>
+
+namespace pnscan::post {
+namespace {
+
+constexpr char kLineEnd = '\r';
+constexpr char kKludge = '\x01';
+// The code page the report's bytes are in: that of the log, IBM PC's 437.
+constexpr std::string_view kCodePage = "IBMPC 2";
+
+std::string serialText(std::uint32_t serial) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
+  return digits;
+}
+
+// A report line as one plain line of the text: a CR, LF or NUL in it would end it
+// (or the whole text), and a ^A at its start would make it a kludge line.
+std::string oneLine(std::string line) {
+  for (char& byte : line) {
+    if (byte == '\r' || byte == '\n' || byte == '\0') byte = ' ';
+  }
+  if (line.starts_with(kKludge)) line[0] = ' ';
+  return line;
+}
+
+}  // namespace
+
+std::string originLine(std::string_view originText, const NetworkAddress& origin) {
+  return " * Origin: " + std::string(originText) + " (" + addressText(origin) + ")";
+}
+
+std::string echomailText(const EchomailText& message) {
+  std::string text = "AREA:" + message.areaTag + kLineEnd;
+  text += kKludge + ("MSGID: " + addressText(message.origin) + " " + serialText(message.serial)) +
+          kLineEnd;
+  text += kKludge + ("PID: " + message.program) + kLineEnd;
+  text += kKludge + ("CHRS: " + std::string(kCodePage)) + kLineEnd;
+  for (const std::string& line : message.lines) text += oneLine(line) + kLineEnd;
+  text += "--- " + message.program + kLineEnd;
+  text += originLine(message.originText, message.origin) + kLineEnd;
+  return text;
+}
+
+}  // namespace pnscan::post

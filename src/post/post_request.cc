@@ -1,0 +1,258 @@
+#include "post/post_request.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "os/file.h"
+#include "os/new_file.h"
+#include "post/echomail_text.h"
+#include "post/mail_packet.h"
+#include "post/message_serial.h"
+#include "post/posted_report.h"
+#include "text/message_line.h"
+#include "text/failure.h"
+
+namespace pnscan::post {
+namespace {
+
+constexpr int kPosted = 0, kNotPosted = 1, kRefused = 2;
+constexpr std::string_view kProgram = "pnscan " PNSCAN_VERSION;
+// Names tried for the packet, from the serial's own on: a mail processor names its
+// packets by the time as well.
+constexpr std::uint32_t kPacketNamesTried = 64;
+
+constexpr std::string_view kAddressForm =
+    "zone:net/node or zone:net/node.point (zone and net 1 to 32767, node and point 0 to 32767)";
+
+bool hasControlByte(std::string_view text) {
+  for (char byte : text) {
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Why `value` of `option` cannot fill a field of `field` bytes with its NUL, or
+// nothing when it can.
+std::optional<std::string> fieldProblem(std::string_view option, std::string_view value,
+                                        std::size_t field, bool mayBeEmpty) {
+  if (value.empty() && !mayBeEmpty) return std::string(option) + " must not be empty";
+  if (hasControlByte(value)) return std::string(option) + " holds a control byte";
+  if (value.size() >= field) {
+    return std::string(option) + " " + quoted(value) + " is longer than its " +
+           std::to_string(field - 1) + " bytes";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> requestProblem(const PostRequest& request) {
+  if (request.areaTag.empty()) return "--post needs the echo area's tag";
+  for (char byte : request.areaTag) {
+    if (static_cast<unsigned char>(byte) <= 0x20 || byte == 0x7F) {
+      return "the area tag " + quoted(request.areaTag) + " holds a blank or a control byte";
+    }
+  }
+  if (auto problem = fieldProblem("--to", request.toName, kToNameField, false)) return problem;
+  if (auto problem = fieldProblem("--from-name", request.fromName, kFromNameField, false)) {
+    return problem;
+  }
+  if (auto problem = fieldProblem("--subject", request.subject, kSubjectField, true)) {
+    return problem;
+  }
+  if (hasControlByte(request.originText)) return "--origin holds a control byte";
+  const std::string origin = originLine(request.originText, request.origin);
+  if (origin.size() > kLongestOriginLine) {
+    return "--origin makes the origin line " + std::to_string(origin.size()) +
+           " characters long, more than " + std::to_string(kLongestOriginLine);
+  }
+  if (request.directory.empty()) return "--dir must not be empty";
+  return std::nullopt;
+}
+
+// Why the packet's directory will not do, or nothing when it is one.
+std::optional<std::string> directoryProblem(const std::string& directory) {
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) {
+    return "cannot post into " + directory + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return "cannot post into " + directory + ": not a directory";
+  return std::nullopt;
+}
+
+// The password: the first line of the file, its line end left out.
+std::optional<std::string> readPassword(const std::string& path, std::string* error) {
+  std::string content;
+  try {
+    os::File file = os::File::openRegularForReading(path);
+    char buffer[256];
+    while (const std::size_t count = file.read(buffer)) {
+      content.append(buffer, count);
+      if (content.size() > 1024) break;
+    }
+  } catch (const Failure& failure) {
+    *error = "--password-file: " + std::string(failure.what());
+    return std::nullopt;
+  }
+  std::string password = content.substr(0, content.find_first_of("\r\n"));
+  if (password.size() > kPasswordBytes) {
+    *error =
+        "the password in " + path + " is longer than " + std::to_string(kPasswordBytes) + " bytes";
+    return std::nullopt;
+  }
+  if (hasControlByte(password)) {
+    *error = "the password in " + path + " holds a control byte";
+    return std::nullopt;
+  }
+  return password;
+}
+
+std::optional<NetworkAddress> addressOption(std::string_view option, const std::string& text,
+                                            std::string* error) {
+  std::optional<NetworkAddress> address = readNetworkAddress(text);
+  if (!address) {
+    *error = std::string(option) + " " + quoted(text) + " is no address of the form " +
+             std::string(kAddressForm);
+  }
+  return address;
+}
+
+std::vector<std::string> packetNames(std::uint32_t serial) {
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < kPacketNamesTried; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x.pkt", static_cast<unsigned>(serial + i));
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+std::string postPacket(const PostRequest& request, const PostedReport& report,
+                       const std::string& password, std::uint32_t serial,
+                       const os::LocalTime& now) {
+  const EchomailText text{.areaTag = request.areaTag,
+                          .origin = request.origin,
+                          .serial = serial,
+                          .program = std::string(kProgram),
+                          .originText = request.originText,
+                          .lines = report.lines};
+  return mailPacket(
+      {.origin = request.origin,
+       .destination = request.destination,
+       .made = now,
+       .password = password,
+       .toName = request.toName,
+       .fromName = request.fromName,
+       .subject = request.subject.empty() ? "Statistics for " + report.isoDay : request.subject,
+       .text = echomailText(text),
+       .revisionMajor = PNSCAN_VERSION_MAJOR,
+       .revisionMinor = PNSCAN_VERSION_MINOR});
+}
+
+}  // namespace
+
+bool isPostRequest(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments.front() == kPostOption;
+}
+
+std::optional<PostRequest> postRequestOf(const std::vector<std::string>& arguments,
+                                         std::string* error) {
+  PostRequest request;
+  std::string from, toAddress;
+  const std::map<std::string_view, std::string*> options = {
+      {"--from", &from},
+      {"--to-address", &toAddress},
+      {"--dir", &request.directory},
+      {"--to", &request.toName},
+      {"--from-name", &request.fromName},
+      {"--subject", &request.subject},
+      {"--origin", &request.originText},
+      {"--password-file", &request.passwordFile},
+  };
+  if (arguments.size() < 2 || arguments[1].starts_with("--")) {
+    *error = "--post needs the echo area's tag";
+    return std::nullopt;
+  }
+  request.areaTag = arguments[1];
+  std::map<std::string_view, bool> given;
+  for (std::size_t at = 2; at < arguments.size(); at += 2) {
+    const std::string& option = arguments[at];
+    const auto found = options.find(option);
+    if (found == options.end()) {
+      *error = "--post does not take " + quoted(option);
+      return std::nullopt;
+    }
+    if (at + 1 == arguments.size()) {
+      *error = option + " needs a value";
+      return std::nullopt;
+    }
+    if (given[found->first]) {
+      *error = option + " is given twice";
+      return std::nullopt;
+    }
+    given[found->first] = true;
+    *found->second = arguments[at + 1];
+  }
+  if (!given["--from"]) {
+    *error = "--post needs --from and the address the message comes from";
+    return std::nullopt;
+  }
+  const std::optional<NetworkAddress> origin = addressOption("--from", from, error);
+  if (!origin) return std::nullopt;
+  request.origin = request.destination = *origin;
+  if (given["--to-address"]) {
+    const std::optional<NetworkAddress> destination =
+        addressOption("--to-address", toAddress, error);
+    if (!destination) return std::nullopt;
+    request.destination = *destination;
+  }
+  if (std::optional<std::string> problem = requestProblem(request)) {
+    *error = *std::move(problem);
+    return std::nullopt;
+  }
+  return request;
+}
+
+std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
+                                     const std::string& reportDirectory, const os::LocalTime& now,
+                                     std::ostream& errors) {
+  if (!isPostRequest(arguments)) return std::nullopt;
+  std::string error;
+  const std::optional<PostRequest> request = postRequestOf(arguments, &error);
+  std::optional<std::string> password;
+  if (request) {
+    if (std::optional<std::string> problem = directoryProblem(request->directory)) {
+      error = *std::move(problem);
+    } else {
+      password = request->passwordFile.empty() ? std::string()
+                                               : readPassword(request->passwordFile, &error);
+    }
+  }
+  if (!error.empty()) {
+    errors << text::failureLine(error);
+    return kRefused;
+  }
+  try {
+    const std::optional<PostedReport> report = latestReport(reportDirectory, now.date, errors);
+    if (!report) {
+      errors << text::failureLine(
+          "no statistics file (MM_DD.scn) could be read in " +
+          (reportDirectory == "." ? "the current directory" : reportDirectory));
+      return kNotPosted;
+    }
+    const std::uint32_t serial =
+        takeSerial(reportDirectory + "/" + std::string(kSerialFileName), now.unixSeconds);
+    os::writeNewFile(request->directory, postPacket(*request, *report, *password, serial, now),
+                     packetNames(serial));
+    return kPosted;
+  } catch (const Failure& failure) {
+    errors << text::failureLine(failure.what());
+  }
+  return kNotPosted;
+}
+
+}  // namespace pnscan::post

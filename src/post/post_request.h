@@ -1,0 +1,53 @@
+// `pnscan --post AREA --from ADDRESS [options]`, taken before the mode rule as
+// `--history` is: the latest day's report posted to an echo area as one echomail
+// message in a new mail packet, for the mail processor to toss. Every value is
+// checked before anything is written.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/clock.h"
+#include "post/network_address.h"
+
+namespace pnscan::post {
+
+inline constexpr std::string_view kPostOption = "--post";
+
+struct PostRequest {
+  std::string areaTag;
+  NetworkAddress origin;
+  NetworkAddress destination;  // the origin unless --to-address names another
+  std::string directory = ".";
+  std::string toName = "All";
+  std::string fromName = "pnscan";
+  std::string subject;  // empty: "Statistics for" and the day
+  std::string originText = "pnscan statistics";
+  std::string passwordFile;  // empty: no password
+};
+
+// Whether the arguments (the program's name left out) ask for a post: the first
+// one is "--post".
+bool isPostRequest(const std::vector<std::string>& arguments);
+
+// The request of a post's arguments, each option given at most once with its
+// value as the next argument; nothing, with the reason in `error`, for an unknown
+// option, a missing value, or a value that does not fit its field.
+// REQUIRES: isPostRequest(arguments).
+std::optional<PostRequest> postRequestOf(const std::vector<std::string>& arguments,
+                                         std::string* error);
+
+// For a post's arguments: reads the latest day's report from `reportDirectory`,
+// takes a serial (kept in its PNSCAN.SER) and writes the packet into the request's
+// directory; files skipped and failures are named on `errors`. Returns the exit
+// status: 0 when the packet was written, 2 for arguments or files refused before
+// anything was written, 1 when no day could be read or the packet not written. For
+// every other argument list: does nothing and returns nothing.
+std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
+                                     const std::string& reportDirectory, const os::LocalTime& now,
+                                     std::ostream& errors);
+
+}  // namespace pnscan::post

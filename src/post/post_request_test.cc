@@ -1,0 +1,180 @@
+#include "post/post_request.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "history/statistics_text_fake.h"
+#include "os/os_fakes.h"
+#include "post/test_packet_reader.h"
+
+namespace pnscan::post {
+namespace {
+
+using os::testing::fileBytes;
+using Arguments = std::vector<std::string>;
+
+TEST(PostRequest, TakesEachOptionOnceWithItsValue) {
+  std::string error;
+  const std::optional<PostRequest> request =
+      postRequestOf({"--post", "PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in",
+                     "--to-address", "2:201/0", "--to", "Sysops", "--from-name", "Pel Ican",
+                     "--subject", "Our day", "--origin", "Pelican Point", "--password-file", "pw"},
+                    &error);
+  ASSERT_TRUE(request) << error;
+  EXPECT_EQ("PELICORN.STATS", request->areaTag);
+  EXPECT_EQ((NetworkAddress{2, 201, 505, 12}), request->origin);
+  EXPECT_EQ((NetworkAddress{2, 201, 0, 0}), request->destination);
+  EXPECT_EQ("in", request->directory);
+  EXPECT_EQ("Sysops", request->toName);
+  EXPECT_EQ("Pel Ican", request->fromName);
+  EXPECT_EQ("Our day", request->subject);
+  EXPECT_EQ("Pelican Point", request->originText);
+  EXPECT_EQ("pw", request->passwordFile);
+}
+
+TEST(PostRequest, DefaultsToTheOriginAndTheUsualNames) {
+  std::string error;
+  const std::optional<PostRequest> request =
+      postRequestOf({"--post", "STATS", "--from", "1:2/3"}, &error);
+  ASSERT_TRUE(request) << error;
+  EXPECT_EQ(request->origin, request->destination);
+  EXPECT_EQ(".", request->directory);
+  EXPECT_EQ("All", request->toName);
+  EXPECT_EQ("pnscan", request->fromName);
+  EXPECT_EQ("", request->subject);
+  EXPECT_EQ("pnscan statistics", request->originText);
+  EXPECT_EQ("", request->passwordFile);
+}
+
+TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
+  struct Case {
+    Arguments arguments;
+    std::string error;
+  };
+  const std::string longOrigin(79 - 19 + 1, 'o');  // " * Origin: " and " (1:2/3)" are 19
+  const Case cases[] = {
+      {{"--post"}, "--post needs the echo area's tag"},
+      {{"--post", "--from", "1:2/3"}, "--post needs the echo area's tag"},
+      {{"--post", "STATS"}, "--post needs --from and the address the message comes from"},
+      {{"--post", "ST ATS", "--from", "1:2/3"},
+       "the area tag \"ST ATS\" holds a blank or a control byte"},
+      {{"--post",
+        "ST\x1b"
+        "ATS",
+        "--from", "1:2/3"},
+       "the area tag \"ST\x1b"
+       "ATS\" holds a blank or a control byte"},
+      {{"--post", "STATS", "--from", "1:2/3", "--days", "7"}, "--post does not take \"--days\""},
+      {{"--post", "STATS", "--from"}, "--from needs a value"},
+      {{"--post", "STATS", "--from", "1:2/3", "--to", "A", "--to", "B"}, "--to is given twice"},
+      {{"--post", "STATS", "--from", "1:2"},
+       "--from \"1:2\" is no address of the form zone:net/node or zone:net/node.point (zone and "
+       "net 1 to 32767, node and point 0 to 32767)"},
+      {{"--post", "STATS", "--from", "1:2/3", "--to-address", "0:1/1"},
+       "--to-address \"0:1/1\" is no address of the form zone:net/node or zone:net/node.point "
+       "(zone and net 1 to 32767, node and point 0 to 32767)"},
+      {{"--post", "STATS", "--from", "1:2/3", "--to", std::string(36, 'x')},
+       "--to \"" + std::string(36, 'x') + "\" is longer than its 35 bytes"},
+      {{"--post", "STATS", "--from", "1:2/3", "--from-name", ""}, "--from-name must not be empty"},
+      {{"--post", "STATS", "--from", "1:2/3", "--from-name", "a\tb"},
+       "--from-name holds a control byte"},
+      {{"--post", "STATS", "--from", "1:2/3", "--subject", std::string(72, 's')},
+       "--subject \"" + std::string(72, 's') + "\" is longer than its 71 bytes"},
+      {{"--post", "STATS", "--from", "1:2/3", "--origin", longOrigin},
+       "--origin makes the origin line 80 characters long, more than 79"},
+      {{"--post", "STATS", "--from", "1:2/3", "--origin", "a\rb"}, "--origin holds a control byte"},
+      {{"--post", "STATS", "--from", "1:2/3", "--dir", ""}, "--dir must not be empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string error;
+    EXPECT_FALSE(postRequestOf(c.arguments, &error));
+    EXPECT_EQ(c.error, error);
+  }
+  std::string error;
+  EXPECT_TRUE(postRequestOf({"--post", "STATS", "--from", "1:2/3", "--to", std::string(35, 'x'),
+                             "--subject", std::string(71, 's'), "--origin", longOrigin.substr(1)},
+                            &error))
+      << error;
+}
+
+TEST(PostRequest, OtherArgumentsAreNoPost) {
+  std::ostringstream errors;
+  for (const Arguments& arguments :
+       {Arguments{}, Arguments{"B"}, Arguments{"--history"}, Arguments{"x", "--post"}}) {
+    EXPECT_FALSE(answerPostRequest(arguments, ".", {}, errors));
+  }
+  EXPECT_EQ("", errors.str());
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const os::LocalTime kNow{
+    .date = {2026, 12, 24}, .hour = 5, .minute = 6, .second = 7, .unixSeconds = 0x6b2c9c88};
+
+// A day of the statistics files: its heading's start time names it.
+std::string dayFile(const std::string& date, const std::string& inbound) {
+  return history::testing::statisticsFileText(
+      "TOTAL STATS FROM  " + date + " 02:00:01  TO  " + date + " 03:00:00", " " + inbound, " 9");
+}
+
+std::vector<std::string> packetsIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const std::string& name : os::testing::entriesOf(directory)) {
+    if (name.ends_with(".pkt")) names.push_back(name);
+  }
+  return names;
+}
+
+testing::Echomail postedMail(const std::filesystem::path& packet) {
+  return testing::readEchomail(testing::readPacket(fileBytes(packet)).messages.at(0).text);
+}
+
+TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
+  os::testing::ScratchWorkingDirectory directory;
+  writeBytes("12_22.scn", dayFile("12-22-26", "22"));
+  writeBytes("12_23.scn", dayFile("12-23-26", "23"));
+  writeBytes("12_24.scn", dayFile("12-24-25", "24"));  // today's name, a day of last year
+  std::ostringstream errors;
+  const Arguments post = {"--post", "STATS", "--from", "2:201/505"};
+
+  EXPECT_EQ(0, answerPostRequest(post, ".", kNow, errors));
+  std::vector<std::string> packets = packetsIn(".");
+  ASSERT_EQ(std::vector<std::string>{"6b2c9c88.pkt"}, packets);
+  testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
+  EXPECT_EQ("Statistics for 2025-12-24", packet.messages.at(0).subject);
+  EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", postedMail(packets[0]).body.at(7));
+  EXPECT_EQ("6b2c9c88\r\n", fileBytes("PNSCAN.SER"));
+
+  std::filesystem::remove("12_24.scn");
+  std::filesystem::remove(packets[0]);
+  EXPECT_EQ(0, answerPostRequest(post, ".", kNow, errors));  // the same second
+  packets = packetsIn(".");
+  ASSERT_EQ(std::vector<std::string>{"6b2c9c89.pkt"}, packets);
+  packet = testing::readPacket(fileBytes(packets[0]));
+  EXPECT_EQ("Statistics for 2026-12-23", packet.messages.at(0).subject);
+  const testing::Echomail mail = postedMail(packets[0]);
+  EXPECT_EQ("MSGID: 2:201/505 6b2c9c89", mail.kludges.at(0));
+  EXPECT_EQ(14u, mail.body.size());
+  EXPECT_EQ("", errors.str());
+}
+
+TEST(PostRequest, WritesNothingWhenNoDayCanBeRead) {
+  os::testing::ScratchWorkingDirectory directory;
+  writeBytes("12_24.scn", "not a day\r\n");
+  std::ostringstream errors;
+  EXPECT_EQ(1, answerPostRequest({"--post", "STATS", "--from", "2:201/505"}, ".", kNow, errors));
+  EXPECT_EQ(
+      "pnscan: 12_24.scn skipped: it has 1 line, not 14\n"
+      "pnscan: no statistics file (MM_DD.scn) could be read in the current directory\n",
+      errors.str());
+  EXPECT_EQ(std::vector<std::string>{"12_24.scn"}, os::testing::entriesOf("."));
+}
+
+}  // namespace
+}  // namespace pnscan::post

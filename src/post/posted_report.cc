@@ -1,0 +1,67 @@
+#include "post/posted_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "history/day_record.h"
+#include "history/history_directory.h"
+#include "history/history_export.h"
+#include "os/file.h"
+#include "text/failure.h"
+
+namespace pnscan::post {
+namespace {
+
+std::string dayFileName(text::CalendarDate day) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d_%02d.scn", day.month % 100, day.day % 100);
+  return name;
+}
+
+std::string fileBytes(const std::string& path) {
+  os::File file = os::File::openRegularForReading(path);
+  std::string content;
+  char buffer[4096];
+  while (const std::size_t count = file.read(buffer)) content.append(buffer, count);
+  return content;
+}
+
+// The lines as the history cuts them: at each LF, a CR before it dropped.
+std::vector<std::string> linesOf(std::string_view content) {
+  std::vector<std::string> lines;
+  while (!content.empty()) {
+    const std::size_t end = content.find('\n');
+    std::string_view line = content.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    content.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::optional<PostedReport> latestReport(const std::string& directory, text::CalendarDate today,
+                                         std::ostream& errors) {
+  const std::vector<history::DayRecord> days = history::readHistory(directory, errors);
+  if (days.empty()) return std::nullopt;
+  const std::string todaysName = dayFileName(today);
+  const auto todays = std::find_if(days.begin(), days.end(), [&](const history::DayRecord& day) {
+    return day.fileName == todaysName;
+  });
+  const history::DayRecord& chosen = todays != days.end() ? *todays : days.back();
+  const std::string content = fileBytes(directory + "/" + chosen.fileName);
+  // Read again for its lines: it must still be a statistics file.
+  text::CalendarDate day{};
+  try {
+    day = history::readDayRecord(chosen.fileName, content, chosen.day.year).day;
+  } catch (const Failure& failure) {
+    throw Failure(chosen.fileName + " changed while it was read: " + failure.what());
+  }
+  return PostedReport{
+      .isoDay = history::isoDate(day), .fileName = chosen.fileName, .lines = linesOf(content)};
+}
+
+}  // namespace pnscan::post
