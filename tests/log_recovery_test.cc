@@ -27,6 +27,8 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
 
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", result.errors);
+  // Standard output, a scheduler's mail, gets the message as one line.
+  EXPECT_EQ(std::string(kMissingLogMessage) + "\n", result.output);
   ASSERT_TRUE(std::filesystem::exists(directory / "pn.log"));
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
@@ -39,14 +41,18 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
             readFileBytes(directory / todaysFileName(".scn")));
 }
 
+// The cause comes first, then the failed create, each on a line of its own.
 TEST(LogRecovery, APathThatCannotBeCreatedEndsTheRunUnhandled) {
   struct Case {
     const char* logPath;
     const char* errors;
   };
   const Case cases[] = {
-      {"no/such/dir/pn.log", "pnscan: cannot open no/such/dir/pn.log: No such file or directory\n"},
-      {"", "pnscan: cannot open \"\": No such file or directory\n"},
+      {"no/such/dir/pn.log",
+       "pnscan: cannot open no/such/dir/pn.log: No such file or directory\n"
+       "pnscan: cannot create no/such/dir/pn.log: No such file or directory\n"},
+      {"", "pnscan: cannot open \"\": No such file or directory\n"
+           "pnscan: cannot create \"\": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logPath);
@@ -181,7 +187,9 @@ TEST(LogRecoveryOnATerminal, AnUnhandledFailureLeavesTheMessageOnTheScreen) {
   PtySession session(directory.path(), {});
 
   EXPECT_EQ(1, session.waitForExit());
-  EXPECT_EQ("pnscan: cannot open missing/pn.log: No such file or directory\n", session.errors());
+  EXPECT_EQ("pnscan: cannot open missing/pn.log: No such file or directory\n"
+            "pnscan: cannot create missing/pn.log: No such file or directory\n",
+            session.errors());
   expectNormalMode(session);
   VtermScreen last;
   last.feed(session.output());

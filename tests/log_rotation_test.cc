@@ -148,7 +148,7 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
 
   const RunResult result = unprivileged.batchRun();
 
-  expectRecovery(result, "cannot open " + todaysFileName(".log") + ": Permission denied");
+  expectRecovery(result, "cannot create " + todaysFileName(".log") + ": Permission denied");
   EXPECT_FALSE(fs::exists(run / todaysFileName(".log")));
   EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "pn.log"));
   EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));

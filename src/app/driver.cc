@@ -13,6 +13,7 @@
 #include "daily/log_rotation.h"
 #include "daily/statistics_file.h"
 #include "os/file.h"
+#include "report/report_lines.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -36,13 +37,20 @@ void prepareScreen(RunState& run) {
   run.environment.terminal.refresh(run.screen);
 }
 
+// The statistics screen on a terminal; elsewhere (the scheduler's mail) the
+// fourteen report lines alone.
+void presentReport(RunState& run) {
+  const report::ReportText text(run.statistics);
+  run.environment.terminal.present(run.screen, text.lines());
+}
+
 // The report is on view before the day's files are written, so that a person (or
 // the scheduler's mail) has it even when writing them fails. An output that has gone
 // does not cost the day's files: its failure is raised once they are written.
 void presentThenWriteDailyStatistics(RunState& run) {
   std::exception_ptr unshown;
   try {
-    run.environment.terminal.present(run.screen);
+    presentReport(run);
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
@@ -125,7 +133,7 @@ void scanAndReport(RunState& run) {
     if (run.mode == RunMode::batch) {
       presentThenWriteDailyStatistics(run);
     } else {
-      run.environment.terminal.present(run.screen);
+      presentReport(run);
     }
   }
   run.environment.pause.shortPause();
@@ -164,11 +172,14 @@ Failure asFailure(const std::exception& error) {
 
 }  // namespace
 
-void finishRun(RunState& run) {
+void finishRun(RunState& run, std::span<const std::string> closingLines) {
   run.screen.setColours(screen::kPlainColours);
   run.screen.clear();
   run.dataSlot.close();
-  run.environment.terminal.finish(run.screen);
+  const std::vector<std::string_view> texts(closingLines.begin(), closingLines.end());
+  std::vector<console::PlainLine> lines;
+  for (const std::string_view& text : texts) lines.emplace_back(&text, 1);
+  run.environment.terminal.finish(run.screen, lines);
 }
 
 int runProgram(std::string_view commandTail, RunEnvironment environment) {

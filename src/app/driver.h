@@ -3,6 +3,8 @@
 // failure comes back here to be handed to it.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "app/run_state.h"
@@ -20,7 +22,8 @@ inline constexpr int kExitRecovered = 1;
 // no handler takes.
 int runProgram(std::string_view commandTail, RunEnvironment environment);
 
-// The common exit: light grey on black, screen cleared, open files closed.
-void finishRun(RunState& run);
+// The common exit: light grey on black, screen cleared, open files closed; then
+// `closingLines`, when given, stay on view as plain text lines.
+void finishRun(RunState& run, std::span<const std::string> closingLines = {});
 
 }  // namespace pnscan::app

@@ -111,7 +111,7 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
       {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery,
        End::unhandled, 2},
       {"log in a missing directory", "", "none/pn.log\r\nN\r\n", kSmallLog, "", 0, 0, 0,
-       Handler::logRecovery, End::unhandled},
+       Handler::logRecovery, End::unhandled, 2},
       {"spinner shown during the scan", "", kGoodConfig, kThousandLines, "", 2, 0, 0,
        Handler::logRecovery, End::recovered},
       {"showing the report", "", kGoodConfig, kSmallLog, "", 0, 1, 0,
@@ -285,7 +285,9 @@ TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {
   run.start("");
 
   EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
-  EXPECT_EQ("pnscan: cannot open none/pn.log: No such file or directory\n", run.errors.str());
+  EXPECT_EQ("pnscan: cannot open none/pn.log: No such file or directory\n"
+            "pnscan: cannot create none/pn.log: No such file or directory\n",
+            run.errors.str());
   EXPECT_EQ((std::vector<std::string>{"present", "pause", "restore"}),
             std::vector<std::string>(run.terminal.events.end() - 3, run.terminal.events.end()));
   EXPECT_TRUE(showsRecoveryMessage(run.terminal.frames.back().screen));

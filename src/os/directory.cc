@@ -13,6 +13,12 @@
 
 namespace pnscan::os {
 
+void requireDirectory(std::string_view operation, const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throwSystemFailure(operation, path, errno);
+  if (!S_ISDIR(info.st_mode)) throwSystemFailure(operation, path, ENOTDIR);
+}
+
 std::vector<std::string> SystemDirectory::names() const {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path_.c_str()), ::closedir);
   if (!listing) throwSystemFailure("read the directory", path_, errno);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text_rules.h"
@@ -15,6 +16,10 @@ struct DirectoryFile {
   std::string content;
   text::CalendarDate modified;  // the local date of its last change
 };
+
+// Raises Failure "cannot OPERATION PATH: reason" unless `path` names a directory (a
+// symbolic link to one is followed).
+void requireDirectory(std::string_view operation, const std::string& path);
 
 class Directory {
  public:

@@ -84,6 +84,12 @@ bool ownerCannotBeGiven(int error) {
   return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
 
+// A file that could not be made where none was: said as such, so that it reads apart
+// from a failure to open the file that was expected there.
+[[noreturn]] void throwCreateFailure(const std::string& path, int error) {
+  throwSystemFailure("create", shownPath(path), error);
+}
+
 }  // namespace
 
 void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
@@ -169,14 +175,14 @@ File File::openRegular(const std::string& path, int flags, std::uint32_t newPerm
     if (attempt == kCreateAttempts) {
       // Only a followed link to nowhere is left: O_CREAT makes the file it names.
       descriptor = openDescriptor(path, flags | O_CREAT, newPermissions);
-      if (descriptor < 0) throwOpenFailure(path, errno);
+      if (descriptor < 0) throwCreateFailure(path, errno);
       break;
     }
     descriptor = openDescriptor(path, flags | O_CREAT | O_EXCL, newPermissions);
     if (descriptor >= 0) {
       created = true;
     } else if (errno != EEXIST) {
-      throwOpenFailure(path, errno);
+      throwCreateFailure(path, errno);
     }
   }
   File file(descriptor, path, created);

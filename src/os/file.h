@@ -81,6 +81,8 @@ class File {
   // `newPermissions` (less the umask) when missing; nothing of it is cut.
   static File openForUpdating(const std::string& path, Links links = Links::follow,
                               std::uint32_t newPermissions = 0666);
+  // The three raise Failure "cannot create PATH: reason" when a missing file cannot
+  // be made, and "cannot open PATH: ..." for a file there that cannot be opened.
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
