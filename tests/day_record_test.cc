@@ -1,7 +1,9 @@
 // The record of a day kept by batch runs that rotate, end to end: the day's MM_DD.scn
 // holds what one scan over all the logs set aside that day gives (a writer appending
-// during the run: faults_test.cc), an interrupted rotation never leaves a byte twice, last year's files of the day are kept apart, a log cut short during a
-// threaded scan never gives impossible figures, and a failed night says so.
+// during the run: faults_test.cc), an interrupted rotation never leaves a byte twice,
+// last year's files of the day are kept apart, a log cut short during a threaded scan
+// never gives impossible figures, a failed night says so, and a file system without
+// owners is no failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -285,7 +287,8 @@ TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
       session.waitForExit(std::chrono::seconds(60));
     }
     // Killed during the copy, the day's file holds the earlier log and a part of this one.
-    const std::string copied = contentOf(directory / todaysFileName(".log")).value_or("").substr(base);
+    const std::string copied =
+        contentOf(directory / todaysFileName(".log")).value_or("").substr(base);
     EXPECT_TRUE(log.starts_with(copied)) << copied.size() << " bytes copied";
 
     // The next runs: the one that finds a log first mends the day.
@@ -414,8 +417,8 @@ TEST(DayRecord, ALogCutShortDuringAThreadedScanGivesNoImpossibleFigures) {
 
     if (result.exitStatus != 0) {
       ++failed;
-      EXPECT_NE(std::string::npos,
-                result.errors.find("pnscan: cannot read pn.log: the log was truncated while it was read"))
+      EXPECT_NE(std::string::npos, result.errors.find("pnscan: cannot read pn.log: the log was "
+                                                      "truncated while it was read"))
           << result.errors;
       continue;
     }
@@ -443,11 +446,12 @@ TEST(DayRecord, AFileSystemWithoutOwnersIsNoFailure) {
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
     writeConfiguration(directory.path(), "pn.log", "Y");
 
-    const RunResult result =
-        runPnscan(directory.path(), {.arguments = {"B"},
-                                     .environment = {{"LD_PRELOAD", PNSCAN_NO_OWNERS_LIBRARY},
-                                                     {"PNSCAN_TEST_FCHOWN_ERROR", error},
-                                                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}}});
+    const RunOptions options = {
+        .arguments = {"B"},
+        .environment = {{"LD_PRELOAD", PNSCAN_NO_OWNERS_LIBRARY},
+                        {"PNSCAN_TEST_FCHOWN_ERROR", error},
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}}};
+    const RunResult result = runPnscan(directory.path(), options);
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));

@@ -1,7 +1,7 @@
 // The missing-log recovery end to end: a configured log that is not there brings the
 // message in light red on row 15, an empty log at the path, exit status 1 (the run did
-// not do its job) and the real cause on standard error; a path that cannot be created ends unhandled, the message
-// left on the screen.
+// not do its job) and the real cause on standard error; a path that cannot be created
+// ends unhandled, the message left on the screen.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>

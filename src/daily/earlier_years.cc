@@ -30,8 +30,8 @@ bool keepEarlierYearsApart(text::CalendarDate today) {
     const std::string name = text::dayFileName(today, extension);
     const std::optional<os::FileStatus> status = os::linkStatusOf(name);
     if (!status || !status->regular) continue;
-    const std::optional<int> year =
-        text::earlierYearOf(today.month, today.day, os::localDateOf(status->modificationTime), today);
+    const text::CalendarDate changed = os::localDateOf(status->modificationTime);
+    const std::optional<int> year = text::earlierYearOf(today.month, today.day, changed, today);
     if (!year) continue;
     const std::string folder = std::to_string(*year);
     const std::string to = folder + "/" + name;

@@ -146,7 +146,8 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     const os::FileStatus log = *os::statusOf("pn.log");
     const os::FileStatus interrupted =
         c.logDeleted ? os::FileStatus{.device = log.device, .inode = log.inode + 1} : log;
-    writeDayIndex("01_15.day", {{{0, 9}}, RotationUnderWay{9, interrupted.device, interrupted.inode}});
+    writeDayIndex("01_15.day",
+                  {{{0, 9}}, RotationUnderWay{9, interrupted.device, interrupted.inode}});
 
     const RotatedDay day = rotateLog("pn.log", kClock);
 
