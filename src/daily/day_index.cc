@@ -1,7 +1,6 @@
 #include "daily/day_index.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <optional>
 
@@ -87,9 +86,7 @@ DayIndex parseDayIndex(std::string_view text, const std::string& path) {
 DayIndex readDayIndex(const std::string& path) {
   if (!os::linkStatusOf(path)) return {};
   os::File file = os::File::openRegularForReading(path);
-  std::string text;
-  std::array<char, 4096> buffer;
-  while (const std::size_t got = file.read(buffer)) text.append(buffer.data(), got);
+  const std::string text = file.readToEnd();
   file.close();
   return parseDayIndex(text, path);
 }

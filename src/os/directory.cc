@@ -44,10 +44,8 @@ std::optional<DirectoryFile> SystemDirectory::readRegularFile(const std::string&
     throw;
   }
   if (!file) return std::nullopt;
-  DirectoryFile read{.modified = localDateOf(file->status().modificationTime)};
-  char buffer[4096];
-  while (const std::size_t count = file->read(buffer)) read.content.append(buffer, count);
-  return read;
+  const text::CalendarDate modified = localDateOf(file->status().modificationTime);
+  return DirectoryFile{.content = file->readToEnd(), .modified = modified};
 }
 
 }  // namespace pnscan::os

@@ -254,6 +254,13 @@ std::size_t File::read(std::span<char> buffer) {
   }
 }
 
+std::string File::readToEnd() {
+  std::string content;
+  char buffer[4096];
+  while (const std::size_t count = read(buffer)) content.append(buffer, count);
+  return content;
+}
+
 std::size_t File::readAt(std::span<char> buffer, std::uint64_t offset) const {
   for (;;) {
     const ssize_t got =

@@ -92,6 +92,8 @@ class File {
 
   // Fills what it can of `buffer`; 0 at the end of the file.
   std::size_t read(std::span<char> buffer);
+  // Every byte from the file position to the end of the file.
+  std::string readToEnd();
   // Fills what it can of `buffer` from byte `offset` on, leaving the file position
   // alone; 0 at the end of the file. Several threads may call it at once.
   std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const;

@@ -1,31 +1,17 @@
 #include "post/posted_report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "history/day_record.h"
 #include "history/history_directory.h"
 #include "history/history_export.h"
 #include "os/file.h"
+#include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::post {
 namespace {
-
-std::string dayFileName(text::CalendarDate day) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%02d_%02d.scn", day.month % 100, day.day % 100);
-  return name;
-}
-
-std::string fileBytes(const std::string& path) {
-  os::File file = os::File::openRegularForReading(path);
-  std::string content;
-  char buffer[4096];
-  while (const std::size_t count = file.read(buffer)) content.append(buffer, count);
-  return content;
-}
 
 // The lines as the history cuts them: at each LF, a CR before it dropped.
 std::vector<std::string> linesOf(std::string_view content) {
@@ -47,12 +33,13 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
                                          std::ostream& errors) {
   const std::vector<history::DayRecord> days = history::readHistory(directory, errors);
   if (days.empty()) return std::nullopt;
-  const std::string todaysName = dayFileName(today);
+  const std::string todaysName = text::dayFileName(today, text::kStatisticsExtension);
   const auto todays = std::find_if(days.begin(), days.end(), [&](const history::DayRecord& day) {
     return day.fileName == todaysName;
   });
   const history::DayRecord& chosen = todays != days.end() ? *todays : days.back();
-  const std::string content = fileBytes(directory + "/" + chosen.fileName);
+  const std::string content =
+      os::File::openRegularForReading(directory + "/" + chosen.fileName).readToEnd();
   // Read again for its lines: it must still be a statistics file.
   text::CalendarDate day{};
   try {
