@@ -1,7 +1,5 @@
 #include "text/day_name.h"
 
-#include <cstdio>
-
 namespace pnscan::text {
 namespace {
 
@@ -12,9 +10,9 @@ int twoDigitsValue(std::string_view digits) { return (digits[0] - '0') * 10 + (d
 }  // namespace
 
 std::string dayFileName(CalendarDate date, std::string_view extension) {
-  char stem[16];
-  std::snprintf(stem, sizeof stem, "%02d_%02d", date.month % 100, date.day % 100);
-  return std::string(stem).append(extension);
+  // "MM-DD-YYYY": the month in columns 1 and 2, the day in columns 4 and 5.
+  const std::string text = dateText(date);
+  return text.substr(0, 2) + "_" + text.substr(3, 2) + std::string(extension);
 }
 
 bool isDayFileName(std::string_view name, std::string_view extension) {
