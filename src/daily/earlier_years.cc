@@ -1,6 +1,5 @@
 #include "daily/earlier_years.h"
 
-#include <optional>
 #include <vector>
 
 #include "os/clock.h"
@@ -24,14 +23,18 @@ struct Move {
 
 }  // namespace
 
+std::optional<int> earlierYearOfDayFile(const std::string& name, text::CalendarDate today) {
+  const std::optional<os::FileStatus> status = os::linkStatusOf(name);
+  if (!status || !status->regular) return std::nullopt;
+  const text::CalendarDate changed = os::localDateOf(status->modificationTime);
+  return text::earlierYearOf(today.month, today.day, changed, today);
+}
+
 bool keepEarlierYearsApart(text::CalendarDate today) {
   std::vector<Move> moves;
   for (const std::string_view extension : kDayFileExtensions) {
     const std::string name = text::dayFileName(today, extension);
-    const std::optional<os::FileStatus> status = os::linkStatusOf(name);
-    if (!status || !status->regular) continue;
-    const text::CalendarDate changed = os::localDateOf(status->modificationTime);
-    const std::optional<int> year = text::earlierYearOf(today.month, today.day, changed, today);
+    const std::optional<int> year = earlierYearOfDayFile(name, today);
     if (!year) continue;
     const std::string folder = std::to_string(*year);
     const std::string to = folder + "/" + name;

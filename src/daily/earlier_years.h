@@ -4,6 +4,8 @@
 // moved, unchanged, into a folder named by their year beside them: 2025/12_24.scn.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "daily/day_index.h"
@@ -15,6 +17,10 @@ namespace pnscan::daily {
 // The extensions of a day's files, in the order they are set apart.
 inline constexpr std::string_view kDayFileExtensions[] = {
     text::kStatisticsExtension, text::kRotatedLogExtension, kDayIndexExtension};
+
+// The year of the day's file `name` (one of today's day's files) when it is a regular
+// file that belongs to an earlier year; nothing otherwise.
+std::optional<int> earlierYearOfDayFile(const std::string& name, text::CalendarDate today);
 
 // Moves the regular files among today's day's files that belong to an earlier year
 // into their year's folder (made when missing); returns whether any moved.

@@ -68,6 +68,12 @@ bool namesFile(const std::string& path, const FileStatus& status) {
   return status.links > 0 && atPath && atPath->isSameFileAs(status);
 }
 
+// The day's lock not had in time: another run holds the day.
+class DayLockTimeout : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // Opens the day's file (made private, 0600, when missing; never through a link) and
 // takes its lock, waiting up to `lockWait` for another run to end, and saying so
 // once. A rotation that fails removes the day's file it made, so the lock is kept
@@ -78,7 +84,7 @@ File lockDayFile(const std::string& path, const std::string& logPath,
   bool told = false;
   const auto checkDeadline = [&] {
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw Failure("cannot rotate " + logPath + ": another run has kept " + path +
+      throw DayLockTimeout("cannot rotate " + logPath + ": another run has kept " + path +
                     " locked for " + secondsText(lockWait) + " seconds");
     }
   };
@@ -364,6 +370,27 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
   if (lateFailure) std::rethrow_exception(lateFailure);
 }
 
+// The day as it stands, for a run that could not have the day's lock, so that its
+// MM_DD.scn still holds what the day's runs set aside before: the logs that MM_DD.day
+// knows to be whole in MM_DD.log (not one that a rotation under way is still
+// copying), read without the lock, when the day's files are this year's. Nothing when
+// they cannot be read.
+void readTheDayUnlocked(RotatedDay& result, const std::string& dayPath,
+                        const std::string& indexPath, text::CalendarDate today) noexcept {
+  try {
+    if (earlierYearOfDayFile(dayPath, today) || earlierYearOfDayFile(indexPath, today)) return;
+    const std::optional<FileStatus> status = os::linkStatusOf(dayPath);
+    if (!status || !status->regular) return;
+    File day = File::openRegularForReading(dayPath);
+    const DayIndex index = readDayIndex(indexPath);
+    const std::uint64_t whole = index.rotation ? index.rotation->formerLength : day.status().size;
+    result.logs = logsOfDayFile(index, whole);
+    result.dayFile = std::move(day);
+  } catch (const std::exception&) {
+    result.logs.clear();
+  }
+}
+
 }  // namespace
 
 RotatedDay rotateLog(const std::string& logPath, const os::Clock& clock,
@@ -387,12 +414,15 @@ RotatedDay rotateLog(const std::string& logPath, const os::Clock& clock,
     dayRead = true;
     setLogAside(log, day, index, logPath, dayPath, indexPath, deleted);
     day.removeIfMadeEmpty();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     result.failure = std::current_exception();
     try {
       if (result.dayFile) removeIfMadeEmptyHere(*result.dayFile, dayPath);
     } catch (const std::exception&) {
       // An empty day's file left behind costs nothing: the next run takes it.
+    }
+    if (dynamic_cast<const DayLockTimeout*>(&failure)) {
+      readTheDayUnlocked(result, dayPath, indexPath, today);
     }
   }
   if (dayRead) result.logs = index.logs;

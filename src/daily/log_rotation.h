@@ -48,8 +48,9 @@ inline constexpr std::chrono::milliseconds kDayFileLockWait{60'000};
 
 // The day as a rotating run finds it once it has set its log aside, or tried to.
 struct RotatedDay {
-  // MM_DD.log, open for reading and locked while this lives; none when the day's file
-  // could not be had (its logs are then unknown).
+  // MM_DD.log, open for reading and locked while this lives; when another run kept
+  // the day's lock, read without it as it stands; none when the day's file could not
+  // be had (its logs are then unknown).
   std::optional<os::File> dayFile;
   std::vector<LogRange> logs;  // the day's logs in it, in order, this run's last
   // The log, when this run did not set it aside and it is still at its path: the day

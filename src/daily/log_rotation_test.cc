@@ -249,5 +249,37 @@ TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
   }
 }
 
+// A run that cannot have the day's lock still reports the day: the logs that MM_DD.day
+// holds as whole in MM_DD.log (not the one another run is copying meanwhile), then its
+// own log, which stays where it is. The day's files of an earlier year are not read.
+TEST(LogRotation, ARunThatCannotHaveTheDaysLockReadsTheDayAsItStands) {
+  for (const bool lastYears : {false, true}) {
+    SCOPED_TRACE(lastYears);
+    os::testing::ScratchWorkingDirectory directory;
+    write("pn.log", "this run's log\r\n");
+    write("01_15.log", "first\r\nsecond\r\npart of a co");
+    writeDayIndex("01_15.day", DayIndex{.logs = {{0, 7}, {7, 8}},
+                                        .rotation = RotationUnderWay{15, 1, 2}});
+    if (lastYears) {
+      using namespace std::chrono;
+      const auto lastYear =
+          file_clock::from_sys(sys_seconds{sys_days{year{2025} / January / 15}});
+      for (const char* name : {"01_15.log", "01_15.day"}) fs::last_write_time(name, lastYear);
+    }
+    os::File other = os::File::openForAppending("01_15.log");
+    ASSERT_TRUE(other.tryLock());
+
+    const RotatedDay day = rotateLog("pn.log", kClock, {}, std::chrono::milliseconds(50));
+
+    EXPECT_EQ("cannot rotate pn.log: another run has kept 01_15.log locked for 0.0 seconds",
+              failureOf(day));
+    EXPECT_EQ(!lastYears, day.dayFile.has_value());
+    const std::vector<LogRange> dayLogs = {{0, 7}, {7, 8}};
+    EXPECT_EQ(lastYears ? std::vector<LogRange>() : dayLogs, day.logs);
+    ASSERT_TRUE(day.logLeft.has_value());
+    EXPECT_EQ("this run's log\r\n", read("pn.log"));
+  }
+}
+
 }  // namespace
 }  // namespace pnscan::daily
