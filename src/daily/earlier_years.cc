@@ -23,8 +23,8 @@ struct Move {
 
 }  // namespace
 
-std::optional<int> earlierYearOfDayFile(const std::string& name, text::CalendarDate today) {
-  const std::optional<os::FileStatus> status = os::linkStatusOf(name);
+std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarDate today) {
+  const std::optional<os::FileStatus> status = os::linkStatusOf(path);
   if (!status || !status->regular) return std::nullopt;
   const text::CalendarDate changed = os::localDateOf(status->modificationTime);
   return text::earlierYearOf(today.month, today.day, changed, today);

@@ -18,9 +18,9 @@ namespace pnscan::daily {
 inline constexpr std::string_view kDayFileExtensions[] = {
     text::kStatisticsExtension, text::kRotatedLogExtension, kDayIndexExtension};
 
-// The year of the day's file `name` (one of today's day's files) when it is a regular
+// The year of the day's file at `path` (one named for today) when it is a regular
 // file that belongs to an earlier year; nothing otherwise.
-std::optional<int> earlierYearOfDayFile(const std::string& name, text::CalendarDate today);
+std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarDate today);
 
 // Moves the regular files among today's day's files that belong to an earlier year
 // into their year's folder (made when missing); returns whether any moved.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +162,25 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   const testing::Echomail mail = postedMail(packets[0]);
   EXPECT_EQ("MSGID: 2:201/505 6b2c9c89", mail.kludges.at(0));
   EXPECT_EQ(14u, mail.body.size());
+  EXPECT_EQ("", errors.str());
+}
+
+// Today's name on a file last changed a year ago: last year's day, which a batch run
+// of today would move into its year's folder, and no newer than the days since.
+TEST(PostRequest, AFileOfTodaysNameFromAnEarlierYearIsNotToday) {
+  os::testing::ScratchWorkingDirectory directory;
+  writeBytes("12_23.scn", dayFile("12-23-26", "23"));
+  writeBytes("12_24.scn", dayFile("12-24-25", "24"));
+  using namespace std::chrono;
+  std::filesystem::last_write_time(
+      "12_24.scn", file_clock::from_sys(sys_seconds{sys_days{year{2025} / December / 24}}));
+  std::ostringstream errors;
+
+  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505"}, ".", kNow, errors));
+  const std::vector<std::string> packets = packetsIn(".");
+  ASSERT_EQ(1u, packets.size());
+  EXPECT_EQ("Statistics for 2026-12-23",
+            testing::readPacket(fileBytes(packets[0])).messages.at(0).subject);
   EXPECT_EQ("", errors.str());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "daily/earlier_years.h"
 #include "history/day_record.h"
 #include "history/history_directory.h"
 #include "history/history_export.h"
@@ -34,8 +35,11 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   const std::vector<history::DayRecord> days = history::readHistory(directory, errors);
   if (days.empty()) return std::nullopt;
   const std::string todaysName = text::dayFileName(today, text::kStatisticsExtension);
+  // A file of today's name that an earlier year's batch run left is not today's.
+  const bool todaysIsAnEarlierYears =
+      daily::earlierYearOfDayFile(directory + "/" + todaysName, today).has_value();
   const auto todays = std::find_if(days.begin(), days.end(), [&](const history::DayRecord& day) {
-    return day.fileName == todaysName;
+    return !todaysIsAnEarlierYears && day.fileName == todaysName;
   });
   const history::DayRecord& chosen = todays != days.end() ? *todays : days.back();
   const std::string content =
