@@ -1,0 +1,41 @@
+#include "text/day_year.h"
+
+namespace pnscan::text {
+namespace {
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool isDate(int year, int month, int day) {
+  constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDaysInMonth[month - 1]) return false;
+  return month != 2 || day != 29 || isLeapYear(year);
+}
+
+// Leap days come back after eight years at most (1896 to 1904).
+constexpr int kMostYearsBetweenLeapDays = 8;
+
+}  // namespace
+
+long daysSinceEpoch(CalendarDate date) {
+  // The proleptic Gregorian count of days from civil, with years starting in March.
+  const long year = date.year - (date.month <= 2 ? 1 : 0);
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long yearOfEra = year - era * 400;
+  const long dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+std::optional<int> earlierYearOf(int month, int day, CalendarDate changed, CalendarDate today) {
+  if (daysSinceEpoch(today) - daysSinceEpoch(changed) <= kDaysOfTheRunsYear) return std::nullopt;
+  for (int year = changed.year; year >= changed.year - kMostYearsBetweenLeapDays; --year) {
+    if (!isDate(year, month, day)) continue;
+    if (year < changed.year || month < changed.month ||
+        (month == changed.month && day <= changed.day)) {
+      return year;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace pnscan::text
