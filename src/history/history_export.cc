@@ -2,38 +2,13 @@
 
 #include <cstdio>
 
-#include "text/code_page_437.h"
+#include "text/data_field.h"
 
 namespace pnscan::history {
 namespace {
 
-std::string csvField(std::string_view bytes) {
-  if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(bytes);
-  std::string field = "\"";
-  for (char byte : bytes) {
-    if (byte == '"') field += '"';
-    field += byte;
-  }
-  return field + "\"";
-}
-
-std::string jsonString(std::string_view bytes) {
-  std::string out = "\"";
-  for (unsigned char byte : bytes) {
-    if (byte == '"' || byte == '\\') {
-      out.append("\\").append(1, static_cast<char>(byte));
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else if (byte >= 0x80) {
-      out += text::cp437Glyph(byte);
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out + "\"";
-}
+using text::csvTextField;
+using text::jsonString;
 
 }  // namespace
 
@@ -48,8 +23,8 @@ std::string historyCsv(const std::vector<DayRecord>& days) {
   for (const report::FigureRow& figure : kFigures) csv.append(",").append(figure.name);
   csv += "\n";
   for (const DayRecord& day : days) {
-    csv.append(isoDate(day.day)).append(",").append(csvField(day.fileName));
-    csv.append(",").append(csvField(day.from)).append(",").append(csvField(day.to));
+    csv.append(isoDate(day.day)).append(",").append(csvTextField(day.fileName));
+    csv.append(",").append(csvTextField(day.from)).append(",").append(csvTextField(day.to));
     for (const Figure& figure : day.figures) csv.append(",").append(figure.decimal);
     csv += "\n";
   }

@@ -56,7 +56,7 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   // Read again for its lines: it must still be a statistics file.
   text::CalendarDate day{};
   try {
-    day = history::readDayRecord(chosen.fileName, content, chosen.day.year).day;
+    day = history::readDayRecord(chosen.fileName, content, chosen.day).day;
   } catch (const Failure& failure) {
     throw Failure(chosen.fileName + " changed while it was read: " + failure.what());
   }
