@@ -139,7 +139,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   os::testing::ScratchWorkingDirectory directory;
   writeBytes("12_22.scn", dayFile("12-22-26", "22"));
   writeBytes("12_23.scn", dayFile("12-23-26", "23"));
-  writeBytes("12_24.scn", dayFile("12-24-25", "24"));  // today's name, a day of last year
+  writeBytes("12_24.scn", dayFile("12-23-26", "24"));  // today's name, its log begun the day before
   std::ostringstream errors;
   const Arguments post = {"--post", "STATS", "--from", "2:201/505"};
 
@@ -147,7 +147,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   std::vector<std::string> packets = packetsIn(".");
   ASSERT_EQ(std::vector<std::string>{"6b2c9c88.pkt"}, packets);
   testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
-  EXPECT_EQ("Statistics for 2025-12-24", packet.messages.at(0).subject);
+  EXPECT_EQ("Statistics for 2026-12-24", packet.messages.at(0).subject);  // the name's day
   EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", postedMail(packets[0]).body.at(7));
   EXPECT_EQ("6b2c9c88\r\n", fileBytes("PNSCAN.SER"));
 
