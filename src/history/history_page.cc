@@ -190,7 +190,10 @@ void appendTable(HtmlWriter& html, const std::vector<HistoryRow>& rows, Period p
   for (const HistoryRow& row : rows) {
     if (row.isGap()) {
       html.open("tr", {{"class", "gap"}}).element("td", {}, row.period);
-      html.element("td", {{"colspan", std::to_string(3 + kFigureCount)}}, "no file");
+      html.element("td", {{"colspan", std::to_string(3 + kFigureCount)}},
+                   row.missing == 1 ? "no file"
+                                    : "no file to " + periodOf(row.last, period) + ", " +
+                                          std::to_string(row.missing) + " missing");
       html.close().newline();
       continue;
     }

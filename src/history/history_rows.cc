@@ -61,6 +61,21 @@ std::string decimalOf(bool negative, std::string digits, std::size_t scale) {
   return negative && decimal != "0" ? "-" + decimal : decimal;
 }
 
+// A run of gaps as one row: its first day or period, until the last.
+std::vector<HistoryRow> mergedGaps(std::vector<HistoryRow> rows) {
+  std::vector<HistoryRow> merged;
+  for (HistoryRow& row : rows) {
+    if (row.isGap() && !merged.empty() && merged.back().isGap()) {
+      merged.back().last = row.last;
+      ++merged.back().missing;
+      continue;
+    }
+    if (row.isGap()) row.missing = 1;
+    merged.push_back(std::move(row));
+  }
+  return merged;
+}
+
 }  // namespace
 
 Figure sumOf(const Figure& left, const Figure& right) {
@@ -153,7 +168,7 @@ std::vector<HistoryRow> historyRows(const std::vector<DayRecord>& days, Period p
     row.last = record.day;
     ++row.days;
   }
-  return rows;
+  return mergedGaps(std::move(rows));
 }
 
 HistoryRow totalRow(const std::vector<HistoryRow>& rows) {

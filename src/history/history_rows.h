@@ -20,6 +20,7 @@ struct HistoryRow {
   text::CalendarDate first{};   // the first and last day read (a gap's own first and
   text::CalendarDate last{};    // last day)
   std::size_t days = 0;         // the days read; 0 for a gap
+  std::size_t missing = 0;      // for a gap: the days or periods in a row it stands for
   const DayRecord* day = nullptr;  // the day's record, for a day's row
   std::array<Figure, kFigureCount> figures{};
 
@@ -34,8 +35,8 @@ std::vector<DayRecord> daysBetween(std::vector<DayRecord> days,
                                    std::optional<text::CalendarDate> since,
                                    std::optional<text::CalendarDate> until);
 
-// One row a day or a period, oldest first; with `gaps`, also the days or periods
-// between the first and the last that have no file.
+// One row a day or a period, oldest first; with `gaps`, also a row for each run of
+// days or periods between the first and the last that have no file.
 // REQUIRES: `days` oldest first (as readHistory gives them); they outlive the rows.
 std::vector<HistoryRow> historyRows(const std::vector<DayRecord>& days, Period period, bool gaps);
 

@@ -116,8 +116,13 @@ std::string shortLabel(const HistoryRow& row, Period period) {
   return row.period;
 }
 
+// A gap of one day or period: "no file"; a run of them: "12 missing".
+std::string gapText(const HistoryRow& row) {
+  return row.missing == 1 ? std::string(kNoFile) : std::to_string(row.missing) + " missing";
+}
+
 std::string spanOf(const HistoryRow& row, Period period, bool shortForm) {
-  if (row.isGap()) return std::string(kNoFile);
+  if (row.isGap()) return gapText(row);
   if (period != Period::day) {
     return shortForm ? monthDay(row.first) + "/" + monthDay(row.last)
                      : isoDate(row.first) + "/" + isoDate(row.last);
@@ -202,6 +207,7 @@ Layout layoutOf(const std::vector<HistoryRow>& rows, Period period, bool shortFo
   const std::string days = std::to_string(total.days) + (total.days == 1 ? " day" : " days");
   layout.summaries = {summaryOf(total, layout.periods ? "Total" : "Total " + days, shortForm),
                       summaryOf(averageRow(total), "Average per day", shortForm)};
+  layout.summaries.back().days.clear();
   for (const HistoryRow& history : rows) layout.rows.push_back(rowOf(history, period, shortForm));
   for (const std::vector<Row>* group : {&layout.rows, &layout.summaries}) {
     for (const Row& row : *group) {
@@ -359,7 +365,7 @@ void drawChart(Painter& painter, const Layout& layout, const std::vector<History
     painter.cell(row.label, kWhite, layout.dayWidth, false);
     painter.gap();
     if (row.kind == RowKind::gap) {
-      painter.cell(kNoFile, kLightRed, kNoFile.size(), false);
+      painter.cell(row.span, kLightRed, row.span.size(), false);
     } else {
       const std::string bar = barOf(rows[r].figures[chart.figure].value, largest, room);
       painter.cell(bar, chart.colour, bar.size(), false);
