@@ -36,22 +36,8 @@ std::string logOf(const LoggedDay& day) {
   return log + "Stop Time  : " + day.date + " 03:15:22\r\n";
 }
 
-// Runs pnscan B on `log` in `directory` and gives the day's statistics file the name
-// `name`, as a batch run on that day would have.
-void batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
-  writeFileBytes(directory / "pn.log", log);
-  writeConfiguration(directory.path(), "pn.log");
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
-  ASSERT_EQ(0, result.exitStatus) << result.errors;
-  std::filesystem::rename(directory / todaysFileName(".scn"), directory / name);
-}
-
-// Gives the file at `path` the last change of a batch run at 04:00 on that day.
-void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day) {
-  using namespace std::chrono;
-  const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{month},
-                                       std::chrono::day{day}};
-  std::filesystem::last_write_time(path, file_clock::from_sys(sys_seconds{date} + hours{4}));
+void makeDay(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
+  ASSERT_TRUE(testing::batchRunAs(directory, log, name)) << name;
 }
 
 // Four days by batch runs, out of order across a new year; a day whose log had no
@@ -61,13 +47,13 @@ void setModified(const std::filesystem::path& path, int year, unsigned month, un
 class HistoryDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    batchRunAs(directory_, logOf({"01-02-27", 30, 10, 1}), "01_02.scn");
+    makeDay(directory_, logOf({"01-02-27", 30, 10, 1}), "01_02.scn");
     setModified(directory_ / "01_02.scn", 2027, 1, 2);
-    batchRunAs(directory_, logOf({"12-21-26", 1525, 312, 2}), "12_21.scn");
-    batchRunAs(directory_, logOf({"12-20-26", 120, 40, 0}), "12_20.scn");
-    batchRunAs(directory_, logOf({"12-22-26", 700, 90, 5}), "12_22.scn");
+    makeDay(directory_, logOf({"12-21-26", 1525, 312, 2}), "12_21.scn");
+    makeDay(directory_, logOf({"12-20-26", 120, 40, 0}), "12_20.scn");
+    makeDay(directory_, logOf({"12-22-26", 700, 90, 5}), "12_22.scn");
     std::filesystem::create_directory(directory_ / "2025");
-    batchRunAs(directory_, readFileBytes(kFixtures / "no_start_time/pn.log"), "2025/11_30.scn");
+    makeDay(directory_, readFileBytes(kFixtures / "no_start_time/pn.log"), "2025/11_30.scn");
 
     std::string exponents = readFileBytes(directory_ / "12_22.scn");
     replace(exponents, "12-22-26", "12-23-26");
