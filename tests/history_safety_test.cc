@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,70 @@ TEST_F(Pager, TextTallerThanTheTerminalGoesThroughThePager) {
   const RunResult piped = history(directory_, {}, {.environment = {{"PATH", path()}}});
   EXPECT_FALSE(std::filesystem::exists(directory_ / "paged-by"));
   EXPECT_NE(std::string::npos, piped.output.find("12-10 02:00-03:15"));
+}
+
+}  // namespace
+}  // namespace pnscan::testing
+
+namespace pnscan::testing {
+namespace {
+
+std::string browserPath() {
+  for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
+    if (::access(path, X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// The page of a month with the widest figures and a start text of 5,000 bytes,
+// measured in headless Chromium in a window 1280 pixels wide: nothing may stick out.
+TEST(PageWidth, AMonthsTableFitsA1280PixelWindowWithoutAHorizontalScrollBar) {
+  ScratchDirectory directory;
+  makeDecember(directory, {1, 2, 3, 5, 8, 13, 21, 22, 23, 24});
+  std::string wide = readFileBytes(directory / "12_24.scn");
+  const std::string rest = wide.substr(wide.find("\r\n"));
+  wide = "TOTAL STATS FROM  " + std::string(5000, 'W') + "  TO  x" + rest;
+  for (const auto& [from, to] : {std::pair{"====>  0\r\n", "====> -1.677722E+07\r\n"},
+                                 std::pair{"====>  3\r\n", "====>  4294967302\r\n"}}) {
+    for (std::size_t at = wide.find(from); at != std::string::npos; at = wide.find(from, at + 1)) {
+      wide.replace(at, std::string_view(from).size(), to);
+    }
+  }
+  writeFileBytes(directory / "12_24.scn", wide);
+  setModified(directory / "12_24.scn", 2026, 12, 24);
+  const RunResult page = history(directory, {"--html", "days.html"});
+  ASSERT_EQ(0, page.exitStatus) << page.errors;
+
+  const std::string browser = browserPath();
+  if (browser.empty()) GTEST_SKIP() << "no chromium to measure the page: run scripts/install-deps.sh as root";
+  // The page itself has no script: a copy with one that writes the widths into the DOM.
+  std::string probe = readFileBytes(directory / "days.html");
+  probe.insert(probe.rfind("</body>"),
+               "<script>addEventListener('load',()=>{const t=document.querySelector('table');"
+               "document.body.setAttribute('data-widths',[document.documentElement.scrollWidth,"
+               "innerWidth,Math.ceil(t.getBoundingClientRect().right)].join(' '))})</script>");
+  writeFileBytes(directory / "probe.html", probe);
+  std::vector<std::string> arguments = {
+      "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--hide-scrollbars", "--window-size=1280,900",
+      "--user-data-dir=" + (directory / "profile").string(), "--dump-dom",
+      "file://" + (directory / "probe.html").string()};
+  if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
+  const RunResult dom = runPnscan(directory.path(), {.arguments = arguments,
+                                                     .environment = {{"HOME", directory.path().string()}},
+                                                     .binary = browser});
+  ASSERT_EQ(0, dom.exitStatus) << dom.errors;
+  const std::size_t at = dom.output.find("data-widths=\"");
+  ASSERT_NE(std::string::npos, at) << dom.output.substr(0, 2000);
+  std::istringstream widths(dom.output.substr(at + 13));
+  int scrollWidth = 0, windowWidth = 0, tableRight = 0;
+  widths >> scrollWidth >> windowWidth >> tableRight;
+  std::cout << "page at 1280 px: scroll width " << scrollWidth << ", window " << windowWidth
+            << ", table's right edge " << tableRight << "\n";
+  EXPECT_EQ(1280, windowWidth);
+  EXPECT_LE(scrollWidth, windowWidth);
+  EXPECT_LE(tableRight, windowWidth);
+  EXPECT_NE(std::string::npos, dom.output.find("<td class=\"figure\">4294967302</td>"));
 }
 
 }  // namespace
