@@ -87,6 +87,27 @@ TEST(ReadHistory, EachFileSkippedIsNamedAndAListingFailureIsRaised) {
   EXPECT_THROW(readHistory(directory, errors), Failure);
 }
 
+// A directory whose 12_23.scn cannot be read for want of memory.
+class StarvedDirectory final : public os::Directory {
+ public:
+  std::vector<std::string> names() const override { return {"12_23.scn", "12_22.scn"}; }
+  std::optional<std::vector<std::string>> folderNames(const std::string&) const override {
+    return std::nullopt;
+  }
+  std::optional<os::DirectoryFile> readRegularFile(const std::string& name,
+                                                   std::size_t) const override {
+    if (name == "12_23.scn") throw std::bad_alloc();
+    return os::DirectoryFile{.head = statisticsText("12-22-26 02:00:00"), .modified = {2026, 12, 22}};
+  }
+  std::string pathOf(const std::string& name) const override { return name; }
+};
+
+TEST(ReadHistory, AFileThatCannotBeReadForWantOfMemoryIsSkippedWithItsLine) {
+  std::ostringstream errors;
+  EXPECT_EQ(1u, readHistory(StarvedDirectory(), errors).size());
+  EXPECT_EQ("pnscan: 12_23.scn skipped: not enough memory to read it\n", errors.str());
+}
+
 // A real directory, where what the system holds is the point: a FIFO must not hold
 // the reading up.
 class Directory : public ::testing::Test {

@@ -51,14 +51,15 @@ TEST(HistoryPage, GapsTotalsAverageAndWhenAndByWhatItWasMade) {
   const std::string page = historyPage(historyRows(days, Period::day, true), Period::day,
                                        {.made = {.date = {2026, 12, 24}, .hour = 5, .minute = 7, .second = 9},
                                         .version = "9.8.7"});
-  EXPECT_EQ(2u, occurrences(page, "<tr class=\"gap\"><td>2026-12-2"));
-  EXPECT_NE(std::string::npos, page.find("<td>2026-12-21</td><td colspan=\"15\">no file</td>"));
+  EXPECT_EQ(1u, occurrences(page, "<tr class=\"gap\">"));
+  EXPECT_NE(std::string::npos,
+            page.find("<td>2026-12-21</td><td colspan=\"15\">no file to 2026-12-22, 2 missing</td>"));
   EXPECT_NE(std::string::npos, page.find("<tr class=\"total\"><th colspan=\"4\">Total, 2 days</th>"
                                          "<td class=\"figure\">0</td><td class=\"figure\">2</td>"));
   EXPECT_NE(std::string::npos, page.find("<tr class=\"average\"><th colspan=\"4\">Average per day</th>"
                                          "<td class=\"figure\">0</td><td class=\"figure\">1</td>"));
   EXPECT_NE(std::string::npos, page.find("<p class=\"made\">Made 2026-12-24 05:07:09 by pnscan 9.8.7</p>"));
-  EXPECT_EQ(3u * 2u, occurrences(page, "<rect class=\"gap\""));
+  EXPECT_EQ(3u, occurrences(page, "<rect class=\"gap\""));
 }
 
 }  // namespace

@@ -67,14 +67,17 @@ DayRecord day(int month, int dayOfMonth, std::string_view inbound) {
 TEST(HistoryRows, DaysWithTheirGapsPeriodsWithTheirSumsAndTheTotals) {
   const std::vector<DayRecord> days = {day(11, 29, "10"), day(12, 1, "5"), day(12, 4, "2.5")};
   const std::vector<HistoryRow> daily = historyRows(days, Period::day, true);
-  ASSERT_EQ(6u, daily.size());
+  ASSERT_EQ(5u, daily.size());
   const std::vector<std::string> periods = {"2026-11-29", "2026-11-30", "2026-12-01",
-                                            "2026-12-02", "2026-12-03", "2026-12-04"};
+                                            "2026-12-02", "2026-12-04"};
+  const std::vector<std::size_t> missing = {0, 1, 0, 2, 0};  // a run of gaps is one row
   for (std::size_t r = 0; r < daily.size(); ++r) {
     SCOPED_TRACE(periods[r]);
     EXPECT_EQ(periods[r], daily[r].period);
-    EXPECT_EQ(r == 0 || r == 2 || r == 5, !daily[r].isGap());
+    EXPECT_EQ(missing[r], daily[r].missing);
+    EXPECT_EQ(missing[r] > 0, daily[r].isGap());
   }
+  EXPECT_EQ(3, daily[3].last.day);
   EXPECT_EQ(3u, historyRows(days, Period::day, false).size());
 
   const std::vector<HistoryRow> monthly = historyRows(days, Period::month, true);
@@ -85,12 +88,13 @@ TEST(HistoryRows, DaysWithTheirGapsPeriodsWithTheirSumsAndTheTotals) {
   EXPECT_EQ(4, monthly[1].last.day);
   EXPECT_EQ("7.5", monthly[1].figures[figureIndex("echomail_inbound")].decimal);
 
-  // A week without a day between two with days is a gap of its own.
+  // Weeks without a day between two with days are a gap of their own.
   const std::vector<DayRecord> apart = {day(12, 1, "1"), day(12, 21, "1")};
   const std::vector<HistoryRow> weekly = historyRows(apart, Period::week, true);
-  ASSERT_EQ(4u, weekly.size());
+  ASSERT_EQ(3u, weekly.size());
   EXPECT_TRUE(weekly[1].isGap());
   EXPECT_EQ("2026-W50", weekly[1].period);
+  EXPECT_EQ(2u, weekly[1].missing);
 
   const HistoryRow total = totalRow(daily);
   EXPECT_EQ(3u, total.days);
