@@ -28,14 +28,7 @@ long daysSinceEpoch(CalendarDate date) {
 
 std::optional<int> earlierYearOf(int month, int day, CalendarDate changed, CalendarDate today) {
   if (daysSinceEpoch(today) - daysSinceEpoch(changed) <= kDaysOfTheRunsYear) return std::nullopt;
-  for (int year = changed.year; year >= changed.year - kMostYearsBetweenLeapDays; --year) {
-    if (!isDate(year, month, day)) continue;
-    if (year < changed.year || month < changed.month ||
-        (month == changed.month && day <= changed.day)) {
-      return year;
-    }
-  }
-  return std::nullopt;
+  return latestYearOf(month, day, changed);
 }
 
 std::optional<int> latestYearOf(int month, int day, CalendarDate changed) {
