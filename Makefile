@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-test build build-all test demo install uninstall clean
+.PHONY: all deps deps-test deps-deb build build-all test demo install uninstall deb clean
 
 all: build
 
@@ -15,6 +15,9 @@ deps:
 
 deps-test:
 	@scripts/install-deps.sh test
+
+deps-deb:
+	@scripts/install-deps.sh deb
 
 # A build directory made by the program's targets leaves the tests out, so that it
 # needs none of their packages; `make test` turns them on in the same directory.
@@ -34,14 +37,19 @@ test: build-all
 demo: build
 	@scripts/demo.sh $(BUILD)/pnscan
 
-# Installs under $(DESTDIR)$(PREFIX); uninstall (given the same DESTDIR) removes
-# what the last install listed in $(BUILD)/install_manifest.txt.
+# Installs under $(DESTDIR)$(PREFIX), stripped; uninstall (given the same DESTDIR)
+# removes the files the install put there and the directories it made, when empty.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" scripts/install-tree install $(BUILD) "$(PREFIX)"
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' cmake -E rm -f --
+	DESTDIR="$(DESTDIR)" scripts/install-tree uninstall $(BUILD)
+
+# The Debian package, $(BUILD)/package/pnscan_VERSION_ARCH.deb, through CPack: for
+# /usr, stripped, its dependencies computed by dpkg-shlibdeps (dpkg-dev).
+deb: deps-deb $(BUILD)/build.ninja
+	ninja -C $(BUILD) -j $(JOBS) pnscan
+	cd $(BUILD) && cpack -G DEB
 
 # The whole suite again in an AddressSanitizer and UndefinedBehaviorSanitizer build
 # (clang), whose own sanitized pnscan the end-to-end tests run.

@@ -10,7 +10,6 @@
 
 #include "log_generator.h"
 #include "scan/chunked_scan.h"
-#include "scan/line_handlers.h"
 #include "scan/log_scan.h"
 #include "scan/reference_scan.h"
 #include "text/line_reader.h"
@@ -112,6 +111,7 @@ void BM_ReferenceLineReader(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceLineReader)->Unit(benchmark::kMillisecond);
 
+// Every line through the line rules as the reference scan applies them.
 void BM_DispatchLine(benchmark::State& state) {
   const std::string& log = benchmarkLog();
   std::vector<std::string_view> lines;

@@ -3,6 +3,7 @@
 # installs the missing ones when run as root, showing apt's own progress, otherwise
 # names them and stops.
 #   scripts/install-deps.sh build       the program alone (make, make demo, make install)
+#   scripts/install-deps.sh deb         that and the packaging tools (make deb)
 #   scripts/install-deps.sh test        that and what the tests, benchmarks and fuzzers use,
 #                                       the browser and its font among them
 #   scripts/install-deps.sh screenshot  the same, for the browser of scripts/screenshot
@@ -13,6 +14,13 @@ build_packages=(
   ninja-build
   g++
 )
+# CPack's DEB generator finds the binaries with file and their dependencies with
+# dpkg-shlibdeps.
+deb_packages=(
+  dpkg-dev
+  file
+)
+# lintian checks the package, systemd-analyze (systemd) the example units.
 test_packages=(
   clang
   libclang-rt-14-dev
@@ -26,14 +34,16 @@ test_packages=(
   python3
   chromium
   fonts-dejavu-core
+  lintian
+  systemd
 )
 
 step=${1:-test}
 case "$step" in
   build) packages=("${build_packages[@]}") ;;
-  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  screenshot) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [build | test | screenshot]" >&2; exit 2 ;;
+  deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
+  test | screenshot) packages=("${build_packages[@]}" "${deb_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build | deb | test | screenshot]" >&2; exit 2 ;;
 esac
 
 missing=()

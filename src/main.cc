@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/requests.h"
 #include "app/run_mode.h"
-#include "app/usage.h"
-#include "history/history_request.h"
 #include "os/clock.h"
 #include "os/thread_reservations.h"
-#include "post/post_request.h"
 #include "console/console.h"
 #include "console/console_terminal.h"
 #include "console/keyboard.h"
@@ -22,19 +20,12 @@
 int main(int argc, char** argv) {
   pnscan::console::reserveStandardDescriptors();
   pnscan::os::keepThreadReservationsSmall();
-  const std::string tail = pnscan::app::commandTail(argc, argv);
-  if (const auto status = pnscan::app::answerInformationRequest(tail, std::cout, std::cerr)) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const auto status =
+          pnscan::app::answerRequest(arguments, {STDOUT_FILENO, std::cout, std::cerr})) {
     return *status;
   }
-  if (const auto status = pnscan::history::answerHistoryRequest(
-          tail, ".", pnscan::history::textStyleOf(STDOUT_FILENO), std::cout, std::cerr)) {
-    return *status;
-  }
-  if (const auto status = pnscan::post::answerPostRequest(
-          std::vector<std::string>(argv + 1, argv + argc), ".", pnscan::os::localTimeNow(),
-          std::cerr)) {
-    return *status;
-  }
+  const std::string tail = pnscan::app::commandTail(arguments);
   pnscan::console::SignalRestore signalRestore;
   const pnscan::console::TerminalKind outputKind = pnscan::console::terminalKindOf(STDOUT_FILENO);
   pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);

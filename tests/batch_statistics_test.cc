@@ -61,8 +61,8 @@ TEST(BatchRun, InteractiveRunWritesNothing) {
 }
 
 // The report reaches standard output before the day's files are written, so that a
-// statistics file or a rotation that fails still leaves the report to be read, ahead
-// of the recovery's message.
+// statistics file or a rotation that fails still leaves the report to be read: its
+// fourteen lines, then the recovery's message as one line.
 TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
   struct Case {
     const char* what;
@@ -82,12 +82,12 @@ TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
 
     const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
-    const std::size_t report = result.output.find("TOTAL LINES PROCESSED     ====> ");
-    const std::size_t message = result.output.find(kMissingLogMessage);
-    ASSERT_NE(std::string::npos, report) << result.output;
-    ASSERT_NE(std::string::npos, message) << result.output;
-    EXPECT_LT(report, message);
+    EXPECT_EQ(1, result.exitStatus) << result.errors;
+    std::string expected;
+    for (const std::string& line : linesOf(readFileBytes(kFixtures / "every_kind/expected.scn"))) {
+      expected += line + "\n";
+    }
+    EXPECT_EQ(expected + std::string(kMissingLogMessage) + "\n", result.output);
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
   }
 }

@@ -114,7 +114,9 @@ TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
   EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
 }
 
-TEST(Faults, StatisticsFileThatCannotBeCreatedLeavesTheLogUnrotated) {
+// A rotating run sets the log aside before it writes the statistics file: the log is
+// then safe in the day's file when the statistics file cannot be made.
+TEST(Faults, StatisticsFileThatCannotBeCreatedEndsInTheRecoveryWithTheLogSetAside) {
   ScratchDirectory directory;
   const std::string log = "Error one\r\nStop Time    12:00:00 01-02-03\r\n";
   writeFileBytes(directory / "pn.log", log);
@@ -123,14 +125,14 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedLeavesTheLogUnrotated) {
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-  // The recovery takes it: its message, and an ordinary end.
-  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  // The recovery takes it: its message, and the status of a run that failed.
+  EXPECT_EQ(1, result.exitStatus) << result.errors;
   EXPECT_NE(std::string::npos,
             result.errors.find(todaysFileName(".scn") + ": Is a directory")) << result.errors;
   EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
-  EXPECT_EQ(log, readFileBytes(directory / "pn.log"));
+  EXPECT_EQ(log, readFileBytes(directory / todaysFileName(".log")));
+  EXPECT_EQ("", readFileBytes(directory / "pn.log"));
   EXPECT_TRUE(fs::is_directory(directory / todaysFileName(".scn")));
-  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
 }
 
 // The whole last line of a log without a START TIME line becomes the heading's start
@@ -214,7 +216,7 @@ TEST(Faults, ConfigurationsOfOddBytes) {
       {"binary path, which is taken as it is and created empty",
        std::string("\0", 1) + binaryPath() + "\r\n\x7f\x80\xff\x01\r\n",
        [](const ScratchDirectory& directory, const RunResult& result) {
-         EXPECT_EQ(0, result.exitStatus) << result.errors;
+         EXPECT_EQ(1, result.exitStatus) << result.errors;
          EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
          ASSERT_TRUE(fs::exists(directory / binaryPath()));
          EXPECT_EQ(0u, fs::file_size(directory / binaryPath()));
@@ -327,9 +329,10 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
 
 // ---------------------------------------------------------------------------------
 // A writer that goes on appending whole lines to the log, opening it for each line
-// as a logger does, while a batch run scans and rotates it.
+// as a logger does, while a batch run scans and rotates it: every line is kept once,
+// and every line set aside is counted once.
 
-TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
+TEST(Faults, LinesAppendedDuringTheRotationAreNeverLostAndCountedOnce) {
   ScratchDirectory directory;
   // Big enough that the scan and the copy take a while.
   writeRepeated(directory / "pn.log", "", "Error while tossing a packet\r\n", 60 * 1000 * 1000,
@@ -364,6 +367,15 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLost) {
   EXPECT_TRUE(rotated + fresh == before + written)
       << rotated.size() << " + " << fresh.size() << " bytes kept of "
       << before.size() + written.size() << " written";
+  // And every line of the day's file counted once, those appended during the copy too.
+  const std::vector<std::string> statistics =
+      linesOf(readFileBytes(directory / todaysFileName(".scn")));
+  ASSERT_EQ(14u, statistics.size());
+  const auto lines = static_cast<std::size_t>(std::count(rotated.begin(), rotated.end(), '\n'));
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  " + std::to_string(lines), statistics[13]);
+  EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  " + std::to_string(before.size() / 30),
+            statistics[10]);
+  EXPECT_GT(rotated.size(), before.size()) << "no line was appended during the copy";
 }
 
 // ---------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The missing-log recovery end to end: a configured log that is not there brings the
-// message in light red on row 15, an empty log at the path, exit status 0 and the real
-// cause on standard error; a path that cannot be created ends unhandled, the message
-// left on the screen.
+// message in light red on row 15, an empty log at the path, exit status 1 (the run did
+// not do its job) and the real cause on standard error; a path that cannot be created
+// ends unhandled, the message left on the screen.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -25,8 +25,10 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
 
   RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", result.errors);
+  // Standard output, a scheduler's mail, gets the message as one line.
+  EXPECT_EQ(std::string(kMissingLogMessage) + "\n", result.output);
   ASSERT_TRUE(std::filesystem::exists(directory / "pn.log"));
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
   EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
@@ -39,14 +41,18 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
             readFileBytes(directory / todaysFileName(".scn")));
 }
 
+// The cause comes first, then the failed create, each on a line of its own.
 TEST(LogRecovery, APathThatCannotBeCreatedEndsTheRunUnhandled) {
   struct Case {
     const char* logPath;
     const char* errors;
   };
   const Case cases[] = {
-      {"no/such/dir/pn.log", "pnscan: cannot open no/such/dir/pn.log: No such file or directory\n"},
-      {"", "pnscan: cannot open \"\": No such file or directory\n"},
+      {"no/such/dir/pn.log",
+       "pnscan: cannot open no/such/dir/pn.log: No such file or directory\n"
+       "pnscan: cannot create no/such/dir/pn.log: No such file or directory\n"},
+      {"", "pnscan: cannot open \"\": No such file or directory\n"
+           "pnscan: cannot create \"\": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logPath);
@@ -74,7 +80,7 @@ TEST(LogRecovery, ControlBytesInAPathReachStandardErrorEscaped) {
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
 
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ(
       "pnscan: cannot open \\x1b]0;owned\\x07\\x1b[2J\\x9b31m\\xc2\\x9b0m\\x09l\xc3\xa9.log: "
       "No such file or directory\n",
@@ -126,7 +132,7 @@ TEST(LogRecovery, TheEmptyLogTakesTheAccessOfItsDirectory) {
     const RunResult result =
         c.unprivileged ? unprivileged.batchRun() : runPnscan(run, {.arguments = {"B"}});
 
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ(1, result.exitStatus) << result.errors;
     EXPECT_EQ(0u, std::filesystem::file_size(run / "logs/pn.log"));
     const Access expected = {c.directoryPermissions & std::filesystem::perms(0666), nobody->pw_uid,
                              nogroup->gr_gid};
@@ -155,7 +161,7 @@ TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared)
   writeConfiguration(directory.path(), "pn.log");
   PtySession session(directory.path(), {.arguments = {"B"}});
 
-  EXPECT_EQ(0, session.waitForExit());
+  EXPECT_EQ(1, session.waitForExit());
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", session.errors());
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
   expectNormalMode(session);
@@ -181,7 +187,9 @@ TEST(LogRecoveryOnATerminal, AnUnhandledFailureLeavesTheMessageOnTheScreen) {
   PtySession session(directory.path(), {});
 
   EXPECT_EQ(1, session.waitForExit());
-  EXPECT_EQ("pnscan: cannot open missing/pn.log: No such file or directory\n", session.errors());
+  EXPECT_EQ("pnscan: cannot open missing/pn.log: No such file or directory\n"
+            "pnscan: cannot create missing/pn.log: No such file or directory\n",
+            session.errors());
   expectNormalMode(session);
   VtermScreen last;
   last.feed(session.output());

@@ -45,10 +45,10 @@ std::optional<std::string> contentOf(const fs::path& path) {
   return readFileBytes(path);
 }
 
-// The failure went to the missing-log recovery: an ordinary end, the cause on
-// standard error.
+// The failure went to the missing-log recovery: status 1, the cause on standard
+// error.
 void expectRecovery(const RunResult& result, const std::string& cause) {
-  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ(1, result.exitStatus) << result.errors;
   EXPECT_NE(std::string::npos, result.errors.find(cause)) << result.errors;
 }
 
@@ -104,32 +104,9 @@ TEST(LogRotation, ShellCharactersInThePathAreOnlyBytesOfAName) {
     EXPECT_FALSE(fs::exists(directory / logPath));
     std::set<std::string> expected = before;
     if (!fs::path(logPath).has_parent_path()) expected.erase(logPath);
-    expected.insert({todaysFileName(".scn"), todaysFileName(".log")});
+    expected.insert({todaysFileName(".scn"), todaysFileName(".log"), todaysFileName(".day")});
     EXPECT_EQ(expected, entriesOf(directory.path()));
   }
-}
-
-// A day's file that is already there (a second rotating run on the same day, or last
-// year's file of that day) keeps what it held; each log is added to its end.
-TEST(LogRotation, AnExistingDaysFileGrowsByEachLog) {
-  ScratchDirectory directory;
-  const fs::path day = directory / todaysFileName(".log");
-  writeFileBytes(day, "last year's log of this day\r\n");
-  writeConfiguration(directory.path(), "pn.log", "Y");
-
-  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
-  const RunResult first = runPnscan(directory.path(), kBatchRun);
-  EXPECT_EQ(0, first.exitStatus) << first.errors;
-
-  writeFileBytes(directory / "pn.log", fixtureLog("ctrl_z_first"));
-  const RunResult second = runPnscan(directory.path(), kBatchRun);
-  EXPECT_EQ(0, second.exitStatus) << second.errors;
-
-  EXPECT_EQ(
-      "last year's log of this day\r\n" + fixtureLog("every_kind") + fixtureLog("ctrl_z_first"),
-      contentOf(day));
-  EXPECT_FALSE(fs::exists(directory / "pn.log"));
-  EXPECT_EQ(fixtureStatistics("ctrl_z_first"), readFileBytes(directory / todaysFileName(".scn")));
 }
 
 TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
@@ -171,26 +148,27 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
 
   const RunResult result = unprivileged.batchRun();
 
-  expectRecovery(result, "cannot open " + todaysFileName(".log") + ": Permission denied");
+  expectRecovery(result, "cannot create " + todaysFileName(".log") + ": Permission denied");
   EXPECT_FALSE(fs::exists(run / todaysFileName(".log")));
   EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "pn.log"));
   EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
 }
 
-// The copy is made, the delete fails. A log that `nobody` may still write is left for
-// the next run; a read-only one cannot even be opened by the recovery, which then ends
-// the run with its own failure after the one that led there.
-TEST(LogRotation, ALogThatMayNotBeDeletedStaysBesideItsCopy) {
+// The copy is made, the delete fails: the copy goes again, so that no byte is both in
+// the log and in the day's file, and the statistics file holds the log that stays. A
+// log that `nobody` may still write is left for the next run; a read-only one cannot
+// even be opened by the recovery, which then ends the run with its own failure after
+// the one that led there.
+TEST(LogRotation, ALogThatMayNotBeDeletedStaysWithoutACopy) {
   struct Case {
     const char* name;
     fs::perms logMode;
-    int exitStatus;
     std::string errors;
   };
   const Case cases[] = {
-      {"log that may be written", fs::perms(0666), 0,
+      {"log that may be written", fs::perms(0666),
        "pnscan: cannot remove logs/pn.log: Permission denied\n"},
-      {"read-only log", fs::perms(0444), 1,
+      {"read-only log", fs::perms(0444),
        "pnscan: cannot remove logs/pn.log: Permission denied\n"
        "pnscan: cannot open logs/pn.log: Permission denied\n"},
   };
@@ -207,9 +185,10 @@ TEST(LogRotation, ALogThatMayNotBeDeletedStaysBesideItsCopy) {
 
     const RunResult result = unprivileged.batchRun();
 
-    EXPECT_EQ(c.exitStatus, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus);
     EXPECT_EQ(c.errors, result.errors);
-    EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / todaysFileName(".log")));
+    EXPECT_FALSE(fs::exists(run / todaysFileName(".log")));
+    EXPECT_FALSE(fs::exists(run / todaysFileName(".day")));
     EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "logs/pn.log"));
     EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
   }
@@ -271,7 +250,8 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
 
 // Two batch runs that rotate at once, as when the scheduler starts a second one
 // before the first has ended: whatever their order, the day's file and the log hold
-// every byte of the log exactly once, and the run that did not rotate says why.
+// every byte of the log exactly once, and the run that did not rotate says why and
+// exits with status 1.
 TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
   const std::string log = readFileBytes(fs::path(PNSCAN_SOURCE_DIR) / "examples/pn.log");
   for (int pair = 1; pair <= 40; ++pair) {
@@ -288,10 +268,10 @@ TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
     const std::string kept = contentOf(directory / todaysFileName(".log")).value_or("") +
                              contentOf(directory / "pn.log").value_or("");
     EXPECT_TRUE(kept == log) << kept.size() << " bytes kept of " << log.size();
-    EXPECT_EQ(0, first.exitStatus) << first.errors;
-    EXPECT_EQ(0, second.exitStatus) << second.errors;
-    EXPECT_EQ(1, first.errors.empty() + second.errors.empty())
+    EXPECT_EQ(1, first.exitStatus + second.exitStatus)
         << "first: " << first.errors << "second: " << second.errors;
+    EXPECT_EQ(first.exitStatus == 0, first.errors.empty()) << first.errors;
+    EXPECT_EQ(second.exitStatus == 0, second.errors.empty()) << second.errors;
   }
 }
 
@@ -341,7 +321,7 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
     const int status = session.waitForExit(std::chrono::seconds(60));
     if (!caught) continue;
 
-    EXPECT_EQ(0, status) << session.errors();
+    EXPECT_EQ(1, status) << session.errors();
     EXPECT_NE(std::string::npos,
               session.errors().find(todaysFileName(".log") +
                                     " was removed or replaced while the log was copied into it"))
@@ -391,15 +371,17 @@ TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
         runPnscan(directory.path(), {.arguments = {"B"}, .launcher = kTimeLimit});
 
     expectRecovery(result, "cannot open " + c.file + ": " + c.reason);
-    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
     EXPECT_EQ("someone else's file\r\n", contentOf(directory / "victim"));
     EXPECT_FALSE(fs::exists(directory / "made-through-the-link"));
     EXPECT_EQ(c.kind == Kind::fifo, fs::is_fifo(special));
     EXPECT_EQ(c.kind != Kind::fifo, fs::is_symlink(special));
     if (c.file == dayLog) {
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
       EXPECT_EQ(fixtureStatistics("every_kind"), contentOf(directory / scn));
     } else {
-      EXPECT_FALSE(fs::exists(directory / dayLog));
+      // The log was set aside before the statistics file was tried.
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / dayLog));
+      EXPECT_EQ("", contentOf(directory / "pn.log"));
     }
   }
 }

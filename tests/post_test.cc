@@ -140,7 +140,7 @@ TEST_F(PostDirectory, RefusesBadInputBeforeWritingAnything) {
       {{"STATS", "--from", "1:2/3", "--dir", "missing"},
        "pnscan: cannot post into missing: No such file or directory\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "not-a-directory"},
-       "pnscan: cannot post into not-a-directory: not a directory\n"},
+       "pnscan: cannot post into not-a-directory: Not a directory\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "in", "--password-file", "nowhere"},
        "pnscan: --password-file: cannot open nowhere: No such file or directory\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "in", "--password-file", "long-pw"},

@@ -204,37 +204,46 @@ TEST(ScreenReport, NoColourKeepsTheLayoutInTheDefaultColours) {
   }
 }
 
-std::string repeat(const std::string& glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
-
-// The report as plain text lines, as it reaches a pipe or a dumb terminal.
+// The report as a pipe or a dumb terminal gets it, for the scheduler's mail: the
+// fourteen lines of the day's statistics file, each ended by `lineEnd`, and nothing
+// else: no frame, no escape sequence.
 void expectPlainReport(const std::string& output, const std::string& lineEnd) {
-  EXPECT_EQ(std::string::npos, output.find('\x1b'));
-  const std::vector<std::string> lines = linesOf(output, lineEnd);
-  ASSERT_EQ(22u, lines.size()) << output;
-  EXPECT_EQ("     " + repeat("▓", 72), lines[0]);
-  EXPECT_EQ("     ▓▓▓▓╔" + repeat("═", 62) + "╗▓▓▓▓", lines[1]);
-  EXPECT_EQ("     ▓▓▓▓║  TOTAL STATS FROM  12-15-26 00:01:02  TO  12-15-26 23:59:58  ║░▓▓▓",
-            lines[2]);
-  EXPECT_EQ("     ▓▓▓▓║              TOTAL ARCHIVES UNPACKED   ====>  2              ║░▓▓▓",
-            lines[4]);
-  EXPECT_EQ("     ▓▓▓▓║              TOTAL LINES PROCESSED     ====>  20             ║░▓▓▓",
-            lines[16]);
-  EXPECT_EQ("     ▓▓▓▓║             PELICORN LOG SCANNER                             ║░▓▓▓",
-            lines[18]);
+  std::string expected;
+  for (const std::string& line : linesOf(readFileBytes(kFixtures / "every_kind/expected.scn"))) {
+    expected += line + lineEnd;
+  }
+  EXPECT_EQ(expected, output);
 }
 
-TEST(ScreenReport, ABatchRunOnAPipeWritesThePlainReport) {
+TEST(ScreenReport, ARunOnAPipeWritesTheReportLinesAlone) {
+  for (const char* mode : {"B", "interactive"}) {
+    SCOPED_TRACE(mode);
+    ScratchDirectory directory;
+    configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    // A terminal type is set, but the output is a pipe.
+    const RunResult result = runPnscan(
+        directory.path(), {.arguments = {mode}, .environment = {{"TERM", "xterm-256color"}}});
+    ASSERT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    expectPlainReport(result.output, "\n");
+  }
+}
+
+// The bytes of the report lines go out as the screen shows them, each as its code page
+// 437 glyph in UTF-8: a log's control bytes and 8-bit bytes in the heading's start
+// time (the log's last line, upper-cased, when it has no START TIME line) never reach
+// the output as they are.
+TEST(ScreenReport, TheReportLinesShowEveryByteAsItsGlyph) {
   ScratchDirectory directory;
-  configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
-  // A terminal type is set, but the output is a pipe.
-  const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"TERM", "xterm-256color"}}});
+  configureLog(directory, "x\x1b[31m\xb0\xe9\x01\x7f\r\n");
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  expectPlainReport(result.output, "\n");
+  const std::vector<std::string> lines = linesOf(result.output, "\n");
+  ASSERT_EQ(14u, lines.size()) << result.output;
+  EXPECT_EQ("TOTAL STATS FROM  X\u2190[31M\u2591\u0398\u263a\u2302  TO  ", lines[0]);
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  1", lines[13]);
 }
 
 TEST(ScreenReport, ADumbTerminalGetsThePlainReport) {

@@ -43,6 +43,47 @@ TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
   }
 }
 
+// Both screens as plain text, as ever, then the lines that say what the setup did: the
+// file and its directory, and what the first run makes of a log that is not there.
+TEST(SetupThroughAPipe, ShowsBothScreensAndThenWhatItDid) {
+  const std::string indent(19, ' ');
+  const std::string screens =
+      std::string(13, '\n') + indent + " I will make a config file for you ....\n" + indent +
+      " Enter the path to your pelicorn log file\n" + indent +
+      " i.e.   C:\\pelicorn\\pn.log\n\n" + indent + "==>\n" + std::string(10, '\n') + indent +
+      " If ran as an event, do you wish to rename\n" + indent +
+      " the log file , Saves Lots of time !!!!!!\n" + indent +
+      " If so I will make a file called xx_xx.log\n" + indent +
+      " which will have each days info in it.\n" + indent +
+      " The xx_xx would be the month and day....\n" + indent + " Y or N ===>\n";
+  struct Case {
+    std::string logPath;
+    std::string logLine;  // after the line that names the file, when one comes
+  };
+  const Case cases[] = {
+      {"pn.log", ""},
+      {"new.log", "The log new.log does not exist yet; the first run will create it empty.\n"},
+      {"no/dir/pn.log",
+       "The log no/dir/pn.log does not exist, nor its directory; make that first.\n"},
+      {"",
+       "No log path was given: every run will fail to open the log until \"pnscan C\" names "
+       "it.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logPath);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", "");
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"C"}, .input = c.logPath + "\nN\n"});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ(screens + "PNSCAN.CFG written in " +
+                  std::filesystem::canonical(directory.path()).string() + "\n" + c.logLine,
+              result.output);
+  }
+}
+
 // The configuration is replaced only once both answers are in: a dialog that runs
 // out of input leaves a working file byte for byte, and no file where there was none.
 TEST(SetupThroughAPipe, InputThatEndsBeforeBothAnswersLeavesTheFormerConfiguration) {
@@ -79,7 +120,8 @@ const UnreadableConfiguration kUnreadableConfigurations[] = {
 };
 
 // Under a scheduler nobody can answer the dialog: the one line on standard error
-// names the file, the directory it was looked for in, and the way out.
+// names the file, the directory it was looked for in, and the way out, and standard
+// output (the scheduler's mail) gets no question nobody can answer.
 TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
   for (const UnreadableConfiguration& c : kUnreadableConfigurations) {
     SCOPED_TRACE(c.what);
@@ -93,6 +135,7 @@ TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
     EXPECT_EQ("pnscan: PNSCAN.CFG in " + std::filesystem::canonical(directory.path()).string() +
                   " is missing or incomplete; run \"pnscan C\" there\n",
               result.errors);
+    EXPECT_EQ("", result.output);
     EXPECT_EQ(c.configuration, std::filesystem::exists(directory / "PNSCAN.CFG")
                                    ? std::optional(readFileBytes(directory / "PNSCAN.CFG"))
                                    : std::nullopt);
@@ -204,9 +247,18 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
   EXPECT_EQ("", session.errors());
   EXPECT_EQ("/srv/fido/pn.log\r\ny\r\n", readFileBytes(directory / "PNSCAN.CFG"));
   expectNormalMode(session);
+  // The common exit clears the screen; then what the setup did stays on view, in the
+  // terminal's own colours, with the cursor below it.
   VtermScreen last;
   last.feed(session.output());
-  EXPECT_EQ("", shownRows(last));  // the common exit clears the screen
+  EXPECT_EQ("1:PNSCAN.CFG written in " + std::filesystem::canonical(directory.path()).string() +
+                "\n"
+                "2:The log /srv/fido/pn.log does not exist, nor its directory; make that first.\n",
+            shownRows(last));
+  EXPECT_TRUE(last.foreground(1, 1).isDefault);
+  EXPECT_TRUE(last.background(2, 1).isDefault);
+  EXPECT_EQ(3, last.cursorRow());
+  EXPECT_EQ(1, last.cursorColumn());
 }
 
 TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {

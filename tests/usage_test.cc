@@ -1,5 +1,6 @@
 // `pnscan --help` (or -h) and `pnscan --version` answer on standard output and
-// touch nothing; any other command tail, however close, is a run as usual.
+// touch nothing; a tail that begins with '-' and is no option is refused with the
+// usage on standard error; any other command tail, however close, is a run as usual.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,11 +63,24 @@ TEST(Usage, VersionPrintsTheBuildsVersionCopyrightAndLicence) {
   EXPECT_TRUE(entriesOf(directory.path()).empty());
 }
 
-// Tails that only look like a request select the interactive mode: a scan that
-// writes nothing and prints no usage.
-TEST(Usage, OtherTailsKeepTheModeRule) {
+// Help that cannot be written says why.
+TEST(Usage, AnOutputThatCannotBeWrittenIsNamedWithTheReason) {
+  ScratchDirectory directory;
+
+  const RunResult result = runPnscan(
+      directory.path(),
+      {.arguments = {"--help"}, .launcher = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"}});
+
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_EQ("pnscan: cannot write to standard output: No space left on device\n", result.errors);
+}
+
+// A mistyped option in a crontab must not become an interactive run: the usage on
+// standard error, exit status 2, and nothing read, written or shown.
+TEST(Usage, AnUnknownOptionIsRefusedWithTheUsage) {
   const std::vector<std::vector<std::string>> tails = {
-      {"--help", "B"}, {" --help"}, {"--HELP"}, {"-H"}, {"-h", "B"}, {"--version", ""}, {"help"}};
+      {"-B"}, {"--hlep"}, {"-b"}, {"  --help"}, {"--HELP"}, {"-H"}, {"-h", "B"}, {"--help", "B"},
+      {"--version", ""}, {"-"}, {"--history-csv"}};
   for (const std::vector<std::string>& tail : tails) {
     SCOPED_TRACE(::testing::PrintToString(tail));
     ScratchDirectory directory;
@@ -74,10 +88,37 @@ TEST(Usage, OtherTailsKeepTheModeRule) {
 
     const RunResult result = runPnscan(directory.path(), {.arguments = tail});
 
-    EXPECT_EQ(0, result.exitStatus) << result.errors;
-    EXPECT_EQ(std::string::npos, result.output.find("usage:"));
-    EXPECT_EQ(std::string::npos, result.output.find("pnscan " PNSCAN_VERSION));
+    EXPECT_EQ(2, result.exitStatus);
+    EXPECT_EQ("", result.output);
+    EXPECT_EQ(0u, result.errors.find("pnscan: unknown option: ")) << result.errors;
+    EXPECT_NE(std::string::npos, result.errors.find("\nusage: pnscan [C | B]\n"))
+        << result.errors;
     EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "pn.log"}), entriesOf(directory.path()));
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
+  }
+}
+
+// Tails that do not begin with '-' keep the mode rule: "b" and " B" are batch runs,
+// "batch", "/B", "help" and "B -x" interactive ones that write nothing.
+TEST(Usage, OtherTailsKeepTheModeRule) {
+  struct Case {
+    std::vector<std::string> tail;
+    bool batch;
+  };
+  const Case cases[] = {{{"b"}, true},      {{" B"}, true},         {{"batch"}, false},
+                        {{"/B"}, false},    {{"help"}, false},      {{"B", "-x"}, false},
+                        {{"\t-B"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.tail));
+    ScratchDirectory directory;
+    prepareRotatingRun(directory);
+
+    const RunResult result = runPnscan(directory.path(), {.arguments = c.tail});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(c.batch, std::filesystem::exists(directory / todaysFileName(".scn")));
+    EXPECT_EQ(!c.batch, std::filesystem::exists(directory / "pn.log"));
   }
 }
 

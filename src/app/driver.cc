@@ -1,14 +1,19 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "app/failure_handlers.h"
 #include "app/failure_message.h"
 #include "app/run_mode.h"
+#include "daily/log_rotation.h"
 #include "daily/statistics_file.h"
 #include "os/file.h"
+#include "report/report_lines.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -32,26 +37,44 @@ void prepareScreen(RunState& run) {
   run.environment.terminal.refresh(run.screen);
 }
 
+// The statistics screen on a terminal; elsewhere (the scheduler's mail) the
+// fourteen report lines alone.
+void presentReport(RunState& run) {
+  const report::ReportText text(run.statistics);
+  run.environment.terminal.present(run.screen, text.lines());
+}
+
 // The report is on view before the day's files are written, so that a person (or
-// the scheduler's mail) has it even when writing them fails, and a long rotation
-// does not stand behind the word SCANNING. An output that has gone does not cost
-// the day's files: its failure is raised once they are written.
-void presentThenWriteDailyFiles(RunState& run) {
+// the scheduler's mail) has it even when writing them fails. An output that has gone
+// does not cost the day's files: its failure is raised once they are written.
+void presentThenWriteDailyStatistics(RunState& run) {
   std::exception_ptr unshown;
   try {
-    run.environment.terminal.present(run.screen);
+    presentReport(run);
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
-  daily::writeDailyStatistics(run.statistics, {run.settings.logPath, run.settings.rotateAnswer},
-                              run.dataSlot, run.environment.clock);
+  daily::writeDailyStatistics(run.statistics, run.dataSlot, run.environment.clock);
   if (unshown) std::rethrow_exception(unshown);
 }
 
-// The log is read once, through the data slot, which is closed again afterwards.
-void scanLogFile(RunState& run) {
-  console::Terminal& terminal = run.environment.terminal;
-  os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
+// One log of the day's file: `length` bytes of `file` from `begin` on.
+scan::LogSource rangeOf(const os::File& file, std::uint64_t begin, std::uint64_t length) {
+  scan::LogSource source;
+  source.readAt = [&file, begin, length](std::span<char> buffer, std::uint64_t offset) {
+    if (offset >= length) return std::size_t{0};
+    const auto room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - offset));
+    return file.readAt(buffer.first(room), begin + offset);
+  };
+  source.sizeAtOpening = length;
+  source.name = file.path();
+  return source;
+}
+
+// The opened log as the scan reads it: at any offset when it can be, and on past
+// the length it had when it was opened, when it grows meanwhile.
+scan::LogSource sourceOf(os::File& log) {
   scan::LogSource source{.read = [&log](std::span<char> buffer) { return log.read(buffer); }};
   if (log.readsAtAnyOffset()) {
     source.readAt = [&log](std::span<char> buffer, std::uint64_t offset) {
@@ -59,23 +82,59 @@ void scanLogFile(RunState& run) {
     };
     source.sizeAtOpening = log.status().size;
   }
-  scan::scanLog(source, run.statistics,
-                {kLinesBetweenRefreshes,
-                 [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
-                   screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
-                   if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
-                 }});
+  source.name = log.path();
+  return source;
+}
+
+void scanLogs(RunState& run, std::span<const scan::LogSource> logs) {
+  console::Terminal& terminal = run.environment.terminal;
+  scan::scanLogs(logs, run.statistics,
+                 {kLinesBetweenRefreshes,
+                  [&run, &terminal](std::int64_t firstCount, std::int64_t linesProcessed) {
+                    screen::advanceSpinnerOver(run.screen, firstCount, linesProcessed);
+                    if (linesProcessed % kLinesBetweenRefreshes == 0) terminal.refresh(run.screen);
+                  }});
+}
+
+// The log is read once, through the data slot, which is closed again afterwards.
+void scanLogFile(RunState& run) {
+  os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
+  const scan::LogSource source = sourceOf(log);
+  scanLogs(run, std::span(&source, 1));
   run.dataSlot.close();
 }
 
-void scanAndReport(RunState& run) {
-  console::Terminal& terminal = run.environment.terminal;
-  scanLogFile(run);
+// With rotation, the log is set aside first and the day is scanned: every log the
+// day's runs set aside, each as a log of its own, and after them the log when this
+// run could not set it aside. The day's lock is held until MM_DD.scn is written, so
+// that the last run's statistics file is the one that holds the most.
+void rotateThenReportTheDay(RunState& run) {
+  const auto tell = [&run](const std::string& note) {
+    run.environment.errors << failureLine(note);
+  };
+  daily::RotatedDay day = daily::rotateLog(run.settings.logPath, run.environment.clock, tell);
+  std::vector<scan::LogSource> logs;
+  for (const daily::LogRange& range : day.logs) {
+    logs.push_back(rangeOf(*day.dayFile, range.begin, range.length));
+  }
+  if (day.logLeft) logs.push_back(sourceOf(*day.logLeft));
+  scanLogs(run, logs);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
-  if (run.mode == RunMode::batch) {
-    presentThenWriteDailyFiles(run);
+  presentThenWriteDailyStatistics(run);
+  if (day.failure) std::rethrow_exception(day.failure);
+}
+
+void scanAndReport(RunState& run) {
+  if (run.mode == RunMode::batch && daily::asksForRotation(run.settings.rotateAnswer)) {
+    rotateThenReportTheDay(run);
   } else {
-    terminal.present(run.screen);
+    scanLogFile(run);
+    screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
+    if (run.mode == RunMode::batch) {
+      presentThenWriteDailyStatistics(run);
+    } else {
+      presentReport(run);
+    }
   }
   run.environment.pause.shortPause();
 }
@@ -95,12 +154,14 @@ void runSteps(RunState& run, std::string_view commandTail) {
   finishRun(run);
 }
 
-void runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
+// Returns the run's exit status.
+int runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
   if (handler == FailureTarget::setupDialog) {
     runSetupHandler(run);
-  } else {
-    recoverMissingLog(run, cause);
+    return kExitSuccess;
   }
+  recoverMissingLog(run, cause);
+  return kExitRecovered;
 }
 
 // Memory and library failures are failures of the run like any other.
@@ -111,11 +172,14 @@ Failure asFailure(const std::exception& error) {
 
 }  // namespace
 
-void finishRun(RunState& run) {
+void finishRun(RunState& run, std::span<const std::string> closingLines) {
   run.screen.setColours(screen::kPlainColours);
   run.screen.clear();
   run.dataSlot.close();
-  run.environment.terminal.finish(run.screen);
+  const std::vector<std::string_view> texts(closingLines.begin(), closingLines.end());
+  std::vector<console::PlainLine> lines;
+  for (const std::string_view& text : texts) lines.emplace_back(&text, 1);
+  run.environment.terminal.finish(run.screen, lines);
 }
 
 int runProgram(std::string_view commandTail, RunEnvironment environment) {
@@ -126,7 +190,7 @@ int runProgram(std::string_view commandTail, RunEnvironment environment) {
     } catch (const std::exception& error) {
       const FailureTarget handler = std::exchange(run.failureTarget, FailureTarget::noHandler);
       if (handler == FailureTarget::noHandler) throw;
-      runHandler(run, handler, asFailure(error));
+      return runHandler(run, handler, asFailure(error));
     }
     return kExitSuccess;
   } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 // failure comes back here to be handed to it.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "app/run_state.h"
@@ -11,12 +13,17 @@ namespace pnscan::app {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitUnhandledFailure = 1;
+// A run that ended in the missing-log recovery did not do its job: its scheduler
+// must see it.
+inline constexpr int kExitRecovered = 1;
 
-// Returns the exit status: 0 for every ordinary end of a run (the handlers'
-// included), 1 for a failure that no handler takes.
+// Returns the exit status: 0 for a run that did its job (the setup dialog's end
+// included), 1 for one that ended in the missing-log recovery or in a failure that
+// no handler takes.
 int runProgram(std::string_view commandTail, RunEnvironment environment);
 
-// The common exit: light grey on black, screen cleared, open files closed.
-void finishRun(RunState& run);
+// The common exit: light grey on black, screen cleared, open files closed; then
+// `closingLines`, when given, stay on view as plain text lines.
+void finishRun(RunState& run, std::span<const std::string> closingLines = {});
 
 }  // namespace pnscan::app

@@ -55,7 +55,7 @@ void runSetupHandler(RunState& run) {
     throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName() +
                   " is missing or incomplete; run \"pnscan C\" there");
   }
-  finishRun(run);
+  finishRun(run, config::setupClosingLines(run.settings, currentDirectoryName()));
 }
 
 void recoverMissingLog(RunState& run, const Failure& cause) {
@@ -65,7 +65,9 @@ void recoverMissingLog(RunState& run, const Failure& cause) {
     run.screen.clear();
     run.screen.moveTo(kMessageRow, kMessageColumn);
     run.screen.writeLine(kMissingLogMessage);
-    run.environment.terminal.present(run.screen);
+    const std::string_view message[] = {kMissingLogMessage};
+    const console::PlainLine plainLines[] = {message};
+    run.environment.terminal.present(run.screen, plainLines);
     run.environment.pause.shortPause();
     ensureLogExists(run.settings.logPath, run.dataSlot);
     finishRun(run);

@@ -29,7 +29,8 @@ class RecoveryFailure : public Failure {
   std::string cause_;
 };
 
-// Runs the setup dialog, which writes a new PNSCAN.CFG, then finishRun. When it
+// Runs the setup dialog, which writes a new PNSCAN.CFG, then finishRun with the
+// dialog's closing lines (the file written, and a log not there yet). When it
 // runs because PNSCAN.CFG could not be read and nobody is there to answer (as under
 // a scheduler), raises Failure "PNSCAN.CFG in DIR is missing or incomplete; run
 // "pnscan C" there" instead of the keyboard's own.

@@ -79,6 +79,10 @@ struct DrivenRun {
 
 enum class Handler { none, setupDialog, logRecovery };
 
+// How a run ends: its job done, in the recovery's message, or in a failure that no
+// handler takes.
+enum class End { finished, recovered, unhandled };
+
 TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
   struct Case {
     const char* what;
@@ -88,29 +92,35 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
     const char* directory;              // a directory made in the way of a file, or ""
     int failingRefresh, failingPresent, failingPause;
     Handler handler;
-    int exitStatus;
+    End end;
     // Lines on the error stream when a handler ran or the failure was not handled:
     // two when the recovery fails after another failure.
     int errorLines = 1;
   };
   const Case cases[] = {
-      {"nothing fails", "", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::none, 0},
-      {"setup mode", "c", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
-      {"no configuration", "", std::nullopt, kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
-      {"empty configuration", "B", "", kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
-      {"one-line configuration", "", "pn.log\r\n", kSmallLog, "", 0, 0, 0, Handler::setupDialog, 0},
-      {"preparing the screen", "", kGoodConfig, kSmallLog, "", 1, 0, 0, Handler::setupDialog, 0},
-      {"no log", "", kGoodConfig, std::nullopt, "", 0, 0, 0, Handler::logRecovery, 0},
-      {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery, 1,
-       2},
+      {"nothing fails", "", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::none, End::finished},
+      {"setup mode", "c", kGoodConfig, kSmallLog, "", 0, 0, 0, Handler::setupDialog, End::finished},
+      {"no configuration", "", std::nullopt, kSmallLog, "", 0, 0, 0,
+       Handler::setupDialog, End::finished},
+      {"empty configuration", "B", "", kSmallLog, "", 0, 0, 0, Handler::setupDialog, End::finished},
+      {"one-line configuration", "", "pn.log\r\n", kSmallLog, "", 0, 0, 0,
+       Handler::setupDialog, End::finished},
+      {"preparing the screen", "", kGoodConfig, kSmallLog, "", 1, 0, 0,
+       Handler::setupDialog, End::finished},
+      {"no log", "", kGoodConfig, std::nullopt, "", 0, 0, 0, Handler::logRecovery, End::recovered},
+      {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery,
+       End::unhandled, 2},
       {"log in a missing directory", "", "none/pn.log\r\nN\r\n", kSmallLog, "", 0, 0, 0,
-       Handler::logRecovery, 1},
+       Handler::logRecovery, End::unhandled, 2},
       {"spinner shown during the scan", "", kGoodConfig, kThousandLines, "", 2, 0, 0,
-       Handler::logRecovery, 0},
-      {"showing the report", "", kGoodConfig, kSmallLog, "", 0, 1, 0, Handler::logRecovery, 0},
+       Handler::logRecovery, End::recovered},
+      {"showing the report", "", kGoodConfig, kSmallLog, "", 0, 1, 0,
+       Handler::logRecovery, End::recovered},
       {"writing the daily file", "B", kGoodConfig, kSmallLog, "01_05.scn", 0, 0, 0,
-       Handler::logRecovery, 0},
-      {"the pause", "", kGoodConfig, kSmallLog, "", 0, 0, 1, Handler::logRecovery, 0},
+       Handler::logRecovery, End::recovered},
+      {"rotating the log", "B", "pn.log\r\nY\r\n", kSmallLog, "01_05.log", 0, 0, 0,
+       Handler::logRecovery, End::recovered},
+      {"the pause", "", kGoodConfig, kSmallLog, "", 0, 0, 1, Handler::logRecovery, End::recovered},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,10 +134,13 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
 
     run.start(c.commandTail);
 
-    EXPECT_EQ(c.exitStatus, run.exitStatus) << run.errors.str();
+    const int expectedStatus = c.end == End::finished    ? kExitSuccess
+                               : c.end == End::recovered ? kExitRecovered
+                                                         : kExitUnhandledFailure;
+    EXPECT_EQ(expectedStatus, run.exitStatus) << run.errors.str();
     EXPECT_EQ(c.handler == Handler::setupDialog, run.dialogRan());
     EXPECT_EQ(c.handler == Handler::logRecovery, run.recoveryRan());
-    if (c.exitStatus == 0) {
+    if (c.end != End::unhandled) {
       EXPECT_EQ("finish", run.terminal.events.back());
       if (c.handler == Handler::setupDialog) {
         EXPECT_EQ("new.log\r\nN\r\n", fileBytes("PNSCAN.CFG"));
@@ -137,7 +150,7 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
       EXPECT_EQ("restore", run.terminal.events.back());
       EXPECT_EQ(0, std::count(run.terminal.events.begin(), run.terminal.events.end(), "finish"));
     }
-    if (c.handler == Handler::logRecovery || c.exitStatus != 0) {
+    if (c.end != End::finished) {
       // A line names the real failure: the recovery's message does not.
       const std::string errors = run.errors.str();
       EXPECT_EQ(0u, errors.rfind("pnscan: ", 0)) << errors;
@@ -212,7 +225,7 @@ TEST(MissingLogRecovery, ShowsTheMessageThroughThePauseThenCreatesAnEmptyLog) {
   writeFile("PNSCAN.CFG", kGoodConfig);
   run.start("");
 
-  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(kExitRecovered, run.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", run.errors.str());
   ASSERT_TRUE(std::filesystem::exists("pn.log"));
   EXPECT_EQ(0u, std::filesystem::file_size("pn.log"));
@@ -246,7 +259,7 @@ TEST(MissingLogRecovery, LeavesAnExistingLogByteForByte) {
   run.terminal.presentFault.occurrence = 1;  // the report cannot be shown
   run.start("");
 
-  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(kExitRecovered, run.exitStatus);
   EXPECT_TRUE(run.recoveryRan());
   EXPECT_EQ("pnscan: injected failure\n", run.errors.str());
   EXPECT_EQ(kSmallLog, fileBytes("pn.log"));
@@ -272,7 +285,9 @@ TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {
   run.start("");
 
   EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
-  EXPECT_EQ("pnscan: cannot open none/pn.log: No such file or directory\n", run.errors.str());
+  EXPECT_EQ("pnscan: cannot open none/pn.log: No such file or directory\n"
+            "pnscan: cannot create none/pn.log: No such file or directory\n",
+            run.errors.str());
   EXPECT_EQ((std::vector<std::string>{"present", "pause", "restore"}),
             std::vector<std::string>(run.terminal.events.end() - 3, run.terminal.events.end()));
   EXPECT_TRUE(showsRecoveryMessage(run.terminal.frames.back().screen));

@@ -4,10 +4,10 @@
 
 namespace pnscan::app {
 
-std::string commandTail(int argumentCount, const char* const* arguments) {
+std::string commandTail(std::span<const std::string> arguments) {
   std::string tail;
-  for (int i = 1; i < argumentCount; ++i) {
-    if (i > 1) tail += ' ';
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) tail += ' ';
     tail += arguments[i];
   }
   return tail;

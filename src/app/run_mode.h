@@ -2,6 +2,7 @@
 // the mode it selects ("C" setup, "B" batch, anything else interactive).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,8 @@
 
 namespace pnscan::app {
 
-std::string commandTail(int argumentCount, const char* const* arguments);
+// The arguments, the program's name left out.
+std::string commandTail(std::span<const std::string> arguments);
 
 // Leading blanks skipped, cut at the first CR or NUL, a to z upper-cased, then
 // compared whole with "C" and "B".

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace pnscan::app {
 namespace {
 
@@ -33,10 +36,8 @@ TEST(ModeFromCommandTail, OnlyAWholeCOrBSelectsAMode) {
 }
 
 TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
-  const char* none[] = {"pnscan"};
-  const char* several[] = {"pnscan", "B", "", "x y"};
-  EXPECT_EQ("", commandTail(1, none));
-  EXPECT_EQ("B  x y", commandTail(4, several));
+  EXPECT_EQ("", commandTail({}));
+  EXPECT_EQ("B  x y", commandTail(std::vector<std::string>{"B", "", "x y"}));
 }
 
 }  // namespace

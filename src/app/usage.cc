@@ -1,8 +1,5 @@
 #include "app/usage.h"
 
-#include "app/driver.h"
-#include "text/message_line.h"
-
 namespace pnscan::app {
 
 const std::string_view kUsageText =
@@ -14,7 +11,8 @@ const std::string_view kUsageText =
     "  pnscan B     batch, for a scheduler: scan, report, write MM_DD.scn, and\n"
     "               rotate the log to MM_DD.log when PNSCAN.CFG says Y\n"
     "  pnscan ...   any other arguments, or none: interactive, scan and report,\n"
-    "               write nothing\n"
+    "               write nothing; arguments that begin with - and are none of\n"
+    "               the options below are refused (exit status 2)\n"
     "  pnscan -h | --help | --version\n"
     "  pnscan --history [--csv | --json | --html FILE|-] [--by week|month|year]\n"
     "         [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--days N] [--no-pager]\n"
@@ -49,18 +47,10 @@ const std::string_view kCopyrightText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-std::optional<int> answerInformationRequest(std::string_view commandTail, std::ostream& out,
-                                            std::ostream& errors) {
-  if (commandTail == "--help" || commandTail == "-h") {
-    out << kUsageText;
-  } else if (commandTail == "--version") {
-    out << versionText() << '\n' << kCopyrightText;
-  } else {
-    return std::nullopt;
-  }
-  if (out.flush()) return kExitSuccess;
-  errors << text::failureLine("cannot write to standard output");
-  return kExitUnhandledFailure;
+std::optional<std::string> informationText(std::string_view commandTail) {
+  if (commandTail == "--help" || commandTail == "-h") return std::string(kUsageText);
+  if (commandTail == "--version") return versionText() + "\n" + std::string(kCopyrightText);
+  return std::nullopt;
 }
 
 }  // namespace pnscan::app

@@ -1,10 +1,9 @@
-// The requests a person may make of pnscan instead of a run: `pnscan --help` or
-// `pnscan -h` (a short usage) and `pnscan --version`. Only these command tails,
-// exactly, are taken this way; every other tail selects a mode as usual.
+// The texts of the two requests for information: `pnscan --help` or `pnscan -h` (a
+// short usage) and `pnscan --version`. Only these command tails, exactly, are taken
+// this way (see requests.h for the others).
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,10 +19,8 @@ std::string versionText();
 // The lines that follow the version: the copyright, the licence and the warranty.
 extern const std::string_view kCopyrightText;
 
-// For the tail "--help" (or "-h") or "--version": writes the usage, or the version
-// line and kCopyrightText, to `out` and returns the exit status (0, or 1 with a message on `errors` when `out`
-// cannot be written). For every other tail: writes nothing and returns nothing.
-std::optional<int> answerInformationRequest(std::string_view commandTail, std::ostream& out,
-                                            std::ostream& errors);
+// For the tail "--help" (or "-h"): the usage; for "--version": the version line and
+// kCopyrightText. For every other tail: nothing.
+std::optional<std::string> informationText(std::string_view commandTail);
 
 }  // namespace pnscan::app

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 
 namespace pnscan::app {
 namespace {
 
-TEST(AnswerInformationRequest, OnlyTheExactTailsAreAnswered) {
+TEST(InformationText, OnlyTheExactTailsAreAnswered) {
   struct Case {
     std::string_view tail;
-    std::optional<std::string> expected;  // what goes to the output, when answered
+    std::optional<std::string> expected;
   };
   const Case cases[] = {
       {"--help", std::string(kUsageText)},
@@ -20,38 +21,18 @@ TEST(AnswerInformationRequest, OnlyTheExactTailsAreAnswered) {
       {"--version", versionText() + "\n" + std::string(kCopyrightText)},
       {"", std::nullopt},
       {"B", std::nullopt},
-      {"C", std::nullopt},
       {" --help", std::nullopt},
       {"--help ", std::nullopt},
       {"--HELP", std::nullopt},
       {"-H", std::nullopt},
       {"-h B", std::nullopt},
-      {"-help", std::nullopt},
-      {"--help B", std::nullopt},
-      {"B --version", std::nullopt},
       {"--version\r", std::nullopt},
       {"--vers", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tail));
-    std::ostringstream out, errors;
-    const std::optional<int> status = answerInformationRequest(c.tail, out, errors);
-    if (c.expected) {
-      EXPECT_EQ(0, status);
-      EXPECT_EQ(*c.expected, out.str());
-    } else {
-      EXPECT_FALSE(status.has_value());
-      EXPECT_EQ("", out.str());
-    }
-    EXPECT_EQ("", errors.str());
+    EXPECT_EQ(c.expected, informationText(c.tail));
   }
-}
-
-TEST(AnswerInformationRequest, AnOutputThatCannotBeWrittenFails) {
-  std::ostringstream out, errors;
-  out.setstate(std::ios::badbit);
-  EXPECT_EQ(1, answerInformationRequest("--version", out, errors));
-  EXPECT_EQ("pnscan: cannot write to standard output\n", errors.str());
 }
 
 TEST(VersionText, IsTheNameAndADottedVersion) {

@@ -34,6 +34,7 @@ std::string askAnswer(std::string_view prompt, screen::TextScreen& screen,
                       console::Keyboard& keyboard, console::Terminal& terminal) {
   for (;;) {
     screen.write(prompt);
+    keyboard.awaitAnswer();
     terminal.present(screen);
     const std::string typedLine = keyboard.readLine(screen, terminal);
     screen.newLine();

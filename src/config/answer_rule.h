@@ -23,8 +23,9 @@ inline constexpr std::string_view kRedoFromStart = "Redo from start";
 // refused when it holds a comma.
 std::optional<std::string> answerFromTypedLine(std::string_view typedLine);
 
-// Writes `prompt` at the cursor in the current colours, shows the screen and reads a
-// line; the cursor then moves to the start of the next row. A refused line brings
+// Writes `prompt` at the cursor in the current colours, shows the screen once an
+// answer may come (see Keyboard::awaitAnswer) and reads a line; the cursor then moves
+// to the start of the next row. A refused line brings
 // "Redo from start" on its own row and the same prompt at the start of the row after
 // it. Raises the keyboard's Failure when no line can be read.
 std::string askAnswer(std::string_view prompt, screen::TextScreen& screen,

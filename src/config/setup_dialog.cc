@@ -6,6 +6,7 @@
 
 #include "config/answer_rule.h"
 #include "os/file_replacement.h"
+#include "text/failure.h"
 #include "text/text_rules.h"
 
 namespace pnscan::config {
@@ -34,6 +35,25 @@ constexpr std::string_view kRotateIntro[] = {
 };
 constexpr int kRotatePromptRow = 16;
 constexpr std::string_view kRotatePrompt = " Y or N ===> ";
+
+// Once the dialog's screen is cleared.
+constexpr std::string_view kWrittenIn = " written in ";
+constexpr std::string_view kLogPrefix = "The log ";
+constexpr std::string_view kLogToBeMade =
+    " does not exist yet; the first run will create it empty.";
+constexpr std::string_view kDirectoryMissing =
+    " does not exist, nor its directory; make that first.";
+constexpr std::string_view kNoLogPath =
+    "No log path was given: every run will fail to open the log until \"pnscan C\" names it.";
+
+// Whether a file (any kind) is at `path`; true when that cannot be told.
+bool mayExist(const std::string& path) {
+  try {
+    return os::statusOf(path).has_value();
+  } catch (const Failure&) {
+    return true;
+  }
+}
 
 // Writes `lines` from `firstRow` down, each at the text column with a line end.
 void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::string_view> lines) {
@@ -74,6 +94,20 @@ ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
                                                       settings.rotateAnswer +
                                                       std::string(text::kLineEnd));
   return settings;
+}
+
+std::vector<std::string> setupClosingLines(const ScanSettings& settings,
+                                           const std::string& directory) {
+  std::vector<std::string> lines = {
+      std::string(kSettingsFileName).append(kWrittenIn).append(directory)};
+  const std::string& log = settings.logPath;
+  if (log.empty()) {
+    lines.emplace_back(kNoLogPath);
+  } else if (!mayExist(log)) {
+    const std::string_view says = mayExist(os::directoryOf(log)) ? kLogToBeMade : kDirectoryMissing;
+    lines.push_back(std::string(kLogPrefix).append(log).append(says));
+  }
+  return lines;
 }
 
 }  // namespace pnscan::config

@@ -1,7 +1,11 @@
 // The setup dialog: asks on two screens for the log's path and whether batch runs
 // rotate the log, then replaces PNSCAN.CFG in one step by a file of the two answers.
-// It never scans; the caller ends the run once it returns.
+// It never scans; the caller ends the run once it returns, with the closing lines
+// that say what it did.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "config/scan_settings.h"
 #include "console/console.h"
@@ -16,5 +20,12 @@ namespace pnscan::config {
 // gives no line; PNSCAN.CFG is then left as it was (or absent, as it was).
 ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
                             console::Keyboard& keyboard, console::Terminal& terminal);
+
+// The lines that stay on view once the dialog's screen is cleared: PNSCAN.CFG and
+// `directory`, where it was written; and, when no file is at the log's path, what the
+// first run makes of it (it creates an empty log, unless the log's directory is
+// missing too, or the path is empty).
+std::vector<std::string> setupClosingLines(const ScanSettings& settings,
+                                           const std::string& directory);
 
 }  // namespace pnscan::config

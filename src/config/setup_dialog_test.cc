@@ -117,6 +117,7 @@ TEST_F(SetupDialog, ClearsInTheColoursInForce) {
 class WatchingKeyboard final : public console::Keyboard {
  public:
   explicit WatchingKeyboard(std::filesystem::path file) : file_(std::move(file)), keys_("x\r") {}
+  void awaitAnswer() override {}
   std::string readLine(screen::TextScreen& screen, console::Terminal& terminal) override {
     seen.push_back(std::filesystem::exists(file_) ? fileBytes(file_) : "<missing>");
     if (seen.size() > 1) throw Failure("no answer on standard input");

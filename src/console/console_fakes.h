@@ -40,7 +40,19 @@ class FakeTerminal final : public Terminal {
     frames.push_back({"present", screen});
     presentFault.tick();
   }
-  void finish(const screen::TextScreen& screen) override {
+  // The plain lines are kept as the bytes they hold, each line ended by LF.
+  void present(const screen::TextScreen& screen, std::span<const PlainLine> lines) override {
+    for (const PlainLine line : lines) {
+      for (const std::string_view piece : line) plainText += piece;
+      plainText += '\n';
+    }
+    present(screen);
+  }
+  void finish(const screen::TextScreen& screen, std::span<const PlainLine> closingLines) override {
+    for (const PlainLine line : closingLines) {
+      for (const std::string_view piece : line) closingText += piece;
+      closingText += '\n';
+    }
     events.push_back("finish");
     frames.push_back({"finish", screen});
   }
@@ -48,6 +60,8 @@ class FakeTerminal final : public Terminal {
 
   std::vector<std::string> events;
   std::vector<Frame> frames;
+  std::string plainText;    // what an output that is no terminal would have got as lines
+  std::string closingText;  // the lines after the last screen, each ended by LF
   OneFault refreshFault;
   OneFault presentFault;
 };
@@ -58,6 +72,10 @@ class FakeKeyboard final : public Keyboard {
  public:
   explicit FakeKeyboard(std::string keys = "") : keys_(std::move(keys)) {}
 
+  // Like input from a pipe: no answer can come once the keys have run out.
+  void awaitAnswer() override {
+    if (next_ == keys_.size()) throw NoAnswer("no answer on standard input");
+  }
   std::string readLine(screen::TextScreen& screen, Terminal&) override {
     ++linesAsked;
     while (next_ < keys_.size()) {

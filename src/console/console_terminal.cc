@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "text/code_page_437.h"
 #include "os/file.h"
 #include "text/failure.h"
 
@@ -20,6 +21,10 @@ namespace {
 // sequence that the signal cut in two, then the attributes are reset and the cursor
 // shown at the start of the last row, below everything the screens put there.
 constexpr std::string_view kSignalReset = "\x18\x1b[0m\x1b[?25h\x1b[25;1H";
+
+// Plain text lines are sent in pieces of about this size, so that a long line (a
+// start time text can be a whole log) is never held twice.
+constexpr std::size_t kPlainTextBlock = 64 * 1024;
 
 bool isBlankInDefaultColours(const screen::TextScreen& screen) {
   const screen::Cell blank{' ', screen::kPlainColours};
@@ -93,8 +98,21 @@ void ConsoleTerminal::present(const screen::TextScreen& screen) {
   draw(screen, true);
 }
 
-void ConsoleTerminal::finish(const screen::TextScreen& screen) {
-  if (!kind_.escapes) return;
+void ConsoleTerminal::present(const screen::TextScreen& screen,
+                              std::span<const PlainLine> plainLines) {
+  if (kind_.escapes) {
+    present(screen);
+  } else {
+    sendPlainLines(plainLines);
+  }
+}
+
+void ConsoleTerminal::finish(const screen::TextScreen& screen,
+                             std::span<const PlainLine> closingLines) {
+  if (!kind_.escapes) {
+    sendPlainLines(closingLines);
+    return;
+  }
   // The run's last screen is normally the clear in light grey on black, which the
   // terminal shows in its own default colours; any other screen is shown as it is.
   if (isBlankInDefaultColours(screen)) {
@@ -103,6 +121,7 @@ void ConsoleTerminal::finish(const screen::TextScreen& screen) {
     draw(screen, true);
     send(kResetAttributes);
   }
+  sendPlainLines(closingLines);
   needsReset_ = false;
   if (signalRestore_ != nullptr) signalRestore_->clearResetBytes();
 }
@@ -125,6 +144,20 @@ void ConsoleTerminal::draw(const screen::TextScreen& screen, bool showCursor) {
   }
   const std::string bytes = renderer_.frame(screen, showCursor);
   send(bytes);
+}
+
+void ConsoleTerminal::sendPlainLines(std::span<const PlainLine> lines) {
+  std::string block;
+  for (const PlainLine line : lines) {
+    for (const std::string_view piece : line) {
+      for (const char byte : piece) {
+        block += text::cp437Glyph(static_cast<unsigned char>(byte));
+        if (block.size() >= kPlainTextBlock) send(std::exchange(block, {}));
+      }
+    }
+    block += '\n';
+  }
+  send(block);
 }
 
 void ConsoleTerminal::send(std::string_view bytes) {

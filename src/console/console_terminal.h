@@ -2,8 +2,9 @@
 // least 80x25 it sends only what changed, in colour unless NO_COLOR is set, at most
 // about 30 frames a second while the log is scanned; on anything else (a pipe, a
 // file, TERM=dumb, a smaller terminal) it sends no escape sequence at all and writes
-// each complete screen as plain text lines. Either way the terminal is left usable:
-// attributes reset and cursor shown.
+// the text lines that come with a screen (the report, the recovery's message), or
+// else each complete screen, as plain text lines. Either way the terminal is left
+// usable: attributes reset and cursor shown.
 #pragma once
 
 #include <chrono>
@@ -65,7 +66,8 @@ class ConsoleTerminal final : public Terminal {
   // write to standard output: <reason>" when the output is no terminal.
   void refresh(const screen::TextScreen& screen) override;
   void present(const screen::TextScreen& screen) override;
-  void finish(const screen::TextScreen& screen) override;
+  void present(const screen::TextScreen& screen, std::span<const PlainLine> plainLines) override;
+  void finish(const screen::TextScreen& screen, std::span<const PlainLine> closingLines) override;
   // Never raises: it runs when the run is already failing.
   void restore() noexcept override;
 
@@ -75,6 +77,7 @@ class ConsoleTerminal final : public Terminal {
  private:
   void draw(const screen::TextScreen& screen, bool showCursor);
   void send(std::string_view bytes);
+  void sendPlainLines(std::span<const PlainLine> lines);
 
   int descriptor_;
   TerminalKind kind_;

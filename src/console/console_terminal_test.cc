@@ -96,9 +96,33 @@ TEST(ConsoleTerminal, WithoutEscapesWritesEachCompleteScreenAsText) {
   EXPECT_EQ("\n  report ←[2J\n", pipe.drain());
   screen.setColours({7, 0});
   screen.clear();
-  terminal.finish(screen);
+  terminal.finish(screen, {});
   terminal.restore();
   EXPECT_EQ("", pipe.drain());
+}
+
+// The text lines that come with a screen take its place where there are no escapes,
+// each piece's bytes as their glyphs; a terminal that holds the screen shows the
+// screen and never the lines.
+TEST(ConsoleTerminal, TextLinesTakeTheScreensPlaceOnlyWithoutEscapes) {
+  TextScreen screen;
+  screen.moveTo(2, 3);
+  screen.write("the screen");
+  const std::string_view first[] = {"TOTAL ", "\x1b[2J", "\xb0"};
+  const std::string_view second[] = {"", "x"};
+  const PlainLine lines[] = {first, second};
+
+  Pipe plainOutput;
+  ConsoleTerminal plain(plainOutput.writeEnd(), kPlain);
+  plain.present(screen, lines);
+  EXPECT_EQ("TOTAL \u2190[2J\u2591\nx\n", plainOutput.drain());
+
+  Pipe terminalOutput;
+  ConsoleTerminal terminal(terminalOutput.writeEnd(), kColourTerminal);
+  terminal.present(screen, lines);
+  const std::string frame = terminalOutput.drain();
+  EXPECT_NE(std::string::npos, frame.find("the screen"));
+  EXPECT_EQ(std::string::npos, frame.find("TOTAL"));
 }
 
 TEST(ConsoleTerminal, RefreshesAtMostOnceAFrameInterval) {
@@ -131,7 +155,7 @@ TEST(ConsoleTerminal, FinishesWithTheClearInTheTerminalsOwnColours) {
   pipe.drain();
   screen.setColours({7, 0});
   screen.clear();
-  terminal.finish(screen);
+  terminal.finish(screen, {});
   EXPECT_EQ(kFinalClear, pipe.drain());
   // Already put back: nothing more to do.
   terminal.restore();
@@ -190,7 +214,7 @@ TEST(ConsoleTerminal, RegistersTheResetForSignalsWhileTheModelIsOnView) {
   pipe.drain();
   signalRestore.restoreNow();
   EXPECT_EQ("\x18\x1b[0m\x1b[?25h\x1b[25;1H", pipe.drain());
-  terminal.finish(screen);
+  terminal.finish(screen, {});
   pipe.drain();
   signalRestore.restoreNow();
   EXPECT_EQ("", pipe.drain());

@@ -71,6 +71,11 @@ std::string ConsoleKeyboard::readLine(screen::TextScreen& screen, Terminal& term
   return readInputLine(screen);
 }
 
+void ConsoleKeyboard::awaitAnswer() {
+  if (::isatty(input_)) return;
+  if (pending_.empty() && !readMore()) throw NoAnswer("no answer on " + std::string(kInputName));
+}
+
 bool ConsoleKeyboard::inputArrivesSoon() const {
   pollfd ready = {input_, POLLIN, 0};
   int result;

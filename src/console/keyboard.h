@@ -29,6 +29,8 @@ class ConsoleKeyboard final : public Keyboard {
   // (SIGQUIT), so the run ends as that key would end it in the terminal's normal mode
   // (a Failure when the signal is ignored).
   std::string readLine(screen::TextScreen& screen, Terminal& terminal) override;
+  // Reads ahead from a pipe or a file (the bytes wait for the next line).
+  void awaitAnswer() override;
 
  private:
   std::string readTypedLine(screen::TextScreen& screen, Terminal& terminal);

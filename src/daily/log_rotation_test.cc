@@ -13,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "daily/day_index.h"
 #include "os/file.h"
+#include "os/os_fakes.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
@@ -21,123 +23,150 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FixedClock final : public os::Clock {
- public:
-  text::CalendarDate today() const override { return {2026, 1, 15}; }
-};
+const os::testing::FixedClock kClock({2026, 1, 15});
 
-// A temporary directory holding one case's files.
-class LogRotationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pnscan-rotation-XXXXXX").string();
-    ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
-
-  static void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  static std::optional<std::string> read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
- private:
-  fs::path directory_;
-};
-
-TEST_F(LogRotationTest, RefusesALogPathOfMoreThan105Bytes) {
-  // Neither log exists: the 105-byte path gets as far as opening the log, the
-  // 106-byte path fails on its length before anything is opened.
-  struct Case {
-    std::size_t length;
-    const char* failure;
-  };
-  const Case cases[] = {{105, "cannot open "}, {106, "its path holds 106 bytes, more than 105"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
-    const std::string logPath = path("");
-    const std::string padded = logPath + std::string(c.length - logPath.size(), 'x');
-    try {
-      rotateLog(padded, FixedClock());
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_NE(std::string::npos, std::string(failure.what()).find(c.failure)) << failure.what();
-    }
-    EXPECT_FALSE(fs::exists("01_15.log"));
+void write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+std::optional<std::string> read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+std::string failureOf(const RotatedDay& day) {
+  if (!day.failure) return "";
+  try {
+    std::rethrow_exception(day.failure);
+  } catch (const std::exception& failure) {
+    return failure.what();
   }
 }
 
-TEST_F(LogRotationTest, AppendsTheLogToTheDaysFileAndDeletesIt) {
+TEST(LogRotation, ALogPathOfMoreThan105BytesStaysWhereItIs) {
+  os::testing::ScratchWorkingDirectory directory;
+  for (const std::size_t length : {105u, 106u}) {
+    SCOPED_TRACE(length);
+    const std::string logPath = std::string(length - 4, 'x') + ".log";
+    write(logPath, "a line\r\n");
+
+    const RotatedDay day = rotateLog(logPath, kClock);
+
+    if (length == 105) {
+      EXPECT_EQ("", failureOf(day));
+      EXPECT_EQ((std::vector<LogRange>{{0, 8}}), day.logs);
+      EXPECT_FALSE(fs::exists(logPath));
+    } else {
+      EXPECT_EQ("cannot rotate " + logPath + ": its path holds 106 bytes, more than 105",
+                failureOf(day));
+      EXPECT_EQ((std::vector<LogRange>{{0, 8}}), day.logs);  // the log before
+      ASSERT_TRUE(day.logLeft.has_value());
+      EXPECT_EQ("a line\r\n", read(logPath));
+      EXPECT_EQ("a line\r\n", read("01_15.log"));
+    }
+  }
+}
+
+TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
   struct Case {
     const char* name;
     std::optional<std::string> dayFile;  // what the day's file held before, if it existed
     std::string log;
+    std::vector<LogRange> logs;
   };
   const std::string binary("a\0b\r\n\x1a tail \xff", 13);
   const std::string large(300000, 'L');
   const Case cases[] = {
-      {"new day's file", std::nullopt, "Start Time 01-15-26 00:01:02\r\nStop Time\r\n"},
-      {"existing day's file", "first run's log\r\n", "second run's log\r\n"},
-      {"empty log", std::nullopt, ""},
-      {"empty log onto a day's file", "kept\r\n", ""},
-      {"bytes of every kind", std::nullopt, binary},
-      {"larger than one buffer", "x", large},
+      {"new day's file", std::nullopt, "Stop Time\r\n", {{0, 11}}},
+      {"a day's file of no index", "first run's log\r\n", "second\r\n", {{0, 17}, {17, 8}}},
+      {"empty log: it stays, and no day's file is made", std::nullopt, "", {}},
+      {"empty log onto a day's file", "kept\r\n", "", {{0, 6}}},
+      {"bytes of every kind", std::nullopt, binary, {{0, 13}}},
+      {"larger than one buffer", "x", large, {{0, 1}, {1, 300000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string log = path("pn.log");
-    const std::string day = path("01_15.log");
-    fs::remove(day);
-    if (c.dayFile) write(day, *c.dayFile);
-    write(log, c.log);
+    os::testing::ScratchWorkingDirectory directory;
+    if (c.dayFile) write("01_15.log", *c.dayFile);
+    write("pn.log", c.log);
 
-    moveLogInto(log, day);
+    const RotatedDay day = rotateLog("pn.log", kClock);
 
-    EXPECT_EQ(c.dayFile.value_or("") + c.log, read(day));
-    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ("", failureOf(day));
+    EXPECT_EQ(c.logs, day.logs);
+    EXPECT_EQ(c.log.empty(), fs::exists("pn.log"));
+    EXPECT_EQ(c.log.empty(), day.logLeft.has_value());
+    if (c.logs.empty()) {
+      EXPECT_FALSE(fs::exists("01_15.log"));
+    } else {
+      EXPECT_EQ(c.dayFile.value_or("") + c.log, read("01_15.log"));
+    }
+    EXPECT_EQ(c.log.empty() ? std::optional<std::string>() : dayIndexText({c.logs, {}}),
+              read("01_15.day"));
   }
 }
 
-TEST_F(LogRotationTest, FailureBeforeTheCopyLeavesBothFilesAlone) {
+TEST(LogRotation, FailuresBeforeTheCopyLeaveBothFilesAlone) {
+  os::testing::ScratchWorkingDirectory directory;
+  EXPECT_THROW(rotateLog("pn.log", kClock), Failure);
+  EXPECT_FALSE(fs::exists("01_15.log"));
+
+  write("pn.log", "the only copy\r\n");
+  fs::create_hard_link("pn.log", "01_15.log");
+  const RotatedDay day = rotateLog("pn.log", kClock);
+  EXPECT_EQ("cannot rotate pn.log into 01_15.log: they are one file", failureOf(day));
+  EXPECT_EQ("the only copy\r\n", read("pn.log"));
+  EXPECT_EQ("the only copy\r\n", read("01_15.log"));
+}
+
+// A rotation that SIGKILL ended left its copy so far and the day's former length: the
+// next one cuts the copy back while the log still holds it, and keeps it as a log when
+// the log was deleted after a complete copy.
+TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
   struct Case {
     const char* name;
-    bool sameFile;  // the day's file is the log itself, under a second name
+    bool logDeleted;  // a fresh log took its place
+    std::string dayFile;
+    std::vector<LogRange> logs;
   };
-  for (const Case& c : {Case{"missing log", false}, Case{"log and day's file are one", true}}) {
+  const Case cases[] = {
+      {"cut short during the copy", false, "earlier\r\nthe lo", {{0, 9}, {9, 15}}},
+      {"cut short after the delete", true, "earlier\r\nthe log\r\n", {{0, 9}, {9, 9}, {18, 7}}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string log = path("pn.log");
-    const std::string day = path("01_15.log");
-    fs::remove(log);
-    fs::remove(day);
-    if (c.sameFile) {
-      write(log, "the only copy\r\n");
-      fs::create_hard_link(log, day);
+    os::testing::ScratchWorkingDirectory directory;
+    write("pn.log", "the log\r\nmore\r\n");
+    if (c.logDeleted) {
+      fs::remove("pn.log");
+      write("pn.log", "fresh\r\n");
     }
+    write("01_15.log", c.dayFile);
+    const os::FileStatus log = *os::statusOf("pn.log");
+    const os::FileStatus interrupted =
+        c.logDeleted ? os::FileStatus{.device = log.device, .inode = log.inode + 1} : log;
+    writeDayIndex("01_15.day",
+                  {{{0, 9}}, RotationUnderWay{9, interrupted.device, interrupted.inode}});
 
-    EXPECT_THROW(moveLogInto(log, day), Failure);
+    const RotatedDay day = rotateLog("pn.log", kClock);
 
-    EXPECT_EQ(c.sameFile ? std::optional<std::string>("the only copy\r\n") : std::nullopt,
-              read(log));
-    EXPECT_EQ(read(log), read(day));
+    EXPECT_EQ("", failureOf(day));
+    EXPECT_EQ(c.logs, day.logs);
+    EXPECT_EQ(c.logDeleted ? c.dayFile + "fresh\r\n" : "earlier\r\nthe log\r\nmore\r\n",
+              read("01_15.log"));
+    EXPECT_EQ(dayIndexText({c.logs, {}}), read("01_15.day"));
   }
 }
 
 // A writer that adds lines to the log by path, each with an open, a write and a close,
-// while the rotation runs: every line ends up in the day's file or in a fresh log.
-TEST_F(LogRotationTest, LinesAddedDuringTheRotationAreKept) {
-  const std::string log = path("pn.log");
-  const std::string day = path("01_15.log");
+// while the rotation runs: every line ends up in the day's file or in a fresh log, and
+// the day's file holds exactly the log the index names.
+TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
+  os::testing::ScratchWorkingDirectory directory;
   std::string before;
   for (int line = 0; line < 200000; ++line) before += "old " + std::to_string(line) + "\n";
-  write(log, before);
+  write("pn.log", before);
 
   std::atomic<bool> started = false;
   std::atomic<bool> stop = false;
@@ -145,7 +174,7 @@ TEST_F(LogRotationTest, LinesAddedDuringTheRotationAreKept) {
   std::thread writer([&] {
     while (!stop) {
       const std::string line = "new " + std::to_string(written) + "\n";
-      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      const int fd = ::open("pn.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(fd, line.data(), line.size()));
       ::close(fd);
@@ -154,23 +183,27 @@ TEST_F(LogRotationTest, LinesAddedDuringTheRotationAreKept) {
     }
   });
   while (!started) std::this_thread::yield();
-  moveLogInto(log, day);
+  const RotatedDay day = rotateLog("pn.log", kClock);
   stop = true;
   writer.join();
 
+  EXPECT_EQ("", failureOf(day));
   std::map<std::string, int> seen;
-  for (const std::optional<std::string>& file : {read(day), read(log)}) {
+  for (const std::optional<std::string>& file : {read("01_15.log"), read("pn.log")}) {
     std::istringstream lines(file.value_or(""));
     for (std::string line; std::getline(lines, line);) ++seen[line];
   }
   EXPECT_EQ(200000u + written, seen.size());
   for (const auto& [line, count] : seen) ASSERT_EQ(1, count) << line;
-  EXPECT_EQ(0, read(day)->compare(0, before.size(), before));
+  EXPECT_EQ(0, read("01_15.log")->compare(0, before.size(), before));
+  ASSERT_EQ(1u, day.logs.size());
+  EXPECT_EQ(fs::file_size("01_15.log"), day.logs[0].length);
 }
 
-// Another rotation holds the day's file (its lock) for 300 ms: a rotation that may wait
-// longer goes on once it is free; one that may not gives up and leaves both files alone.
-TEST_F(LogRotationTest, WaitsForAnotherRotationOfTheDaysFile) {
+// Another run holds the day's file (its lock) for 300 ms: a rotation that may wait
+// longer says once that it waits and goes on once it is free; one that may not gives up
+// and leaves both files alone.
+TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
   using std::chrono::milliseconds;
   struct Case {
     milliseconds wait;
@@ -178,35 +211,40 @@ TEST_F(LogRotationTest, WaitsForAnotherRotationOfTheDaysFile) {
   };
   for (const Case& c : {Case{milliseconds(5000), true}, Case{milliseconds(100), false}}) {
     SCOPED_TRACE(c.wait.count());
-    const std::string log = path("pn.log");
-    const std::string day = path("01_15.log");
-    write(log, "this run's log\r\n");
-    write(day, "the other run's log\r\n");
-    os::File other = os::File::openForAppending(day);
+    os::testing::ScratchWorkingDirectory directory;
+    write("pn.log", "this run's log\r\n");
+    write("01_15.log", "the other run's log\r\n");
+    os::File other = os::File::openForAppending("01_15.log");
     ASSERT_TRUE(other.tryLock());
     std::thread release([&other] {
       std::this_thread::sleep_for(milliseconds(300));
       other.close();
     });
 
+    std::vector<std::string> notes;
     std::string failure;
     try {
-      moveLogInto(log, day, c.wait);
+      const RotatedDay day = rotateLog(
+          "pn.log", kClock, [&notes](const std::string& note) { notes.push_back(note); }, c.wait);
+      failure = failureOf(day);
     } catch (const Failure& raised) {
       failure = raised.what();
     }
     release.join();
 
+    const std::string seconds = c.rotates ? "5.0" : "0.1";
+    EXPECT_EQ(std::vector<std::string>{"waiting up to " + seconds +
+                                       " seconds for another run that holds 01_15.log"},
+              notes);
     if (c.rotates) {
       EXPECT_EQ("", failure);
-      EXPECT_EQ("the other run's log\r\nthis run's log\r\n", read(day));
-      EXPECT_FALSE(fs::exists(log));
+      EXPECT_EQ("the other run's log\r\nthis run's log\r\n", read("01_15.log"));
+      EXPECT_FALSE(fs::exists("pn.log"));
     } else {
-      EXPECT_EQ(
-          "cannot rotate " + log + ": another run has kept " + day + " locked for 0.1 seconds",
-          failure);
-      EXPECT_EQ("the other run's log\r\n", read(day));
-      EXPECT_EQ("this run's log\r\n", read(log));
+      EXPECT_EQ("cannot rotate pn.log: another run has kept 01_15.log locked for 0.1 seconds",
+                failure);
+      EXPECT_EQ("the other run's log\r\n", read("01_15.log"));
+      EXPECT_EQ("this run's log\r\n", read("pn.log"));
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "daily/statistics_file.h"
 
-#include "daily/log_rotation.h"
+#include "daily/earlier_years.h"
 #include "report/report_lines.h"
 #include "text/day_name.h"
 #include "text/text_rules.h"
@@ -24,15 +24,16 @@ StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistic
 
 bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rotateAnswer) == "Y"; }
 
-void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          os::DataSlot& dataSlot, const os::Clock& clock) {
-  const std::string name = text::dayFileName(clock.today(), text::kStatisticsExtension);
+void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
+                          const os::Clock& clock) {
+  const text::CalendarDate today = clock.today();
+  keepEarlierYearsApart(today);
+  const std::string name = text::dayFileName(today, text::kStatisticsExtension);
   os::File& file = dataSlot.open(os::File::openForWriting(name, os::Links::refuse));
   const StatisticsFileContent content = statisticsFileContent(statistics);
   file.write(content.beforeStartTime);
   file.write(content.startTime);
   file.write(content.afterStartTime);
-  if (asksForRotation(settings.rotateAnswer)) rotateLog(settings.logPath, clock);
 }
 
 }  // namespace pnscan::daily

@@ -1,6 +1,6 @@
 // What a batch run leaves on disk for the day: MM_DD.scn with the fourteen report
-// texts, written on the data slot and left open there until the run ends, and, when
-// the configuration asks for it, the day's log set aside.
+// texts, written on the data slot and left open there until the run ends. (The
+// day's log is set aside by log_rotation.h.)
 #pragma once
 
 #include <string>
@@ -25,15 +25,11 @@ StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistic
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
 
-struct DailyRecordSettings {
-  const std::string& logPath;
-  const std::string& rotateAnswer;
-};
-
-// Writes the day's statistics file into the data slot (left open) and rotates the
-// log when asked. Raises Failure on any file error, and when the statistics file is
-// not a regular file (a symbolic link there is not followed).
-void writeDailyStatistics(const scan::RunStatistics& statistics, DailyRecordSettings settings,
-                          os::DataSlot& dataSlot, const os::Clock& clock);
+// Writes the day's statistics file into the data slot (left open), once earlier
+// years' files of the day are kept apart (earlier_years.h). Raises Failure on any
+// file error, and when the statistics file is not a regular file (a symbolic link
+// there is not followed).
+void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
+                          const os::Clock& clock);
 
 }  // namespace pnscan::daily

@@ -14,6 +14,12 @@
 
 namespace pnscan::os {
 
+void requireDirectory(std::string_view operation, const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throwSystemFailure(operation, path, errno);
+  if (!S_ISDIR(info.st_mode)) throwSystemFailure(operation, path, ENOTDIR);
+}
+
 namespace {
 
 std::vector<std::string> namesAt(const std::string& path, DIR* listing) {

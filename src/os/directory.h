@@ -22,6 +22,10 @@ struct DirectoryFile {
   text::CalendarDate modified;  // the local date of its last change
 };
 
+// Raises Failure "cannot OPERATION PATH: reason" unless `path` names a directory (a
+// symbolic link to one is followed).
+void requireDirectory(std::string_view operation, const std::string& path);
+
 class Directory {
  public:
   virtual ~Directory() = default;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -76,6 +77,19 @@ bool isSymbolicLink(const std::string& path) {
   throwSystemFailure("open", shownPath(path), error);
 }
 
+// Whether fchown's `error` says that the file keeps its owner for want of a right
+// (only root may give a file away) or because its file system has no owners (a FAT
+// mount through FUSE, say, answers ENOSYS, EOPNOTSUPP or EINVAL).
+bool ownerCannotBeGiven(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// A file that could not be made where none was: said as such, so that it reads apart
+// from a failure to open the file that was expected there.
+[[noreturn]] void throwCreateFailure(const std::string& path, int error) {
+  throwSystemFailure("create", shownPath(path), error);
+}
+
 }  // namespace
 
 void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
@@ -97,6 +111,31 @@ std::optional<FileStatus> linkStatusOf(const std::string& path) {
 
 void removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throwSystemFailure("remove", shownPath(path), errno);
+}
+
+bool moveWithoutReplacing(const std::string& from, const std::string& to) {
+  const auto fail = [&] {
+    throwSystemFailure("move", shownPath(from) + " to " + shownPath(to), errno);
+  };
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) fail();
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    fail();
+  }
+  if (::unlink(from.c_str()) != 0) fail();
+  return true;
+}
+
+void makeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return;
+  const int error = errno;
+  struct stat info {};
+  if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  throwSystemFailure("make the directory", shownPath(path), error);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -136,14 +175,14 @@ File File::openRegular(const std::string& path, int flags, std::uint32_t newPerm
     if (attempt == kCreateAttempts) {
       // Only a followed link to nowhere is left: O_CREAT makes the file it names.
       descriptor = openDescriptor(path, flags | O_CREAT, newPermissions);
-      if (descriptor < 0) throwOpenFailure(path, errno);
+      if (descriptor < 0) throwCreateFailure(path, errno);
       break;
     }
     descriptor = openDescriptor(path, flags | O_CREAT | O_EXCL, newPermissions);
     if (descriptor >= 0) {
       created = true;
     } else if (errno != EEXIST) {
-      throwOpenFailure(path, errno);
+      throwCreateFailure(path, errno);
     }
   }
   File file(descriptor, path, created);
@@ -175,6 +214,12 @@ File File::openForWriting(const std::string& path, Links links) {
 
 File File::openForAppending(const std::string& path, Links links, std::uint32_t newPermissions) {
   return openRegular(path, O_WRONLY | O_APPEND | (links == Links::refuse ? O_NOFOLLOW : 0),
+                     newPermissions);
+}
+
+File File::openForAppendingAndReading(const std::string& path, Links links,
+                                      std::uint32_t newPermissions) {
+  return openRegular(path, O_RDWR | O_APPEND | (links == Links::refuse ? O_NOFOLLOW : 0),
                      newPermissions);
 }
 
@@ -245,10 +290,11 @@ void File::truncate(std::uint64_t length) {
 }
 
 void File::takeAccessOf(const FileStatus& like) {
-  // Only root may give a file away; an owner may still give it a group of its own.
+  // An owner that may not give the file away may still give it a group of its own.
   if (::fchown(descriptor_, like.owner, like.group) != 0) {
-    if (errno != EPERM) throwSystemFailure("set the owner of", path_, errno);
-    if (::fchown(descriptor_, static_cast<uid_t>(-1), like.group) != 0 && errno != EPERM) {
+    if (!ownerCannotBeGiven(errno)) throwSystemFailure("set the owner of", path_, errno);
+    if (::fchown(descriptor_, static_cast<uid_t>(-1), like.group) != 0 &&
+        !ownerCannotBeGiven(errno)) {
       throwSystemFailure("set the group of", path_, errno);
     }
   }

@@ -45,6 +45,13 @@ std::optional<FileStatus> statusOf(const std::string& path);
 std::optional<FileStatus> linkStatusOf(const std::string& path);
 // Deletes the file at `path`.
 void removeFile(const std::string& path);
+// Gives the file at `from` the name `to` unless a file has that name: false then,
+// and nothing changed. Where the file system cannot rename without replacing, the
+// second name is made by link (which never replaces either) and the first removed.
+// Raises Failure naming both for any other failure.
+bool moveWithoutReplacing(const std::string& from, const std::string& to);
+// Makes the directory `path` (0777 less the umask) unless a directory is there.
+void makeDirectory(const std::string& path);
 // The directory that holds the file at `path`: "." for a bare name.
 std::string directoryOf(const std::string& path);
 // Makes the entries of the directory at `path` (files created, removed) durable.
@@ -67,10 +74,15 @@ class File {
   // created() tells whether this open made it.
   static File openForAppending(const std::string& path, Links links = Links::follow,
                                std::uint32_t newPermissions = 0666);
+  // The same, and readable too (through readAt).
+  static File openForAppendingAndReading(const std::string& path, Links links,
+                                         std::uint32_t newPermissions);
   // A regular file for reading and writing in place from byte 0, created with
   // `newPermissions` (less the umask) when missing; nothing of it is cut.
   static File openForUpdating(const std::string& path, Links links = Links::follow,
                               std::uint32_t newPermissions = 0666);
+  // The three raise Failure "cannot create PATH: reason" when a missing file cannot
+  // be made, and "cannot open PATH: ..." for a file there that cannot be opened.
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

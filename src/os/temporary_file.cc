@@ -13,15 +13,6 @@
 
 namespace pnscan::os {
 
-HeldSignals::HeldSignals() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-  ::pthread_sigmask(SIG_BLOCK, &held, &former_);
-}
-
-HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &former_, nullptr); }
-
 TemporaryFile::TemporaryFile(const std::string& pathPrefix, const std::string& shownName)
     : path_(pathPrefix + "XXXXXX"), shownName_(shownName) {
   descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
@@ -53,17 +44,8 @@ void TemporaryFile::renameOver(const std::string& target) {
 }
 
 bool TemporaryFile::takeNewName(const std::string& target) {
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    renamed_ = true;
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  // A file system that cannot rename without replacing: a second name, which link
-  // never gives over an existing file, then the temporary one goes with the object.
-  if (errno != EINVAL && errno != ENOSYS) throwSystemFailure("name", target, errno);
-  if (::link(path_.c_str(), target.c_str()) == 0) return true;
-  if (errno == EEXIST) return false;
-  throwSystemFailure("name", target, errno);
+  renamed_ = moveWithoutReplacing(path_, target);
+  return renamed_;
 }
 
 unsigned creationMode() {

@@ -3,24 +3,11 @@
 // process wait, and it is removed when the object goes unless it was renamed.
 #pragma once
 
-#include <signal.h>
-
 #include <string>
 
+#include "os/held_signals.h"
+
 namespace pnscan::os {
-
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT for as long as the object lives;
-// one that comes meanwhile is taken once the former mask is back.
-class HeldSignals {
- public:
-  HeldSignals();
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-  ~HeldSignals();
-
- private:
-  sigset_t former_;
-};
 
 class TemporaryFile {
  public:

@@ -1,12 +1,9 @@
 #include "post/post_request.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 
+#include "os/directory.h"
 #include "os/file.h"
 #include "os/new_file.h"
 #include "post/echomail_text.h"
@@ -76,11 +73,11 @@ std::optional<std::string> requestProblem(const PostRequest& request) {
 
 // Why the packet's directory will not do, or nothing when it is one.
 std::optional<std::string> directoryProblem(const std::string& directory) {
-  struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0) {
-    return "cannot post into " + directory + ": " + std::strerror(errno);
+  try {
+    os::requireDirectory("post into", directory);
+  } catch (const Failure& failure) {
+    return failure.what();
   }
-  if (!S_ISDIR(info.st_mode)) return "cannot post into " + directory + ": not a directory";
   return std::nullopt;
 }
 

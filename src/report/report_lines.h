@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -108,5 +109,26 @@ ReportHeading reportHeading(const scan::RunStatistics& statistics);
 std::array<ReportLine, kValueLineCount> reportValueLines(const scan::RunStatistics& statistics);
 // Report line 14.
 ReportLine reportLinesProcessed(const scan::RunStatistics& statistics);
+
+// All fourteen lines as text for an output that takes them piece by piece, without
+// line ends and without joining the pieces (so the start time text is never copied).
+// The pieces are views into this object and into `statistics`, which must outlive it.
+class ReportText {
+ public:
+  using Line = std::span<const std::string_view>;
+
+  explicit ReportText(const scan::RunStatistics& statistics);
+  ReportText(const ReportText&) = delete;
+  ReportText& operator=(const ReportText&) = delete;
+
+  std::span<const Line> lines() const { return lines_; }
+
+ private:
+  std::array<ReportLine, kValueLineCount> values_;
+  ReportLine linesProcessed_;
+  // The heading's four, two for each figure's line and the blank line's one.
+  std::array<std::string_view, 4 + 2 * kFigureCount + 1> pieces_;
+  std::array<Line, kFigureCount + 2> lines_;
+};
 
 }  // namespace pnscan::report

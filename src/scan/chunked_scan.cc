@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cstring>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pnscan::scan {
 namespace {
@@ -64,11 +64,25 @@ std::uint64_t chunkEndAfter(const ReadAt& readAt, const ChunkShape& shape, std::
 }
 
 // Scans a chunk; what escapes the scan (no room for the reader, say) becomes its
-// failure.
+// failure, and so does a log that ends before the chunk does: it shrank since the
+// chunk's end was found, and the chunks after it may hold what it lost.
 ChunkResult scanRangeCatching(const LogSource& log, const ChunkShape& shape, Chunk chunk,
                               const std::atomic<bool>& stopping) {
   try {
-    return scanRange(log, shape, chunk, stopping);
+    bool endedEarly = false;
+    LogSource watched = log;
+    watched.readAt = [&log, &endedEarly, end = chunk.end](std::span<char> buffer,
+                                                          std::uint64_t offset) {
+      const std::size_t got = log.readAt(buffer, offset);
+      if (got == 0 && !buffer.empty() && end != kToTheEnd && offset < end) endedEarly = true;
+      return got;
+    };
+    ChunkResult result = scanRange(watched, shape, chunk, stopping);
+    if (endedEarly && !result.failure && !stopping) {
+      result.failure = std::make_exception_ptr(
+          LogShrank("cannot read " + log.name + ": the log was truncated while it was read"));
+    }
+    return result;
   } catch (...) {
     ChunkResult failed;
     failed.failure = std::current_exception();
@@ -78,21 +92,18 @@ ChunkResult scanRangeCatching(const LogSource& log, const ChunkShape& shape, Chu
 
 // Worker threads that each take the next chunk of the log, in file order, as soon
 // as they are free, so that a slow chunk holds up no thread but the merge. The
-// results wait, in file order, for the caller to take them; a worker runs at most
-// a few chunks ahead of the oldest result not yet taken. A worker that cannot take
-// a chunk (for want of memory) leaves the rest to the others; when none is left,
-// the caller meets that failure. When the pool goes, the workers are told to stop,
-// and waited for.
+// results wait, in file order, for the caller to take them, in a window of slots
+// taken when the pool is made: a worker runs at most that many chunks ahead of the
+// oldest result not yet taken, and waits while the window is full. When the pool
+// goes, the workers are told to stop, and waited for.
 class ChunkPool {
  public:
   ChunkPool(const LogSource& log, const ChunkShape& shape, unsigned threads)
-      : log_(log), shape_(shape), mostAhead_(2 * std::size_t{threads}) {
+      : log_(log), shape_(shape), window_(2 * std::size_t{threads}) {
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) {
       try {
-        const std::lock_guard lock(mutex_);
         workers_.emplace_back([this] { work(); });
-        ++working_;
       } catch (...) {
         break;  // the scan goes on with the threads it has
       }
@@ -102,36 +113,34 @@ class ChunkPool {
   ChunkPool& operator=(const ChunkPool&) = delete;
   ~ChunkPool() {
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(mutex_);  // so that no worker misses the news
       stopping_ = true;
     }
-    stoppingScans_ = true;
     changed_.notify_all();
   }  // each jthread joins its worker
 
   bool hasWorkers() const { return !workers_.empty(); }
 
   // The oldest result not yet taken, once it is there; none after the last chunk.
-  // Raises what kept the last worker from taking the next chunk.
   std::optional<ChunkResult> takeOldest() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
-      return results_.empty() ? nextBegin_ == kToTheEnd || working_ == 0
-                              : results_.front().has_value();
+    std::optional<ChunkResult>& oldest = slotOf(taken_);
+    changed_.wait(lock, [&] {
+      return taken_ == claimed_ ? nextBegin_ == kToTheEnd : oldest.has_value();
     });
-    if (results_.empty()) {
-      if (nextBegin_ != kToTheEnd) std::rethrow_exception(claimFailure_);
-      return std::nullopt;
-    }
-    ChunkResult oldest = std::move(*results_.front());
-    results_.pop_front();
+    if (taken_ == claimed_) return std::nullopt;
+    std::optional<ChunkResult> result = std::exchange(oldest, std::nullopt);
     ++taken_;
     lock.unlock();
     changed_.notify_all();
-    return oldest;
+    return result;
   }
 
  private:
+  // The slot of the chunk with this index in file order, free once the chunk
+  // `window_` places before it has been taken.
+  std::optional<ChunkResult>& slotOf(std::size_t index) { return window_[index % window_.size()]; }
+
   void work() {
     for (;;) {
       Chunk chunk;
@@ -139,26 +148,17 @@ class ChunkPool {
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] {
-          return stopping_ || nextBegin_ == kToTheEnd || claimed_ < taken_ + mostAhead_;
+          return stopping_ || nextBegin_ == kToTheEnd || claimed_ < taken_ + window_.size();
         });
         if (stopping_ || nextBegin_ == kToTheEnd) return;
-        try {
-          results_.emplace_back();  // first: when there is no room, nothing is claimed
-        } catch (...) {
-          claimFailure_ = std::current_exception();
-          --working_;
-          lock.unlock();
-          changed_.notify_all();
-          return;
-        }
         chunk = {nextBegin_, chunkEndAfter(log_.readAt, shape_, nextBegin_)};
         nextBegin_ = chunk.end;
         index = claimed_++;
       }
-      ChunkResult result = scanRangeCatching(log_, shape_, chunk, stoppingScans_);
+      ChunkResult result = scanRangeCatching(log_, shape_, chunk, stopping_);
       {
         const std::lock_guard lock(mutex_);
-        results_[index - taken_] = std::move(result);
+        slotOf(index) = std::move(result);
       }
       changed_.notify_all();
     }
@@ -166,18 +166,14 @@ class ChunkPool {
 
   const LogSource& log_;
   const ChunkShape& shape_;
-  const std::size_t mostAhead_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::optional<ChunkResult>> results_;  // of chunks taken_ on
+  std::vector<std::optional<ChunkResult>> window_;  // the results of chunks taken_ to claimed_
   std::size_t claimed_ = 0;
   std::size_t taken_ = 0;
   std::uint64_t nextBegin_ = 0;
-  unsigned working_ = 0;            // the workers that can still take chunks
-  std::exception_ptr claimFailure_;  // why one could not
-  bool stopping_ = false;
-  std::atomic<bool> stoppingScans_ = false;  // the scans under way end early
-  std::vector<std::jthread> workers_;        // last: they go first
+  std::atomic<bool> stopping_ = false;  // read by the scans under way too, which end early
+  std::vector<std::jthread> workers_;   // last: they go first
 };
 
 // Scans the chunks one after the other on the calling thread.

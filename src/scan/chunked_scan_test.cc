@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,6 +160,43 @@ TEST(ChunkedScan, TakesTheFirstStartTimeLine) {
   EXPECT_EQ("FIRST",
             scannedInChunks(memoryLog(log, true), {.chunkSize = 64, .threads = 4}, 1, runs)
                 .startTimeText);
+}
+
+// The workers run at most a window of chunks ahead of the merge, two for each
+// thread, and wait while it is full; the results still join in file order.
+TEST(ChunkedScan, WorkersWaitWhileTheWindowOfResultsIsFull) {
+  constexpr std::uint64_t kChunkBytes = 1010;  // 101 lines of 10 bytes: a chunk of 1000 ends there
+  std::string log;
+  for (int line = 0; line < 200 * 101; ++line) log += "Error " + std::to_string(10 + line % 90) + "\r\n";
+  const ReadAt plain = readAtOf(log);
+  std::atomic<std::uint64_t> scannedTo = 0;  // the furthest byte a chunk's reader has read
+  const LogSource source{.readAt = [&](std::span<char> buffer, std::uint64_t offset) {
+    const std::size_t got = plain(buffer, offset);
+    // The search for a chunk's end reads a byte or a block of 4096; a reader at most 64.
+    if (buffer.size() > 1 && buffer.size() <= 64) {
+      std::uint64_t seen = scannedTo;
+      while (seen < offset + got && !scannedTo.compare_exchange_weak(seen, offset + got)) {
+      }
+    }
+    return got;
+  }};
+  std::uint64_t scannedWhileMerging = 0;
+  RunStatistics statistics;
+  const CountingProgress progress{
+      1000, [&](std::int64_t first, std::int64_t) {
+        if (first != 1) return;
+        // While the first chunk is merged, the window holds the next four.
+        for (int wait = 0; wait < 1000 && scannedTo < 5 * kChunkBytes; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time to run past it
+        scannedWhileMerging = scannedTo;
+      }};
+  ChunkMerge merge(statistics, progress);
+  scanInChunks(source, merge, {.chunkSize = 1000, .threads = 2, .bufferSize = 64});
+  merge.finishStartTime();
+  EXPECT_EQ(5 * kChunkBytes, scannedWhileMerging);
+  EXPECT_EQ(referenceScan(log), statistics);
 }
 
 // A failure in any chunk, a Failure or another exception such as running out of

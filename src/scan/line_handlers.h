@@ -51,18 +51,4 @@ void handleMessageLine(std::string_view currentLine, LineCounts& counts);
 // Lines whose column 1 is "!": a digit in column 4 and "DUP" starting in columns 6 to 11.
 void handleExclamationLine(std::string_view currentLine, LineCounts& counts);
 
-// All the rules for one line, in their order. Most lines are turned away here by
-// their first byte and their fourth, the first of a phrase at column 4.
-inline void dispatchLine(std::string_view currentLine, LineCounts& counts) {
-  constexpr std::size_t kShortestPhraseLine = 24;  // columns 1 to 3 and 21 of a phrase
-  const char first = currentLine.empty() ? '\0' : currentLine.front();
-  if (first == 'E' || first == 'S' || first == '!' || first == '#') {
-    dispatchMarkedLine(currentLine, counts);
-  } else if (currentLine.size() >= kShortestPhraseLine) {
-    // The phrases begin with U, D or S; setting bit 5 lower-cases exactly those three.
-    const char fourth = static_cast<char>(currentLine[3] | 0x20);
-    if (fourth == 'u' || fourth == 'd' || fourth == 's') handleArchivePacketLine(currentLine, counts);
-  }
-}
-
 }  // namespace pnscan::scan

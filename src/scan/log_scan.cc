@@ -135,13 +135,29 @@ void ChunkMerge::finishStartTime() {
 }
 
 void scanLog(const LogSource& log, RunStatistics& statistics, const CountingProgress& progress) {
-  ChunkMerge merge(statistics, progress);
-  if (log.readAt) {
-    scanInChunks(log, merge);
-  } else {
-    scanFrontToBack(log, merge, progress.linesPerReport);
+  scanLogs(std::span(&log, 1), statistics, progress);
+}
+
+void scanLogs(std::span<const LogSource> logs, RunStatistics& statistics,
+              const CountingProgress& progress) {
+  for (int reading = 1;; ++reading) {
+    const RunStatistics before = statistics;
+    try {
+      ChunkMerge merge(statistics, progress);
+      for (const LogSource& log : logs) {
+        if (log.readAt) {
+          scanInChunks(log, merge);
+        } else {
+          scanFrontToBack(log, merge, progress.linesPerReport);
+        }
+      }
+      merge.finishStartTime();
+      return;
+    } catch (const LogShrank& shrank) {
+      if (reading == kMostReadings) throw Failure(shrank.what());
+      statistics = before;
+    }
   }
-  merge.finishStartTime();
 }
 
 }  // namespace pnscan::scan

@@ -17,6 +17,7 @@
 
 #include "scan/line_handlers.h"
 #include "scan/run_statistics.h"
+#include "text/failure.h"
 #include "text/line_reader.h"
 #include "text/text_rules.h"
 
@@ -34,7 +35,21 @@ struct LogSource {
   // The log's size when it was opened, when known: room for a very long line is
   // then taken once rather than grown step by step.
   std::optional<std::uint64_t> sizeAtOpening;
+  // How failures name the log.
+  std::string name;
 };
+
+// What a stretch of the log raises when its reading meets the log's end before the
+// stretch's own end: the log shrank while it was scanned, and the stretches read
+// before and after the cut no longer belong to one reading of it.
+class LogShrank : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A scan that meets a log that shrank reads it again from its first byte, up to
+// this many readings in all.
+inline constexpr int kMostReadings = 3;
 
 // How the scan reports the lines it counts: in runs of consecutive line counts,
 // `linesCounted(firstCount, lastCount)`, so that the caller need not be called for
@@ -48,9 +63,20 @@ struct CountingProgress {
 };
 
 // Scans the whole log into `statistics`. Raises what reading the log raises, after
-// the lines counted before the failure have been merged and reported.
+// the lines counted before the failure have been merged and reported. A log that
+// shrinks while it is read is read again; when it shrinks in each of kMostReadings
+// readings, raises Failure "cannot read NAME: the log was truncated while it was
+// read" (the statistics then hold the last reading's lines before the cut).
 // REQUIRES: progress.linesPerReport >= 1.
 void scanLog(const LogSource& log, RunStatistics& statistics, const CountingProgress& progress);
+
+// Scans several logs, in their order, as one scan over all of them gives the counts,
+// each read as a log of its own: a Ctrl-Z or a last line without its line end ends
+// that log alone. The start time text is that of the first START TIME line of all,
+// else the last line of the last log that has one, upper-cased; the stop time text
+// that of the last Stop Time line of all. Raises as scanLog does.
+void scanLogs(std::span<const LogSource> logs, RunStatistics& statistics,
+              const CountingProgress& progress);
 
 // What one stretch of the log gives.
 struct ChunkResult {

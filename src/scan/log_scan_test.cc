@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -129,6 +131,45 @@ TEST(ScanLog, ReportsTheLinesCountedBeforeAReadFailure) {
                Failure);
   EXPECT_EQ((Runs{{1, 3}}), runs);
   EXPECT_EQ(3, statistics.linesProcessed);
+}
+
+// A log cut short while its chunks are read (their ends already found): a chunk read
+// after the cut ends before its own end. The log is read again, as it now is; a log
+// whose chunks end early in every reading is given up after kMostReadings of them.
+TEST(ScanLog, ALogThatShrinksWhileItIsReadIsReadAgain) {
+  std::string log;
+  for (int line = 0; log.size() < (std::size_t{20} << 20); ++line) {
+    log += "Error " + std::to_string(line) + "\r\n";
+  }
+  const std::uint64_t cut = log.size() / 2 + 3;  // inside a line
+  const ReadAt whole = memoryLog(log, true).readAt;
+  const auto readsLines = [](std::span<char> buffer) { return buffer.size() > 4096; };
+
+  // Cut once, when the first lines are read, for good.
+  std::atomic<bool> isCut = false;
+  LogSource cutOnce = memoryLog(log, true);
+  cutOnce.name = "pn.log";
+  cutOnce.readAt = [&](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    if (readsLines(buffer)) isCut = true;
+    if (!isCut) return whole(buffer, offset);
+    if (offset >= cut) return 0;
+    return whole(buffer.first(std::min<std::uint64_t>(buffer.size(), cut - offset)), offset);
+  };
+  RunStatistics statistics;
+  scanLog(cutOnce, statistics, {1000, [](std::int64_t, std::int64_t) {}});
+  EXPECT_EQ(scanned(log.substr(0, cut), false, 1000), statistics);
+
+  // Cut in every reading: the ends are found in the whole log, the lines read in half.
+  LogSource alwaysCut = cutOnce;
+  alwaysCut.readAt = [&](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    return readsLines(buffer) && offset >= cut ? 0 : whole(buffer, offset);
+  };
+  try {
+    scanLog(alwaysCut, statistics, {1000, [](std::int64_t, std::int64_t) {}});
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ("cannot read pn.log: the log was truncated while it was read", failure.what());
+  }
 }
 
 TEST(AddedOneByOne, JoinsTotalsAsSingleAdditionsWould) {

@@ -19,6 +19,21 @@
 
 namespace pnscan::scan {
 
+// All the rules for one line, in their order, the plain way: the line's first byte
+// and its fourth, the first of a phrase at column 4, choose the rules it meets (the
+// scan itself chooses them through its sieve).
+inline void dispatchLine(std::string_view currentLine, LineCounts& counts) {
+  constexpr std::size_t kShortestPhraseLine = 24;  // columns 1 to 3 and 21 of a phrase
+  const char first = currentLine.empty() ? '\0' : currentLine.front();
+  if (first == 'E' || first == 'S' || first == '!' || first == '#') {
+    dispatchMarkedLine(currentLine, counts);
+  } else if (currentLine.size() >= kShortestPhraseLine) {
+    // The phrases begin with U, D or S; setting bit 5 lower-cases exactly those three.
+    const char fourth = static_cast<char>(currentLine[3] | 0x20);
+    if (fourth == 'u' || fourth == 'd' || fourth == 's') handleArchivePacketLine(currentLine, counts);
+  }
+}
+
 inline RunStatistics referenceScan(std::string_view log) {
   LineCounts counts;
   RunStatistics statistics;

@@ -1,6 +1,8 @@
 #include "text/line_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 
 namespace pnscan::text {
 
@@ -32,6 +34,28 @@ bool LineReader::fill() {
   word_ = 0;
   words_ = maskWordsFor(got);
   pending_ = masks_[0];
+  assert(marksAreExact());
+  return true;
+}
+
+bool LineReader::placeIsSound() const {
+  if (end_ == nullptr) return position_ == nullptr && words_ == 0;  // nothing read yet
+  const bool inBuffer = data_ <= position_ && position_ <= end_ &&
+                        end_ <= data_ + buffer_.size() && words_ == maskWordsFor(end_ - data_);
+  const bool inBitmap = word_ < words_ && (pending_ & ~masks_[word_]) == 0;
+  const bool noMarkBehind =
+      pending_ == 0 || data_ + word_ * kBytesPerMaskWord + std::countr_zero(pending_) >= position_;
+  return inBuffer && inBitmap && noMarkBehind;
+}
+
+bool LineReader::marksAreExact() const {
+  const auto size = static_cast<std::size_t>(end_ - data_);
+  for (std::size_t i = 0; i < words_ * kBytesPerMaskWord; ++i) {
+    const bool marked = (masks_[i / kBytesPerMaskWord] >> (i % kBytesPerMaskWord)) & 1;
+    const bool special = i < size && (data_[i] == kCarriageReturn || data_[i] == '\0' ||
+                                      data_[i] == kEndOfFile);
+    if (marked != special) return false;
+  }
   return true;
 }
 

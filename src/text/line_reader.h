@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,7 @@ class LineReader {
   // readTextLine; atEnd calls in between leave it alone.
   // REQUIRES: !atEnd().
   std::string_view readTextLine() {
+    assert(position_ != end_ && *position_ != kEndOfFile);
     const char* const lineStart = position_;
     for (;;) {
       const char* const special = nextSpecial();
@@ -130,7 +132,7 @@ class LineReader {
   // handed out a batch at a time, so that a run of lines of unforeseeable kinds
   // costs no guess at which is which. Any other line goes through readTextLine. A
   // failure to read leaves in `lines` the lines before it, all of them handed out.
-  // REQUIRES: lines < mostLines.
+  // REQUIRES: lines < mostLines. A debug build checks what the walk relies on.
   template <typename ByFirst, typename ByColumn>
   std::string_view forEachSievedLine(const SieveTables& sieve, std::int64_t mostLines,
                                      std::int64_t& lines, ByFirst&& byFirst, ByColumn&& byColumn) {
@@ -146,7 +148,9 @@ class LineReader {
       byColumnCount = 0;
     };
     std::string_view last;
+    assert(lines < mostLines);
     for (;;) {
+      assert(placeIsSound());
       // The buffer's place and bounds in registers: only a fill changes them.
       const char* const data = data_;
       const char* const end = end_;
@@ -161,12 +165,17 @@ class LineReader {
         if (pending == 0) break;
         const char* const special =
             data + word * kBytesPerMaskWord + static_cast<std::size_t>(std::countr_zero(pending));
+        assert(position <= special && special < end);
         if (*special != kCarriageReturn || (special != position && special[-1] == kLineFeed)) break;
         const char* const next = special + 1;
         if (next == end || next + 1 == end) break;
         pending &= pending - 1;
         last = std::string_view(position, static_cast<std::size_t>(special - position));
         position = *next == kLineFeed ? next + 1 : next;
+        // The sieve reads the two bytes after the line, its CR and the next, and
+        // atEnd the byte at the read position: all of them in the buffer.
+        assert(special + 1 < end && position < end);
+        assert(byFirstCount < kBatch && byColumnCount < kBatch);
         const SieveTables::Passes passes = sieve.passes(last);
         passedByFirst[byFirstCount] = last;
         byFirstCount += passes.byFirst;
@@ -215,6 +224,13 @@ class LineReader {
     return data_ + word_ * kBytesPerMaskWord + static_cast<std::size_t>(std::countr_zero(pending_));
   }
   void passSpecial() { pending_ &= pending_ - 1; }
+  // What the walk over the marks relies on, for a debug build to check: the read
+  // position inside the buffered bytes (or at their end), the mark word in the
+  // bitmap, and no mark not yet passed before the read position.
+  bool placeIsSound() const;
+  // Whether each buffered byte is marked exactly when it is a CR, NUL or Ctrl-Z, and
+  // no bit past the last one is set (the markers' promise).
+  bool marksAreExact() const;
   std::string_view assembleLine(const char* lineStart);
   void appendToLine(const char* from, const char* to);
   std::string_view finishAtBufferEnd(const char* lineStart, const char* lineEnd);

@@ -101,7 +101,8 @@ __attribute__((target("sse2"))) void markSse2(const char* data, std::size_t size
 // The three special bytes differ in their low four bits (13, 0 and 10): a byte is
 // one of them when it equals the entry its low four bits pick from this table. Every
 // other entry differs in its own low four bits from the bytes that pick it, and a
-// byte of 128 or more picks 0, which it is not.
+// byte of 128 or more picks 0, which it is not. So one lookup and one compare take
+// the place of three compares and the two ors that join them.
 __attribute__((target("avx2"))) __m256i specialByteTable() {
   return _mm256_setr_epi8(kNul, 0, 3, 2, 5, 4, 7, 6, 9, 8, kEndOfFile, 10, 15, kCarriageReturn, 12, 13,
                           kNul, 0, 3, 2, 5, 4, 7, 6, 9, 8, kEndOfFile, 10, 15, kCarriageReturn, 12, 13);

@@ -11,20 +11,7 @@ root=$(realpath "$(dirname "$0")/../..")
 binary=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
-expect_contains() {  # what, text, expected piece
-  [[ "$2" == *"$3"* ]] || fail "$1: no \"$3\" in: $2"
-}
-
-expect_lacks() {  # what, text, piece that must not be there
-  [[ "$2" != *"$3"* ]] || fail "$1: \"$3\" in: $2"
-}
+source "$root/tests/scripts/checks.sh"
 
 # Stand-ins: every package not named in FAKE_INSTALLED is missing; apt-get notes its
 # arguments and talks as apt does; id -u says FAKE_UID.
@@ -54,13 +41,18 @@ run_install_deps() {  # step, uid, installed packages; prints stdout and stderr
 
 build_packages="cmake ninja-build g++"
 for test_package in clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-                    libvterm-dev mandoc; do
+                    libvterm-dev mandoc dpkg-dev lintian systemd; do
   # The program's step asks for none of the tests' packages.
   output=$(run_install_deps build 0 "")
   expect_lacks "build step as root" "$(cat "$work/apt.log")" "$test_package"
   output=$(run_install_deps test 0 "")
   expect_contains "test step as root" "$(cat "$work/apt.log")" " $test_package"
 done
+
+# The package's step asks for its packaging tools, not for the tests' checkers.
+output=$(run_install_deps deb 0 "")
+expect_contains "deb step as root" "$(cat "$work/apt.log")" "install -y $build_packages dpkg-dev file"
+expect_lacks "deb step as root" "$(cat "$work/apt.log")" "lintian"
 
 output=$(run_install_deps build 0 "")
 expect_contains "build step as root, apt" "$(cat "$work/apt.log")" "install -y $build_packages"
@@ -85,6 +77,10 @@ for target in build demo install; do
   expect_contains "make $target" "$plan" "-DBUILD_TESTING=OFF"
   expect_contains "make $target" "$plan" "-j 3 pnscan"
 done
+plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 deb)
+expect_contains "make deb" "$plan" "install-deps.sh deb"
+expect_contains "make deb" "$plan" "-j 3 pnscan"
+expect_contains "make deb" "$plan" "cpack -G DEB"
 plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 test)
 expect_contains "make test" "$plan" "install-deps.sh test"
 expect_contains "make test" "$plan" "-DBUILD_TESTING=ON"
@@ -97,5 +93,4 @@ output=$(TMPDIR="$work/tmp" PNSCAN_PAUSE=0 "$root/scripts/demo.sh" "$binary" 2>&
 expect_contains "demo" "$output" "TOTAL LINES PROCESSED     ====> "
 [ -z "$(ls -A "$work/tmp")" ] || fail "demo left behind: $(ls -A "$work/tmp")"
 
-[ "$failures" -eq 0 ] && echo "all set-up checks passed"
-exit $((failures > 0))
+finish_checks "set-up checks"

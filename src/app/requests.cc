@@ -1,0 +1,71 @@
+#include "app/requests.h"
+
+#include <vector>
+
+#include "app/driver.h"
+#include "app/run_mode.h"
+#include "app/usage.h"
+#include "history/history_request.h"
+#include "os/clock.h"
+#include "os/file.h"
+#include "post/post_request.h"
+#include "text/failure.h"
+#include "text/message_line.h"
+
+namespace pnscan::app {
+namespace {
+
+// The arguments, and the command tail they join into.
+struct CommandLine {
+  std::span<const std::string> arguments;
+  std::string tail;
+};
+
+// Each answers its request and returns the exit status, or returns nothing for a
+// command line that is not its own.
+using Request = std::optional<int> (*)(const CommandLine& line, const RequestOutput& output);
+
+std::optional<int> answerInformation(const CommandLine& line, const RequestOutput& output) {
+  const std::optional<std::string> text = informationText(line.tail);
+  if (!text) return std::nullopt;
+  try {
+    os::writeAll(output.descriptor, *text, "to standard output");
+  } catch (const Failure& failure) {
+    output.errors << text::failureLine(failure.what());
+    return kExitUnhandledFailure;
+  }
+  return kExitSuccess;
+}
+
+std::optional<int> answerHistory(const CommandLine& line, const RequestOutput& output) {
+  return history::answerHistoryRequest(line.tail, ".", history::textStyleOf(output.descriptor),
+                                       output.out, output.errors);
+}
+
+std::optional<int> answerPost(const CommandLine& line, const RequestOutput& output) {
+  const std::vector<std::string> arguments(line.arguments.begin(), line.arguments.end());
+  return post::answerPostRequest(arguments, ".", os::localTimeNow(), output.errors);
+}
+
+// Every request pnscan knows; a new option is one more row.
+constexpr Request kRequests[] = {answerInformation, answerHistory, answerPost};
+
+// Its first byte after the leading blanks (those the mode rule skips) is a '-'.
+bool looksLikeOption(std::string_view commandTail) {
+  const std::size_t first = commandTail.find_first_not_of(' ');
+  return first != std::string_view::npos && commandTail[first] == '-';
+}
+
+}  // namespace
+
+std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output) {
+  const CommandLine line{arguments, commandTail(arguments)};
+  for (const Request request : kRequests) {
+    if (const std::optional<int> status = request(line, output)) return status;
+  }
+  if (!looksLikeOption(line.tail)) return std::nullopt;
+  output.errors << text::failureLine("unknown option: " + line.tail) << kUsageText;
+  return kExitUnknownOption;
+}
+
+}  // namespace pnscan::app

@@ -1,0 +1,33 @@
+// The requests pnscan answers instead of a run, in one table: `--help` and `-h`,
+// `--version`, `--history` with its forms and `--post`. A command tail that looks
+// like an option (its first non-blank byte is a '-') but is none of them is refused
+// with the usage, so that a mistyped option in a crontab never becomes an
+// interactive run.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace pnscan::app {
+
+// A command tail of no known request that looks like an option.
+inline constexpr int kExitUnknownOption = 2;
+
+// Where a request's answer goes: standard output (as a descriptor, for the requests
+// that ask what it is or write to it directly, and as a stream) and the errors.
+struct RequestOutput {
+  int descriptor;
+  std::ostream& out;
+  std::ostream& errors;
+};
+
+// For the arguments (the program's name left out) of a request: answers it and
+// returns its exit status. For arguments whose command tail looks like an option and
+// is no request: "pnscan: unknown option: TAIL" and the usage on `errors`, nothing
+// else, and kExitUnknownOption. For all others, which select a mode: does nothing
+// and returns nothing.
+std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output);
+
+}  // namespace pnscan::app

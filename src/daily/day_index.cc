@@ -1,0 +1,112 @@
+#include "daily/day_index.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "os/file.h"
+#include "os/file_replacement.h"
+#include "text/failure.h"
+#include "text/text_rules.h"
+
+namespace pnscan::daily {
+namespace {
+
+constexpr std::string_view kHeading = "pnscan day 1";
+constexpr std::string_view kLogWord = "log";
+constexpr std::string_view kRotatingWord = "rotating";
+
+// The numbers after `word` and a blank, each after one blank, when `line` is exactly that.
+std::optional<std::vector<std::uint64_t>> numbersAfter(std::string_view line,
+                                                       std::string_view word, std::size_t count) {
+  if (!line.starts_with(word)) return std::nullopt;
+  line.remove_prefix(word.size());
+  std::vector<std::uint64_t> numbers;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (line.size() < 2 || line.front() != ' ' || line[1] < '0' || line[1] > '9') {
+      return std::nullopt;
+    }
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(line.data() + 1, line.data() + line.size(), number);
+    if (error != std::errc()) return std::nullopt;
+    numbers.push_back(number);
+    line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+  }
+  if (!line.empty()) return std::nullopt;
+  return numbers;
+}
+
+}  // namespace
+
+std::string dayIndexText(const DayIndex& index) {
+  std::string text(kHeading);
+  text.append(text::kLineEnd);
+  for (const LogRange& log : index.logs) {
+    text.append(kLogWord).append(" ").append(std::to_string(log.begin)).append(" ");
+    text.append(std::to_string(log.length)).append(text::kLineEnd);
+  }
+  if (index.rotation) {
+    const RotationUnderWay& rotation = *index.rotation;
+    text.append(kRotatingWord).append(" ").append(std::to_string(rotation.formerLength));
+    text.append(" ").append(std::to_string(rotation.logDevice)).append(" ");
+    text.append(std::to_string(rotation.logInode)).append(text::kLineEnd);
+  }
+  return text;
+}
+
+DayIndex parseDayIndex(std::string_view text, const std::string& path) {
+  DayIndex index;
+  std::size_t lineNumber = 0;
+  const auto damaged = [&](const std::string& what) {
+    throw Failure(path + " is damaged: " + what + " on line " + std::to_string(lineNumber));
+  };
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = text.find(text::kLineEnd);
+    if (end == std::string_view::npos) damaged("a line without its end");
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + text::kLineEnd.size());
+    if (lineNumber == 1) {
+      if (line != kHeading) damaged("not a day's index");
+    } else if (index.rotation) {
+      damaged("a line after the rotation");
+    } else if (const auto log = numbersAfter(line, kLogWord, 2)) {
+      if ((*log)[0] != index.end()) damaged("a log that does not follow the one before");
+      index.logs.push_back({(*log)[0], (*log)[1]});
+    } else if (const auto rotation = numbersAfter(line, kRotatingWord, 3)) {
+      index.rotation = RotationUnderWay{(*rotation)[0], (*rotation)[1], (*rotation)[2]};
+    } else {
+      damaged("an unknown line");
+    }
+  }
+  if (lineNumber == 0) damaged("no heading");
+  return index;
+}
+
+DayIndex readDayIndex(const std::string& path) {
+  if (!os::linkStatusOf(path)) return {};
+  os::File file = os::File::openRegularForReading(path);
+  std::string text;
+  std::array<char, 4096> buffer;
+  while (const std::size_t got = file.read(buffer)) text.append(buffer.data(), got);
+  file.close();
+  return parseDayIndex(text, path);
+}
+
+void writeDayIndex(const std::string& path, const DayIndex& index) {
+  os::replaceFile(path, dayIndexText(index));
+}
+
+std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength) {
+  std::vector<LogRange> logs;
+  for (const LogRange& log : index.logs) {
+    if (log.begin >= fileLength) break;
+    logs.push_back({log.begin, std::min(log.length, fileLength - log.begin)});
+  }
+  const std::uint64_t known = logs.empty() ? 0 : logs.back().begin + logs.back().length;
+  if (fileLength > known) logs.push_back({known, fileLength - known});
+  return logs;
+}
+
+}  // namespace pnscan::daily

@@ -1,0 +1,66 @@
+// MM_DD.day, the small file beside a rotating day's MM_DD.log that says where in it
+// each log that the day's runs set aside begins and ends (the logs are joined byte
+// for byte, so the day's file alone cannot tell), and, while a rotation is under way,
+// how long MM_DD.log was before it, so that a rotation cut short by SIGKILL or a power
+// cut can be undone by the next run. It is replaced in one step, never written in
+// place: after any failure it holds either its former text or its new one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pnscan::daily {
+
+// MM_DD.day beside MM_DD.scn and MM_DD.log (text/day_name.h makes the names).
+inline constexpr std::string_view kDayIndexExtension = ".day";
+
+// One log set aside: `length` bytes of MM_DD.log from byte `begin` on.
+struct LogRange {
+  std::uint64_t begin = 0;
+  std::uint64_t length = 0;
+  bool operator==(const LogRange&) const = default;
+};
+
+// A rotation under way: MM_DD.log's length before it, and the log being set aside.
+struct RotationUnderWay {
+  std::uint64_t formerLength = 0;
+  std::uint64_t logDevice = 0;
+  std::uint64_t logInode = 0;
+  bool operator==(const RotationUnderWay&) const = default;
+};
+
+struct DayIndex {
+  std::vector<LogRange> logs;  // in the order they were set aside, one after the other
+  std::optional<RotationUnderWay> rotation;
+
+  // Where the logs end: the length MM_DD.log has when no rotation is under way.
+  std::uint64_t end() const { return logs.empty() ? 0 : logs.back().begin + logs.back().length; }
+  bool operator==(const DayIndex&) const = default;
+};
+
+// The text of MM_DD.day: "pnscan day 1", then "log BEGIN LENGTH" for each log, then
+// "rotating FORMER-LENGTH DEVICE INODE" while a rotation is under way; each line ends
+// with CR LF.
+std::string dayIndexText(const DayIndex& index);
+
+// Reads that text back. Raises Failure "PATH is damaged: ..." for any other text, and
+// for logs that do not follow one another from byte 0 on.
+DayIndex parseDayIndex(std::string_view text, const std::string& path);
+
+// MM_DD.day at `path`; an empty index when there is no such file.
+DayIndex readDayIndex(const std::string& path);
+
+// Replaces MM_DD.day at `path` in one step (synced, SIGINT and the like held back
+// meanwhile). Raises Failure; `path` then holds its former text.
+void writeDayIndex(const std::string& path, const DayIndex& index);
+
+// The logs of a day's file of `fileLength` bytes: those of the index, cut at the
+// file's end, and after them, as a log of its own, any bytes no index knows of (a
+// day's file from before there was an index, say). A day's file that another program
+// changed is thus still read whole, every byte once.
+std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength);
+
+}  // namespace pnscan::daily

@@ -1,0 +1,26 @@
+// Last year's files of a day kept apart from this year's. The day's files (MM_DD.scn,
+// MM_DD.log, MM_DD.day) carry no year in their names; before a batch run writes a
+// day's files, those of them that belong to an earlier year (text/day_year.h) are
+// moved, unchanged, into a folder named by their year beside them: 2025/12_24.scn.
+#pragma once
+
+#include <string_view>
+
+#include "daily/day_index.h"
+#include "text/day_name.h"
+#include "text/text_rules.h"
+
+namespace pnscan::daily {
+
+// The extensions of a day's files, in the order they are set apart.
+inline constexpr std::string_view kDayFileExtensions[] = {
+    text::kStatisticsExtension, text::kRotatedLogExtension, kDayIndexExtension};
+
+// Moves the regular files among today's day's files that belong to an earlier year
+// into their year's folder (made when missing); returns whether any moved.
+// Raises Failure, naming both files, when a name is already taken in a year's folder:
+// then nothing moves. A move that fails leaves the files moved before it in their
+// year's folder and the others where they were, each whole; raises Failure.
+bool keepEarlierYearsApart(text::CalendarDate today);
+
+}  // namespace pnscan::daily

@@ -1,0 +1,463 @@
+// The record of a day kept by batch runs that rotate, end to end: the day's MM_DD.scn
+// holds what one scan over all the logs set aside that day gives (a writer appending
+// during the run: faults_test.cc), an interrupted rotation never leaves a byte twice,
+// last year's files of the day are kept apart, a log cut short during a threaded scan
+// never gives impossible figures, a failed night says so, and a file system without
+// owners is no failure.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/batch_run.h"
+#include "support/pty_session.h"
+
+namespace pnscan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const RunOptions kBatchRun = {.arguments = {"B"}};
+
+std::optional<std::string> contentOf(const fs::path& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  return readFileBytes(path);
+}
+
+std::string fixtureLog(const std::string& name) {
+  return readFileBytes(kFixtures / name / "pn.log");
+}
+
+// A log as it reads on its own: up to its first Ctrl-Z, its last line ended.
+std::string asItReads(std::string log) {
+  log = log.substr(0, log.find('\x1a'));
+  if (!log.empty() && !log.ends_with("\r\n")) log += "\r\n";
+  return log;
+}
+
+// The statistics file that a plain batch run (no rotation) writes for `log`.
+std::string plainStatistics(const std::string& log) {
+  ScratchDirectory directory;
+  writeFileBytes(directory / "pn.log", log);
+  writeConfiguration(directory.path(), "pn.log", "N");
+  const RunResult result = runPnscan(directory.path(), kBatchRun);
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  return readFileBytes(directory / todaysFileName(".scn"));
+}
+
+// The value text of line `number` (1 to 14) of a statistics file, after its arrow.
+std::string valueOn(const std::string& statistics, std::size_t number) {
+  const std::vector<std::string> lines = linesOf(statistics);
+  if (lines.size() < number) return "";
+  const std::string& line = lines[number - 1];
+  const std::size_t arrow = line.find("====> ");
+  if (arrow == std::string::npos) return line;
+  const std::size_t value = line.find_first_not_of(' ', arrow + 5);
+  return value == std::string::npos ? "" : line.substr(value);
+}
+
+std::size_t countOf(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------
+// The day's statistics file holds the whole day.
+
+const std::string kCtrlZLog =
+    "Error before the Ctrl-Z\r\nStop Time  : 12-15-26 01:00:00\r\n\x1a"
+    "Error hidden\r\nStop Time  : 12-15-26 09:09:09\r\n";
+const std::string kEchomailLog = "#  17 messages imported into FIDO.GENERAL\r\nError\r\n";
+
+// Runs on one day, each with its log (none: the log is missing), compared after each
+// run with what a plain scan of the logs set aside so far, each as it reads on its
+// own, gives: a Ctrl-Z or a missing last line end in one log never touches the next,
+// a missing or empty log lowers nothing.
+TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> logs;
+  };
+  const Case cases[] = {
+      {"four runs, one log ending in a Ctrl-Z, one without its last line end",
+       {fixtureLog("every_kind"), fixtureLog("no_start_time"), kCtrlZLog, kEchomailLog}},
+      {"three runs: the second finds no log, the third the empty one made for it",
+       {fixtureLog("every_kind"), std::nullopt, std::string()}},
+      {"three runs, none with a START TIME line: the day's last line heads it",
+       {kEchomailLog, fixtureLog("no_start_time"), kCtrlZLog}},
+      {"a Ctrl-Z first", {fixtureLog("ctrl_z_first"), fixtureLog("mixed_line_ends")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    std::string setAside, readsAs;
+    for (std::size_t run = 0; run < c.logs.size(); ++run) {
+      SCOPED_TRACE("run " + std::to_string(run + 1));
+      if (c.logs[run]) {
+        writeFileBytes(directory / "pn.log", *c.logs[run]);
+      } else {
+        fs::remove(directory / "pn.log");
+      }
+
+      const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+      EXPECT_EQ(c.logs[run] ? 0 : 1, result.exitStatus) << result.errors;
+      if (c.logs[run]) {
+        setAside += *c.logs[run];
+        readsAs += asItReads(*c.logs[run]);
+      }
+      EXPECT_EQ(setAside, contentOf(directory / todaysFileName(".log")).value_or(""));
+      EXPECT_EQ(plainStatistics(readsAs), readFileBytes(directory / todaysFileName(".scn")));
+    }
+  }
+}
+
+// A failed night ends with status 1: a missing log, and a day's file that another run
+// keeps locked past the minute the run waits; the run says once that it waits.
+TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
+  struct Case {
+    const char* name;
+    std::chrono::seconds held;
+    int exitStatus;
+  };
+  const Case cases[] = {{"lock held for 2 s", std::chrono::seconds(2), 0},
+                        {"lock held for 65 s", std::chrono::seconds(65), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const int day = ::open((directory / todaysFileName(".log")).c_str(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(day, 0);
+    ASSERT_EQ(0, ::flock(day, LOCK_EX));
+    std::thread holder([&] {
+      std::this_thread::sleep_for(c.held);
+      ::close(day);
+    });
+
+    const RunResult result = runPnscan(directory.path(), kBatchRun);
+    holder.join();
+
+    EXPECT_EQ(c.exitStatus, result.exitStatus) << result.errors;
+    const std::string waiting = "pnscan: waiting up to 60.0 seconds for another run that holds " +
+                                todaysFileName(".log") + "\n";
+    EXPECT_EQ(0u, result.errors.find(waiting)) << result.errors;
+    EXPECT_EQ(1u, countOf(result.errors, "waiting up to")) << result.errors;
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(waiting, result.errors);
+      EXPECT_FALSE(fs::exists(directory / "pn.log"));
+    } else {
+      EXPECT_NE(std::string::npos, result.errors.find("locked for 60.0 seconds"));
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
+      EXPECT_EQ("", contentOf(directory / todaysFileName(".log")));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// An interrupted rotation never leaves a byte twice.
+
+// A log of `size` bytes of numbered lines, so that a byte out of place shows.
+std::string numberedLog(std::size_t size) {
+  std::string log;
+  log.reserve(size + 64);
+  for (std::size_t number = 0; log.size() < size; ++number) {
+    log += "Error in packet " + std::to_string(number) + "\r\n";
+  }
+  return log;
+}
+
+std::uint64_t sizeOf(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// Starts a rotating run of the log in `directory` on a terminal and waits until the
+// day's file holds between `from` and `to` bytes; returns the session, or nothing when
+// the copy was never seen there.
+std::unique_ptr<PtySession> runUntilCopied(const fs::path& directory, std::uint64_t from,
+                                           std::uint64_t to) {
+  const fs::path day = directory / todaysFileName(".log");
+  auto session = std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::uint64_t size = sizeOf(day);
+    if (size > from && size < to) return session;
+    if (size >= to || !fs::exists(directory / "pn.log")) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  session->waitForExit(std::chrono::seconds(60));
+  return nullptr;
+}
+
+const std::string kEarlierLog = "Error in an earlier run's log\r\n";
+
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT during the copy: the run undoes it before it ends,
+// the day's file back to the earlier run's log, the day's index as it was, the log
+// untouched.
+TEST(DayRecord, ASignalDuringTheCopyUndoesIt) {
+  const std::string log = numberedLog(std::size_t{256} << 20);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    writeFileBytes(directory / "pn.log", kEarlierLog);
+    ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
+    const std::string index = readFileBytes(directory / todaysFileName(".day"));
+    for (int attempt = 1;; ++attempt) {
+      ASSERT_LE(attempt, 5) << "the copy was never caught under way";
+      writeFileBytes(directory / "pn.log", log);
+      std::unique_ptr<PtySession> session =
+          runUntilCopied(directory.path(), kEarlierLog.size(), kEarlierLog.size() + log.size() / 2);
+      if (!session) {
+        fs::remove(directory / todaysFileName(".log"));
+        fs::remove(directory / todaysFileName(".day"));
+        writeFileBytes(directory / "pn.log", kEarlierLog);
+        ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
+        continue;
+      }
+      session->sendSignal(signal);
+      EXPECT_EQ(128 + signal, session->waitForExit(std::chrono::seconds(60)));
+      break;
+    }
+    EXPECT_EQ(kEarlierLog, contentOf(directory / todaysFileName(".log")));
+    EXPECT_EQ(index, contentOf(directory / todaysFileName(".day")));
+    EXPECT_TRUE(contentOf(directory / "pn.log") == log);
+  }
+}
+
+// SIGKILL at several points of the copy, and just after the log is deleted: the next
+// runs undo or finish the interrupted rotation, and every byte of the log is then in
+// exactly one of the log and the day's file, counted once in the statistics file.
+TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
+  const std::string log = numberedLog(std::size_t{256} << 20);
+  const std::string expected = plainStatistics(kEarlierLog + log);
+  struct Case {
+    const char* name;
+    double from, to;  // the share of the log copied when the kill comes
+  };
+  const Case cases[] = {{"early in the copy", 0.0, 0.2},
+                        {"half way", 0.4, 0.6},
+                        {"late in the copy", 0.8, 0.99},
+                        {"after the delete", 1.0, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    writeFileBytes(directory / "pn.log", kEarlierLog);
+    ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
+    writeFileBytes(directory / "pn.log", log);
+    const std::uint64_t base = kEarlierLog.size();
+    if (c.from < 1.0) {
+      std::unique_ptr<PtySession> session =
+          runUntilCopied(directory.path(), base + static_cast<std::uint64_t>(c.from * log.size()),
+                         base + static_cast<std::uint64_t>(c.to * log.size()));
+      if (!session) {
+        std::printf("the copy was not caught %s\n", c.name);
+      } else {
+        session->sendSignal(SIGKILL);
+        EXPECT_EQ(128 + SIGKILL, session->waitForExit(std::chrono::seconds(60)));
+      }
+    } else {
+      PtySession session(directory.path(), {.arguments = {"B"}});
+      while (fs::exists(directory / "pn.log")) std::this_thread::yield();
+      session.sendSignal(SIGKILL);
+      session.waitForExit(std::chrono::seconds(60));
+    }
+    // Killed during the copy, the day's file holds the earlier log and a part of this one.
+    const std::string copied =
+        contentOf(directory / todaysFileName(".log")).value_or("").substr(base);
+    EXPECT_TRUE(log.starts_with(copied)) << copied.size() << " bytes copied";
+
+    // The next runs: the one that finds a log first mends the day.
+    for (int run = 0; run < 2; ++run) runPnscan(directory.path(), kBatchRun);
+
+    const std::string day = contentOf(directory / todaysFileName(".log")).value_or("");
+    const std::string left = contentOf(directory / "pn.log").value_or("");
+    EXPECT_TRUE(day + left == kEarlierLog + log)
+        << day.size() << " + " << left.size() << " bytes kept of " << base + log.size();
+    EXPECT_EQ(expected, readFileBytes(directory / todaysFileName(".scn")));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Last year's files of the day.
+
+// Dates a file a year back, as `touch -d` does.
+void dateAYearBack(const fs::path& path) {
+  const std::string command = "touch -d '1 year ago' '" + path.string() + "'";
+  ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+std::string lastYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_year + 1900 - 1);
+}
+
+TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
+  for (const char* rotateAnswer : {"Y", "N"}) {
+    SCOPED_TRACE(rotateAnswer);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", rotateAnswer);
+    const std::string extensions[] = {".scn", ".log", ".day"};
+    std::map<std::string, fs::file_time_type> lastYearsTimes;
+    for (const std::string& extension : extensions) {
+      const fs::path file = directory / todaysFileName(extension);
+      writeFileBytes(file, "last year's " + extension + "\r\n");
+      dateAYearBack(file);
+      lastYearsTimes[extension] = fs::last_write_time(file);
+    }
+    writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+
+    const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    for (const std::string& extension : extensions) {
+      const fs::path kept = directory / lastYear() / todaysFileName(extension);
+      EXPECT_EQ("last year's " + extension + "\r\n", contentOf(kept)) << kept;
+      EXPECT_TRUE(!fs::exists(kept) || fs::last_write_time(kept) == lastYearsTimes[extension]);
+    }
+    EXPECT_EQ(plainStatistics(fixtureLog("every_kind")),
+              readFileBytes(directory / todaysFileName(".scn")));
+    if (*rotateAnswer == 'Y') {
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+    } else {
+      EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+    }
+  }
+}
+
+TEST(DayRecord, ANameTakenInTheYearsFolderStopsTheRunAndNothingMoves) {
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const std::string scn = todaysFileName(".scn"), dayLog = todaysFileName(".log");
+  writeFileBytes(directory / scn, "last year's statistics\r\n");
+  writeFileBytes(directory / dayLog, "last year's log\r\n");
+  dateAYearBack(directory / scn);
+  dateAYearBack(directory / dayLog);
+  fs::create_directory(directory / lastYear());
+  writeFileBytes(directory / lastYear() / dayLog, "already there\r\n");
+  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+
+  const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_NE(std::string::npos,
+            result.errors.find(dayLog + " of " + lastYear() + " apart: " + lastYear() + "/" +
+                               dayLog + " is already there"))
+      << result.errors;
+  EXPECT_EQ("last year's statistics\r\n", contentOf(directory / scn));
+  EXPECT_EQ("last year's log\r\n", contentOf(directory / dayLog));
+  EXPECT_EQ("already there\r\n", contentOf(directory / lastYear() / dayLog));
+  EXPECT_FALSE(fs::exists(directory / lastYear() / scn));
+  EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
+}
+
+// ---------------------------------------------------------------------------------
+// A log cut short during a threaded scan.
+
+// Lines of 30 bytes and a CR LF, each a Stop Time line naming its own number: the stop
+// time of any reading of a prefix of the log is the number of lines it counted.
+std::string stopTimeLines(std::size_t lines) {
+  std::string log;
+  log.reserve(lines * 32);
+  char line[40];
+  for (std::size_t number = 1; number <= lines; ++number) {
+    std::snprintf(line, sizeof line, "Stop Time    %017zu\r\n", number);
+    log += line;
+  }
+  return log;
+}
+
+TEST(DayRecord, ALogCutShortDuringAThreadedScanGivesNoImpossibleFigures) {
+  const std::string log = stopTimeLines(std::size_t{4} << 20);
+  int failed = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", log);
+    writeConfiguration(directory.path(), "pn.log", "N");
+    std::atomic<bool> done = false;
+    std::thread cutter([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(500 * trial));
+      // Cut at line ends: a reading of any prefix then counts whole lines.
+      for (std::uint64_t size = log.size() - log.size() / 8; size > log.size() / 4 && !done;
+           size -= log.size() / 8) {
+        ::truncate((directory / "pn.log").c_str(), static_cast<off_t>(size));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    const RunResult result = runPnscan(directory.path(), kBatchRun);
+    done = true;
+    cutter.join();
+
+    if (result.exitStatus != 0) {
+      ++failed;
+      EXPECT_NE(std::string::npos, result.errors.find("pnscan: cannot read pn.log: the log was "
+                                                      "truncated while it was read"))
+          << result.errors;
+      continue;
+    }
+    const std::string statistics = readFileBytes(directory / todaysFileName(".scn"));
+    const std::vector<std::string> fileLines = linesOf(statistics);
+    ASSERT_EQ(14u, fileLines.size()) << statistics;
+    const std::string& heading = fileLines[0];
+    const std::string lines = valueOn(statistics, 14);
+    ASSERT_GT(heading.size(), 17u) << statistics;
+    const std::string stop = heading.substr(heading.size() - 17);
+    EXPECT_EQ(std::stoull(lines), std::stoull(stop)) << heading << " with " << lines << " lines";
+  }
+  std::printf("%d of 12 runs failed saying the log was truncated\n", failed);
+}
+
+// ---------------------------------------------------------------------------------
+// File systems without owners.
+
+// The rotation as on a FAT mount through FUSE, where fchown answers that owners are
+// not supported (a preloaded fchown gives the answer): the log is rotated all the same.
+TEST(DayRecord, AFileSystemWithoutOwnersIsNoFailure) {
+  for (const char* error : {"ENOSYS", "EOPNOTSUPP", "EINVAL"}) {
+    SCOPED_TRACE(error);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+    writeConfiguration(directory.path(), "pn.log", "Y");
+
+    const RunOptions options = {
+        .arguments = {"B"},
+        .environment = {{"LD_PRELOAD", PNSCAN_NO_OWNERS_LIBRARY},
+                        {"PNSCAN_TEST_FCHOWN_ERROR", error},
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}}};
+    const RunResult result = runPnscan(directory.path(), options);
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+    EXPECT_FALSE(fs::exists(directory / "pn.log"));
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::testing
