@@ -183,17 +183,25 @@ bool isTallerThan(const std::string& text, int rows) {
   return rows > 0 && std::count(text.begin(), text.end(), '\n') > rows;
 }
 
+// The first and last day that the request's range names; either open when it does
+// not name one.
+struct Range {
+  std::optional<text::CalendarDate> since;
+  std::optional<text::CalendarDate> until;
+};
+
+Range rangeOf(const HistoryRequest& request, text::CalendarDate today) {
+  if (!request.lastDays) return {request.since, request.until};
+  return {text::dateOfDaysSinceEpoch(text::daysSinceEpoch(today) - (*request.lastDays - 1)), today};
+}
+
 int answer(const HistoryRequest& request, const std::string& directory, TextStyle style,
            std::ostream& out, std::ostream& errors, const os::Clock& clock) {
   const bool toFile = request.form == HistoryForm::page && request.pagePath != kStandardOutput;
   if (toFile) refuseStatisticsFilePage(request.pagePath, directory);
-  std::optional<text::CalendarDate> since = request.since, until = request.until;
-  if (request.lastDays) {
-    until = clock.today();
-    since = text::dateOfDaysSinceEpoch(text::daysSinceEpoch(*until) - (*request.lastDays - 1));
-  }
+  const Range range = rangeOf(request, clock.today());
   const std::vector<DayRecord> read = readHistory(directory, errors);
-  const std::vector<DayRecord> days = daysBetween(read, since, until);
+  const std::vector<DayRecord> days = daysBetween(read, range.since, range.until);
   const bool gaps = request.form == HistoryForm::text || request.form == HistoryForm::page;
   const std::vector<HistoryRow> rows = historyRows(days, request.period, gaps);
   if (days.empty()) {
@@ -221,6 +229,34 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
 }
 
 }  // namespace
+
+std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
+                                                    std::string* error) {
+  try {
+    return requestOfWords(std::vector<std::string_view>(words.begin(), words.end()));
+  } catch (const Refusal& refusal) {
+    *error = refusal.message;
+    return std::nullopt;
+  }
+}
+
+std::optional<HistoryTable> historyTable(const std::string& directory,
+                                         const HistoryRequest& request, text::CalendarDate today,
+                                         int columns, std::ostream& errors) {
+  const Range range = rangeOf(request, today);
+  const std::vector<DayRecord> days = daysBetween(readHistory(directory, errors), range.since, range.until);
+  if (days.empty()) return std::nullopt;
+  const std::string text = historyText(historyRows(days, request.period, true), request.period,
+                                       {.columns = columns, .glyphs = false, .charts = false});
+  HistoryTable table{.first = range.since.value_or(days.front().day),
+                     .last = range.until.value_or(days.back().day)};
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    table.lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return table;
+}
 
 std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail, std::string* error) {
   if (!commandTail.starts_with(kHistory)) return std::nullopt;

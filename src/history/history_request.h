@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/history_rows.h"
 #include "history/history_table.h"
@@ -37,6 +38,26 @@ struct HistoryRequest {
 // nothing, with the reason in `error`.
 std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail,
                                                std::string* error);
+
+// The request of the history's options given as separate words ({"--since",
+// "2026-12-01", "--by", "week"}), with the refusals of historyRequestOf.
+std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
+                                                    std::string* error);
+
+// The table alone of the days of `directory` that `request`'s range and period
+// choose, as plain lines of at most `columns` bytes (gaps, totals and average
+// included) whose bytes stand as the files hold them, for a text in code page 437;
+// with the first and last day the range names (those read where it is open).
+struct HistoryTable {
+  text::CalendarDate first{};
+  text::CalendarDate last{};
+  std::vector<std::string> lines;
+};
+// Nothing when no day is chosen; files skipped are named on `errors`. Raises
+// Failure when the directory cannot be read.
+std::optional<HistoryTable> historyTable(const std::string& directory,
+                                         const HistoryRequest& request, text::CalendarDate today,
+                                         int columns, std::ostream& errors);
 
 // How text reaches `descriptor`: colours on a terminal that shows them (TERM not
 // dumb, NO_COLOR unset or empty), its width when it is wider than 80 columns and its

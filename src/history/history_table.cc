@@ -188,7 +188,7 @@ constexpr std::string_view kDaysHeading = "days", kShortDaysHeading = "dys";
 std::string_view labelHeading(Period period, bool shortForm) {
   switch (period) {
     case Period::day: return "day";
-    case Period::week: return "week";
+    case Period::week: return shortForm ? "wk" : "week";
     case Period::month: return shortForm ? "mon" : "month";
     case Period::year: break;
   }
@@ -232,13 +232,20 @@ Layout layoutOf(const std::vector<HistoryRow>& rows, Period period, bool shortFo
 // one width on the report's blue.
 class Painter {
  public:
-  Painter(bool colour, std::size_t width) : colour_(colour), width_(width) {}
+  Painter(bool colour, bool glyphs, std::size_t width)
+      : colour_(colour), glyphs_(glyphs), width_(width) {}
 
   void cell(std::string_view bytes, int foreground, std::size_t width, bool alignRight) {
     const std::size_t fill = width > bytes.size() ? width - bytes.size() : 0;
     pen(foreground);
     if (alignRight) blanks(fill);
-    for (unsigned char byte : bytes) line_ += text::cp437Glyph(byte);
+    for (unsigned char byte : bytes) {
+      if (glyphs_) {
+        line_ += text::cp437Glyph(byte);
+      } else {
+        line_ += byte == '\r' || byte == '\n' ? ' ' : static_cast<char>(byte);
+      }
+    }
     if (!alignRight) blanks(fill);
     used_ += std::max(width, bytes.size());
   }
@@ -268,6 +275,7 @@ class Painter {
   }
 
   bool colour_;
+  bool glyphs_;
   std::size_t width_;
   std::string line_;
   std::size_t used_ = 0;
@@ -399,8 +407,9 @@ std::string shortFigure(const Figure& figure, std::size_t width) {
 std::string historyText(const std::vector<HistoryRow>& rows, Period period, TextStyle style) {
   Layout layout = layoutOf(rows, period, false);
   if (layout.width() > static_cast<std::size_t>(style.columns)) layout = layoutOf(rows, period, true);
-  Painter painter(style.colour, layout.width());
+  Painter painter(style.colour, style.glyphs, layout.width());
   drawTable(painter, layout, period);
+  if (!style.charts) return painter.take();
   for (const Chart& chart : kCharts) {
     painter.emptyLine();
     drawChart(painter, layout, rows, chart);

@@ -18,6 +18,10 @@ struct TextStyle {
   bool colour = false;  // escape sequences for the report's colours
   int columns = 80;     // the widest line allowed
   int rows = 0;         // the terminal's height; 0 when the output is no terminal
+  bool glyphs = true;   // each byte as its code page 437 glyph in UTF-8; false: the
+                        // bytes themselves (CR and LF as blanks), for a text in
+                        // code page 437
+  bool charts = true;   // the charts under the table
 };
 
 // The figure in at most `width` bytes: exact when it fits, else rounded with a
@@ -25,7 +29,7 @@ struct TextStyle {
 std::string shortFigure(const Figure& figure, std::size_t width);
 
 // The table and the charts, lines ended by '\n', every byte of a time text shown
-// as its code page 437 glyph in UTF-8.
+// as its code page 437 glyph in UTF-8 (or as it stands, without `style.glyphs`).
 std::string historyText(const std::vector<HistoryRow>& rows, Period period, TextStyle style);
 
 }  // namespace pnscan::history
