@@ -132,6 +132,16 @@ HistoryRequest requestOfWords(const std::vector<std::string_view>& words) {
   return request;
 }
 
+std::optional<HistoryRequest> requestOrRefusal(const std::vector<std::string_view>& words,
+                                               std::string* error) {
+  try {
+    return requestOfWords(words);
+  } catch (const Refusal& refusal) {
+    *error = refusal.message;
+    return std::nullopt;
+  }
+}
+
 std::string directoryName(const std::string& directory) {
   return directory == "." ? "the current directory" : directory;
 }
@@ -232,12 +242,7 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
 
 std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
                                                     std::string* error) {
-  try {
-    return requestOfWords(std::vector<std::string_view>(words.begin(), words.end()));
-  } catch (const Refusal& refusal) {
-    *error = refusal.message;
-    return std::nullopt;
-  }
+  return requestOrRefusal(std::vector<std::string_view>(words.begin(), words.end()), error);
 }
 
 std::optional<HistoryTable> historyTable(const std::string& directory,
@@ -266,12 +271,7 @@ std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail, std
     *error = "--history takes " + std::string(kOptions) + ", not \"\"";
     return std::nullopt;
   }
-  try {
-    return requestOfWords(wordsOf(rest));
-  } catch (const Refusal& refusal) {
-    *error = refusal.message;
-    return std::nullopt;
-  }
+  return requestOrRefusal(wordsOf(rest), error);
 }
 
 TextStyle textStyleOf(int descriptor) {
