@@ -67,15 +67,20 @@ bool isEarlier(const DayRecord& left, const DayRecord& right) {
 
 }  // namespace
 
-std::vector<std::string> statisticsFileNames(const os::Directory& directory) {
+std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors) {
   std::vector<std::string> names;
   for (const std::string& name : directory.names()) {
     if (isStatisticsFileName(name)) {
       names.push_back(name);
-    } else if (yearOfFolderName(name)) {
+      continue;
+    }
+    if (!yearOfFolderName(name)) continue;
+    try {
       for (const std::string& inner : directory.folderNames(name).value_or(std::vector<std::string>{})) {
         if (isStatisticsFileName(inner)) names.push_back(name + "/" + inner);
       }
+    } catch (const Failure& failure) {
+      errors << text::failureLine(name + " skipped: " + failure.what());
     }
   }
   std::sort(names.begin(), names.end());
@@ -84,7 +89,7 @@ std::vector<std::string> statisticsFileNames(const os::Directory& directory) {
 
 std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors) {
   std::vector<DayRecord> days;
-  for (const std::string& name : statisticsFileNames(directory)) {
+  for (const std::string& name : statisticsFileNames(directory, errors)) {
     try {
       days.push_back(readStatisticsFile(directory, name));
     } catch (const Failure& failure) {

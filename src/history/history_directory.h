@@ -16,9 +16,10 @@
 namespace pnscan::history {
 
 // The names of the statistics files of `directory` and of its year folders
-// ("12_24.scn", "2025/12_24.scn"), sorted. Raises Failure when the directory or a
-// year folder cannot be read.
-std::vector<std::string> statisticsFileNames(const os::Directory& directory);
+// ("12_24.scn", "2025/12_24.scn"), sorted; a year folder that cannot be read is
+// named on `errors` with the reason, and left out. Raises Failure when the directory
+// cannot be read.
+std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors);
 
 // Every statistics file of `directory`, oldest day first; files of one day stand in
 // the order of their names. Each file skipped is named on `errors` with the reason.

@@ -87,12 +87,13 @@ TEST(ReadHistory, EachFileSkippedIsNamedAndAListingFailureIsRaised) {
   EXPECT_THROW(readHistory(directory, errors), Failure);
 }
 
-// A directory whose 12_23.scn cannot be read for want of memory.
+// A directory whose 12_23.scn cannot be read for want of memory, and whose year
+// folder cannot be read at all.
 class StarvedDirectory final : public os::Directory {
  public:
-  std::vector<std::string> names() const override { return {"12_23.scn", "12_22.scn"}; }
-  std::optional<std::vector<std::string>> folderNames(const std::string&) const override {
-    return std::nullopt;
+  std::vector<std::string> names() const override { return {"12_23.scn", "2023", "12_22.scn"}; }
+  std::optional<std::vector<std::string>> folderNames(const std::string& folder) const override {
+    throw Failure("cannot read the directory " + folder + ": Permission denied");
   }
   std::optional<os::DirectoryFile> readRegularFile(const std::string& name,
                                                    std::size_t) const override {
@@ -102,10 +103,13 @@ class StarvedDirectory final : public os::Directory {
   std::string pathOf(const std::string& name) const override { return name; }
 };
 
-TEST(ReadHistory, AFileThatCannotBeReadForWantOfMemoryIsSkippedWithItsLine) {
+TEST(ReadHistory, AFileOrFolderThatCannotBeReadIsSkippedWithItsLine) {
   std::ostringstream errors;
   EXPECT_EQ(1u, readHistory(StarvedDirectory(), errors).size());
-  EXPECT_EQ("pnscan: 12_23.scn skipped: not enough memory to read it\n", errors.str());
+  EXPECT_EQ(
+      "pnscan: 2023 skipped: cannot read the directory 2023: Permission denied\n"
+      "pnscan: 12_23.scn skipped: not enough memory to read it\n",
+      errors.str());
 }
 
 // A real directory, where what the system holds is the point: a FIFO must not hold

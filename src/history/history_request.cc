@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <sstream>
 #include <vector>
 
 #include "console/console_terminal.h"
@@ -152,7 +153,8 @@ void refuseStatisticsFilePage(const std::string& page, const std::string& direct
   const os::SystemDirectory days(directory);
   const std::optional<os::FileStatus> target = os::statusOf(page);
   const std::string refusal = "cannot write the page to " + page + ": ";
-  for (const std::string& name : statisticsFileNames(days)) {
+  std::ostringstream unread;  // the reading of the days names them
+  for (const std::string& name : statisticsFileNames(days, unread)) {
     const std::optional<os::FileStatus> file = os::statusOf(days.pathOf(name));
     if (target && file && target->isSameFileAs(*file)) {
       throw Failure(refusal + "it is the statistics file " + name + " that the history reads");
