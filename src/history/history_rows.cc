@@ -147,17 +147,15 @@ std::vector<HistoryRow> historyRows(const std::vector<DayRecord>& days, Period p
       const text::CalendarDate missing = text::dateOfDaysSinceEpoch(n);
       HistoryRow& row = rowFor(missing);
       if (row.isGap()) row.last = missing;
-      if (period == Period::day) row.day = nullptr;
     }
   };
   for (const DayRecord& record : days) {
-    if (period == Period::day) {
-      addGapsBefore(record.day);
+    addGapsBefore(record.day);
+    if (period == Period::day) {  // each file a row, two of one day too
       rows.push_back({.period = periodOf(record.day, period), .first = record.day,
                       .last = record.day, .days = 1, .day = &record, .figures = record.figures});
       continue;
     }
-    addGapsBefore(record.day);
     HistoryRow& row = rowFor(record.day);
     if (row.isGap()) {
       row.first = record.day;
