@@ -1,10 +1,10 @@
 // How long the history takes on ten years of nightly statistics files:
 //   pnscan_history_bench PNSCAN_BINARY [DAYS]
-// writes DAYS (default 3,650) statistics files into a temporary directory, one
-// subdirectory a year (a directory holds at most one MM_DD.scn a day of the year),
-// then prints the best of five runs of reading them all and making each form (the
-// table and charts, CSV, JSON, the page) of all the days, and of the built binary's
-// `--history` on one year's directory, plain into /dev/null.
+// writes DAYS (default 3,650) statistics files into a temporary directory, in its
+// year folders (2017/01_01.scn, as batch runs leave earlier years), then prints the
+// best of five runs of reading them all and making each form (the table and charts,
+// CSV, JSON, the page, the table by month) of all the days, and of the built
+// binary's `--history` on the whole directory, plain into /dev/null.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "history/history_directory.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
+#include "history/history_rows.h"
 #include "history/history_table.h"
 
 namespace {
@@ -82,14 +83,9 @@ double bestSeconds(const std::function<void()>& run) {
   return best;
 }
 
-std::vector<pnscan::history::DayRecord> readAll(const std::vector<std::string>& years) {
-  std::vector<pnscan::history::DayRecord> days;
+std::vector<pnscan::history::DayRecord> readAll(const std::filesystem::path& root) {
   std::ostringstream skipped;
-  for (const std::string& year : years) {
-    std::vector<pnscan::history::DayRecord> some = pnscan::history::readHistory(year, skipped);
-    days.insert(days.end(), some.begin(), some.end());
-  }
-  return days;
+  return pnscan::history::readHistory(root.string(), skipped);
 }
 
 void runBinary(const std::string& binary, const std::string& directory) {
@@ -123,25 +119,29 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = pattern;
   const std::vector<std::string> years = writeYears(root, dayCount);
 
-  const std::vector<pnscan::history::DayRecord> days = readAll(years);
+  const std::vector<pnscan::history::DayRecord> days = readAll(root);
   std::printf("history of %zu statistics files in %zu directories (best of 5 runs)\n",
               days.size(), years.size());
   std::size_t bytes = 0;
   const auto show = [&](const char* what, const std::function<std::string()>& form) {
     const double seconds = bestSeconds([&] {
-      const std::vector<pnscan::history::DayRecord> read = readAll(years);
+      const std::vector<pnscan::history::DayRecord> read = readAll(root);
       bytes = form().size();
       if (read.size() != days.size()) std::exit(1);
     });
     std::printf("  read and %-22s %8.1f ms  (%zu bytes)\n", what, seconds * 1e3, bytes);
   };
-  show("shown as table+charts", [&] { return pnscan::history::historyText(days, {}); });
-  show("written as CSV", [&] { return pnscan::history::historyCsv(days); });
-  show("written as JSON", [&] { return pnscan::history::historyJson(days); });
-  show("written as web page", [&] { return pnscan::history::historyPage(days); });
-  const double binarySeconds = bestSeconds([&] { runBinary(binary, years.front()); });
-  std::printf("  pnscan --history on one year's directory (%s): %.1f ms\n",
-              std::filesystem::path(years.front()).filename().c_str(), binarySeconds * 1e3);
+  using pnscan::history::Period;
+  const auto rows = [&](Period period) { return pnscan::history::historyRows(days, period, true); };
+  show("shown as table+charts", [&] { return pnscan::history::historyText(rows(Period::day), Period::day, {}); });
+  show("written as CSV", [&] { return pnscan::history::historyCsv(rows(Period::day), Period::day); });
+  show("written as JSON", [&] { return pnscan::history::historyJson(rows(Period::day), Period::day); });
+  show("written as web page", [&] {
+    return pnscan::history::historyPage(rows(Period::day), Period::day, {.version = "bench"});
+  });
+  show("summed by month", [&] { return pnscan::history::historyText(rows(Period::month), Period::month, {}); });
+  const double binarySeconds = bestSeconds([&] { runBinary(binary, root.string()); });
+  std::printf("  pnscan --history on the whole directory: %.1f ms\n", binarySeconds * 1e3);
   std::filesystem::remove_all(root);
   return 0;
 }

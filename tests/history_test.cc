@@ -36,20 +36,8 @@ std::string logOf(const LoggedDay& day) {
   return log + "Stop Time  : " + day.date + " 03:15:22\r\n";
 }
 
-// Runs pnscan B on `log` in `directory` and gives the day's statistics file the name
-// `name`, as a batch run on that day would have.
-void batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
-  writeFileBytes(directory / "pn.log", log);
-  writeConfiguration(directory.path(), "pn.log");
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
-  ASSERT_EQ(0, result.exitStatus) << result.errors;
-  std::filesystem::rename(directory / todaysFileName(".scn"), directory / name);
-}
-
-void setModificationYear(const std::filesystem::path& path, int year) {
-  using namespace std::chrono;
-  const sys_days day = year_month_day{std::chrono::year{year}, June, 15d};
-  std::filesystem::last_write_time(path, file_clock::from_sys(sys_seconds{day}));
+void makeDay(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
+  ASSERT_TRUE(testing::batchRunAs(directory, log, name)) << name;
 }
 
 // Four days by batch runs, out of order across a new year; a day whose log had no
@@ -59,12 +47,13 @@ void setModificationYear(const std::filesystem::path& path, int year) {
 class HistoryDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    batchRunAs(directory_, logOf({"01-02-27", 30, 10, 1}), "01_02.scn");
-    batchRunAs(directory_, logOf({"12-21-26", 1525, 312, 2}), "12_21.scn");
-    batchRunAs(directory_, logOf({"12-20-26", 120, 40, 0}), "12_20.scn");
-    batchRunAs(directory_, logOf({"12-22-26", 700, 90, 5}), "12_22.scn");
-    batchRunAs(directory_, readFileBytes(kFixtures / "no_start_time/pn.log"), "11_30.scn");
-    setModificationYear(directory_ / "11_30.scn", 2025);
+    makeDay(directory_, logOf({"01-02-27", 30, 10, 1}), "01_02.scn");
+    setModified(directory_ / "01_02.scn", 2027, 1, 2);
+    makeDay(directory_, logOf({"12-21-26", 1525, 312, 2}), "12_21.scn");
+    makeDay(directory_, logOf({"12-20-26", 120, 40, 0}), "12_20.scn");
+    makeDay(directory_, logOf({"12-22-26", 700, 90, 5}), "12_22.scn");
+    std::filesystem::create_directory(directory_ / "2025");
+    makeDay(directory_, readFileBytes(kFixtures / "no_start_time/pn.log"), "2025/11_30.scn");
 
     std::string exponents = readFileBytes(directory_ / "12_22.scn");
     replace(exponents, "12-22-26", "12-23-26");
@@ -74,6 +63,9 @@ class HistoryDirectory : public ::testing::Test {
     replace(exponents, "FATAL ERRORS OCCURED      ====>  0", "FATAL ERRORS OCCURED      ====> -1.677722E+07");
     replace(exponents, "TOTAL LINES PROCESSED     ====>  10", "TOTAL LINES PROCESSED     ====>  4294967302");
     writeFileBytes(directory_ / "12_23.scn", exponents);
+    for (int day = 20; day <= 23; ++day) {
+      setModified(directory_ / ("12_" + std::to_string(day) + ".scn"), 2026, 12, day);
+    }
 
     writeFileBytes(directory_ / "12_24.scn", "Dear sysop,\r\nplease call.\r\n");
     writeFileBytes(directory_ / "notes.scn", "not read\r\n");
@@ -99,26 +91,32 @@ TEST_F(HistoryDirectory, ThePlainTableHasOneRowADayOldestFirstAndTheCharts) {
   EXPECT_EQ(kSkipped, result.errors);
   EXPECT_EQ(std::string::npos, result.output.find('\x1b'));
   const std::vector<std::string> lines = linesOf(result.output, "\n");
-  ASSERT_GE(lines.size(), 12u) << result.output;
+  ASSERT_GE(lines.size(), 16u) << result.output;
   EXPECT_EQ("                  archives  packets   netmail   echomail", lines[0]);
   EXPECT_EQ("day   span         unp  del proc  del sent rcvd   in  out  dup  err  fat line",
             lines[1]);
   EXPECT_EQ("2025", lines[2]);
   EXPECT_EQ("11-30 LAST-x         0    0    0    0    0    0    0    0    0    0    0    3",
             lines[3]);
-  EXPECT_EQ("2026", lines[4]);
+  EXPECT_EQ("12-01 384 missing", lines[4]);  // to 2026-12-19
+  EXPECT_EQ("2026", lines[5]);
   EXPECT_EQ("12-20 02:00-03:15    1    0    0    0    0    0  120   40    0    0    0    5",
-            lines[5]);
-  EXPECT_EQ("12-21 02:00-03:15    1    0    0    0    0    0 1525  312    0    2    0    7",
             lines[6]);
-  EXPECT_EQ("12-22 02:00-03:15    1    0    0    0    0    0  700   90    0    5    0   10",
+  EXPECT_EQ("12-21 02:00-03:15    1    0    0    0    0    0 1525  312    0    2    0    7",
             lines[7]);
-  EXPECT_EQ("12-23 02:00-03:15  10M    0  17M    0    0    0  700   90    0    5 -17M 4.3G",
+  EXPECT_EQ("12-22 02:00-03:15    1    0    0    0    0    0  700   90    0    5    0   10",
             lines[8]);
-  EXPECT_EQ("2027", lines[9]);
+  EXPECT_EQ("12-23 02:00-03:15  10M    0  17M    0    0    0  700   90    0    5 -17M 4.3G",
+            lines[9]);
+  EXPECT_EQ("12-24 9 missing", lines[10]);
+  EXPECT_EQ("2027", lines[11]);
   EXPECT_EQ("01-02 02:00-03:15    1    0    0    0    0    0   30   10    0    1    0    6",
-            lines[10]);
-  EXPECT_EQ("", lines[11]);
+            lines[12]);
+  EXPECT_EQ("Total 6 days       10M    0  17M    0    0    0 3075  542    0   13 -17M 4.3G",
+            lines[13]);
+  EXPECT_EQ("Average per day   1.7M    0 2.8M    0    0    0  512 90.3    0  2.2  -3M 716M",
+            lines[14]);
+  EXPECT_EQ("", lines[15]);
   for (const std::string caption :
        {"INBOUND ECHOMAIL MSG's", "OUTBOUND ECHOMAIL MSG's", "TOTAL ERRORS OCCURED"}) {
     EXPECT_NE(std::string::npos, result.output.find("\n" + caption + "\n")) << caption;
@@ -136,7 +134,7 @@ TEST_F(HistoryDirectory, CsvHoldsEveryValueAsAPlainDecimal) {
       "date,file,from,to,archives_unpacked,archives_deleted,packets_processed,packets_deleted,"
       "netmail_sent,netmail_received,echomail_inbound,echomail_outbound,duplicates,errors,"
       "fatal_errors,lines\n"
-      "2025-11-30,11_30.scn,LAST LINE HERE,x,0,0,0,0,0,0,0,0,0,0,0,3\n"
+      "2025-11-30,2025/11_30.scn,LAST LINE HERE,x,0,0,0,0,0,0,0,0,0,0,0,3\n"
       "2026-12-20,12_20.scn,12-20-26 02:00:01,12-20-26 03:15:22,1,0,0,0,0,0,120,40,0,0,0,5\n"
       "2026-12-21,12_21.scn,12-21-26 02:00:01,12-21-26 03:15:22,1,0,0,0,0,0,1525,312,0,2,0,7\n"
       "2026-12-22,12_22.scn,12-22-26 02:00:01,12-22-26 03:15:22,1,0,0,0,0,0,700,90,0,5,0,10\n"
@@ -161,19 +159,19 @@ TEST_F(HistoryDirectory, JsonHoldsEveryValueAsANumber) {
       "\"netmail_received\":0,\"echomail_inbound\":700,\"echomail_outbound\":90,"
       "\"duplicates\":0,\"errors\":5,\"fatal_errors\":-16777220,\"lines\":4294967302},",
       lines[5]);
-  EXPECT_EQ(0u, lines[1].find("{\"date\":\"2025-11-30\",\"file\":\"11_30.scn\""));
+  EXPECT_EQ(0u, lines[1].find("{\"date\":\"2025-11-30\",\"file\":\"2025/11_30.scn\""));
   EXPECT_EQ(0u, lines[6].find("{\"date\":\"2027-01-02\",\"file\":\"01_02.scn\""));
   EXPECT_TRUE(lines[6].ends_with("\"lines\":6}"));
   EXPECT_EQ("]", lines[7]);
 }
 
 TEST_F(HistoryDirectory, OnATerminalTheTableIsInTheReportsColours) {
-  PtySession session(directory_.path(), {.arguments = {"--history"}, .rows = 60});
+  PtySession session(directory_.path(), {.arguments = {"--history"}, .rows = 80});
   ASSERT_EQ(0, session.waitForExit());
   EXPECT_EQ(kSkipped, session.errors());
-  VtermScreen screen(60, 80);
+  VtermScreen screen(80, 80);
   screen.feed(session.output());
-  const int row = 7;  // 12-21
+  const int row = 8;  // 12-21
   ASSERT_EQ("12-21 02:00-03:15", screen.text(row, 1, 17));
   EXPECT_EQ(paletteIndex(15), screen.foreground(row, 1).index);
   EXPECT_EQ(paletteIndex(1), screen.background(row, 1).index);
@@ -181,7 +179,7 @@ TEST_F(HistoryDirectory, OnATerminalTheTableIsInTheReportsColours) {
   EXPECT_EQ(paletteIndex(14), screen.foreground(row, 52).index);
   EXPECT_EQ(paletteIndex(1), screen.background(row, 52).index);
   bool greenBar = false;
-  for (int r = 1; r <= 60; ++r) {
+  for (int r = 1; r <= 80; ++r) {
     if (screen.text(r, 1, 6) == "12-21 " && screen.text(r, 7) == "\u2588" &&
         screen.foreground(r, 7).index == paletteIndex(10)) {
       greenBar = true;
@@ -194,26 +192,27 @@ TEST_F(HistoryDirectory, NoColourAndDumbTerminalsGetTheTableWithoutColours) {
   for (const auto& [name, value] : {std::pair{"NO_COLOR", "1"}, std::pair{"TERM", "dumb"}}) {
     SCOPED_TRACE(name);
     PtySession session(directory_.path(),
-                       {.arguments = {"--history"}, .environment = {{name, value}}, .rows = 60});
+                       {.arguments = {"--history"}, .environment = {{name, value}}, .rows = 80});
     ASSERT_EQ(0, session.waitForExit());
     EXPECT_EQ(std::string::npos, session.output().find('\x1b')) << "no escape sequence at all";
-    VtermScreen screen(60, 80);
+    VtermScreen screen(80, 80);
     screen.feed(session.output());
-    EXPECT_EQ("12-21 02:00-03:15", screen.text(7, 1, 17));
-    EXPECT_TRUE(screen.foreground(7, 52).isDefault);
+    EXPECT_EQ("12-21 02:00-03:15", screen.text(8, 1, 17));
+    EXPECT_TRUE(screen.foreground(8, 52).isDefault);
   }
 }
 
 TEST_F(HistoryDirectory, AWideTerminalShowsTheExactFigures) {
-  PtySession session(directory_.path(), {.arguments = {"--history"}, .rows = 60, .columns = 160});
+  PtySession session(directory_.path(), {.arguments = {"--history"}, .rows = 80, .columns = 160});
   ASSERT_EQ(0, session.waitForExit());
-  VtermScreen screen(60, 160);
+  VtermScreen screen(80, 160);
   screen.feed(session.output());
   const std::string rows = screen.screenText();
   EXPECT_NE(std::string::npos,
-            rows.find("2026-12-23 02:00:01-03:15:22 10000000   0 16777220   0    0    0  700 "))
+            rows.find("2026-12-23 02:00:01-03:15:22  10000000   0  16777220   0    0    0   700 "))
       << rows;
-  EXPECT_NE(std::string::npos, rows.find(" -16777220 4294967302\n")) << rows;
+  EXPECT_NE(std::string::npos, rows.find(" -16777220  4294967302\n")) << rows;
+  EXPECT_NE(std::string::npos, rows.find("\nTotal 6 days                  10000004 ")) << rows;
 }
 
 // Debian's chromium, which scripts/install-deps.sh installs; empty when there is none.
@@ -316,7 +315,9 @@ TEST(History, HelpNamesTheHistoryTails) {
   ScratchDirectory directory;
   const RunResult help = runPnscan(directory.path(), {.arguments = {"--help"}});
   EXPECT_EQ(0, help.exitStatus);
-  EXPECT_NE(std::string::npos, help.output.find("pnscan --history [--csv | --json | --html FILE]\n"))
+  EXPECT_NE(std::string::npos, help.output.find(
+                "pnscan --history [--csv | --json | --html FILE|-] [--by week|month|year]\n"
+                "         [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--days N] [--no-pager]\n"))
       << help.output;
 }
 
@@ -333,8 +334,10 @@ TEST(History, NoReadableDayEndsWithStatusOne) {
 
   const RunResult unknown = runPnscan(directory.path(), {.arguments = {"--history", "--xls"}});
   EXPECT_EQ(2, unknown.exitStatus);
-  EXPECT_EQ("pnscan: --history takes --csv, --json or --html FILE, not \"--xls\"\n",
-            unknown.errors);
+  EXPECT_EQ(
+      "pnscan: --history takes --csv, --json, --html FILE, --since YYYY-MM-DD, --until "
+      "YYYY-MM-DD, --days N, --by week|month|year or --no-pager, not \"--xls\"\n",
+      unknown.errors);
   EXPECT_FALSE(std::filesystem::exists(directory / "PNSCAN.CFG")) << "no mode ran";
 }
 
@@ -343,8 +346,10 @@ TEST(History, ItsMessagesPutNoControlByteOnTheTerminal) {
   const RunResult result =
       runPnscan(directory.path(), {.arguments = {"--history", "--x\x1b]0;owned\x07"}});
   EXPECT_EQ(2, result.exitStatus);
-  EXPECT_EQ("pnscan: --history takes --csv, --json or --html FILE, not \"--x\\x1b]0;owned\\x07\"\n",
-            result.errors);
+  EXPECT_EQ(
+      "pnscan: --history takes --csv, --json, --html FILE, --since YYYY-MM-DD, --until "
+      "YYYY-MM-DD, --days N, --by week|month|year or --no-pager, not \"--x\\x1b]0;owned\\x07\"\n",
+      result.errors);
 }
 
 }  // namespace

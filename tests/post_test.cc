@@ -145,8 +145,8 @@ TEST_F(PostDirectory, RefusesBadInputBeforeWritingAnything) {
        "pnscan: --password-file: cannot open nowhere: No such file or directory\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "in", "--password-file", "long-pw"},
        "pnscan: the password in long-pw is longer than 8 bytes\n"},
-      {{"STATS", "--from", "1:2/3", "--dir", "in", "--days", "7"},
-       "pnscan: --post does not take \"--days\"\n"},
+      {{"STATS", "--from", "1:2/3", "--dir", "in", "--csv", "7"},
+       "pnscan: --post does not take \"--csv\"\n"},
   };
   const std::set<std::string> before = entriesOf(directory_.path());
   for (const Case& c : cases) {

@@ -1,9 +1,7 @@
 #include "history/day_record.h"
 
 #include <charconv>
-#include <vector>
 
-#include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::history {
@@ -52,37 +50,54 @@ std::string plainDecimal(bool negative, std::string digits, int exponent) {
   return decimal;
 }
 
-std::vector<std::string_view> splitLines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  while (!content.empty()) {
-    const std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
-  }
-  return lines;
+// The time text whose first bytes are `start`, `length` bytes in all.
+std::string cutText(std::string_view start, std::uint64_t length) {
+  if (length <= kMostTextBytes) return std::string(start);
+  return std::string(start.substr(0, kMostTextBytes)) + " [" +
+         std::to_string(length - kMostTextBytes) + " bytes more]";
 }
 
-struct Heading {
-  std::string_view from;
-  std::string_view to;
-};
-
-// Line 1 is "TOTAL STATS FROM  " from "  TO  " to. A start text may itself hold
-// "  TO  " (a whole log line stands there when the log had no START TIME line), so
-// the split is the first one that leaves a stop text of at most 17 bytes.
-std::optional<Heading> readHeading(std::string_view line) {
-  if (!line.starts_with(ReportLabels::headingFrom)) return std::nullopt;
-  line.remove_prefix(ReportLabels::headingFrom.size());
-  std::optional<Heading> heading;
-  for (std::size_t at = line.find(ReportLabels::headingTo); at != std::string_view::npos;
-       at = line.find(ReportLabels::headingTo, at + 1)) {
-    heading = Heading{line.substr(0, at), line.substr(at + ReportLabels::headingTo.size())};
-    if (heading->to.size() <= kTimeTextLength) break;
+// The number of lines of `content`: those ended by CR LF, and a last piece.
+std::size_t lineCount(std::string_view content) {
+  std::size_t count = 0;
+  for (std::size_t at = content.find(text::kLineEnd); at != std::string_view::npos;
+       at = content.find(text::kLineEnd, at + 2)) {
+    ++count;
   }
-  return heading;
+  const bool lastPiece = !content.empty() && !content.ends_with(text::kLineEnd);
+  return count + (lastPiece ? 1 : 0);
+}
+
+// Lines 2 to 14.
+using LastLines = std::array<std::string_view, kLineCount - 1>;
+
+// Cuts `end` at CR LF from its end into the lines after the heading; gives where
+// the heading's own CR LF stands, nothing when `end` has no such fourteen line ends.
+std::optional<std::size_t> cutLastLines(std::string_view end, LastLines& lines) {
+  if (!end.ends_with(text::kLineEnd)) return std::nullopt;
+  std::size_t lineEnd = end.size() - text::kLineEnd.size();
+  for (std::size_t n = lines.size(); n-- > 0;) {
+    const std::size_t previous =
+        lineEnd == 0 ? std::string_view::npos : end.rfind(text::kLineEnd, lineEnd - 1);
+    if (previous == std::string_view::npos) return std::nullopt;
+    const std::size_t lineStart = previous + text::kLineEnd.size();
+    lines[n] = end.substr(lineStart, lineEnd - lineStart);
+    lineEnd = previous;
+  }
+  return lineEnd;
+}
+
+// Where the stop time's text starts in `heading` (the end of the heading, after its
+// fixed start when that is there): after the first "  TO  " that leaves at most 17
+// bytes (a start text may hold "  TO  " itself, a whole log line standing there when
+// the log had no START TIME line), else after the last one.
+std::optional<std::size_t> stopTextStart(std::string_view heading) {
+  const std::size_t window = kTimeTextLength + ReportLabels::headingTo.size();
+  std::size_t at = heading.find(ReportLabels::headingTo,
+                                heading.size() > window ? heading.size() - window : 0);
+  if (at == std::string_view::npos) at = heading.rfind(ReportLabels::headingTo);
+  if (at == std::string_view::npos) return std::nullopt;
+  return at + ReportLabels::headingTo.size();
 }
 
 [[noreturn]] void notAStatisticsFile(std::string_view reason) {
@@ -153,34 +168,51 @@ std::optional<text::CalendarDate> dayOfTimeText(std::string_view timeText) {
                             digitsValue(timeText.substr(3, 2)));
 }
 
-DayRecord readDayRecord(std::string_view fileName, std::string_view content,
-                        int modificationYear) {
-  const std::vector<std::string_view> lines = splitLines(content);
-  if (lines.size() != kLineCount) {
-    notAStatisticsFile("it has " + std::to_string(lines.size()) +
-                       (lines.size() == 1 ? " line" : " lines") + ", not " +
-                       std::to_string(kLineCount));
+DayRecord readDayRecord(std::string_view fileName, FileExcerpt file, text::CalendarDate day) {
+  // The last piece read holds lines 2 to 14 and the heading's end.
+  const bool cut = file.omitted > 0;
+  const std::string_view end = cut ? file.tail : file.head;
+  LastLines lines;
+  const std::optional<std::size_t> headingEnd = cutLastLines(end, lines);
+  if (!headingEnd && cut) {
+    notAStatisticsFile("its last " + std::to_string(end.size()) +
+                       " bytes are not the last lines of a statistics file");
   }
-  const std::optional<Heading> heading = readHeading(lines[0]);
-  if (!heading) {
+  if (!headingEnd) {
+    const std::size_t count = lineCount(file.head);
+    notAStatisticsFile("it has " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+                       ", not " + std::to_string(kLineCount));
+  }
+  // The heading: the head, what was omitted, then the bytes of the tail before line 2.
+  const std::string_view headingTail = end.substr(0, *headingEnd);
+  const std::string_view head = cut ? file.head : headingTail;
+  const std::size_t fixedStart = ReportLabels::headingFrom.size();
+  if (!head.starts_with(ReportLabels::headingFrom)) {
     notAStatisticsFile("line 1 is not \"TOTAL STATS FROM  ...  TO  ...\"");
   }
-  DayRecord record{.fileName = std::string(fileName),
-                   .from = std::string(heading->from),
-                   .to = std::string(heading->to)};
-  // Line 1 is the heading, then a line for each figure, the last after a blank line.
+  const std::size_t searchFrom = cut ? 0 : fixedStart;
+  const std::optional<std::size_t> stop = stopTextStart(headingTail.substr(searchFrom));
+  if (!stop) notAStatisticsFile("line 1 is not \"TOTAL STATS FROM  ...  TO  ...\"");
+  const std::size_t stopAt = searchFrom + *stop;
+  const std::size_t startEnd = stopAt - ReportLabels::headingTo.size();
+  const std::string_view startBytes =
+      cut ? head.substr(fixedStart) : headingTail.substr(fixedStart, startEnd - fixedStart);
+  const std::uint64_t startLength =
+      cut ? startBytes.size() + file.omitted + startEnd : startBytes.size();
+  const std::string_view stopBytes = headingTail.substr(stopAt);
+  DayRecord record{.day = day,
+                   .fileName = std::string(fileName),
+                   .from = cutText(startBytes, startLength),
+                   .to = cutText(stopBytes, stopBytes.size())};
+  // Lines 2 to 12 hold a figure each, line 13 is blank, line 14 holds the last one.
   for (std::size_t i = 0; i < kValueLineCount; ++i) {
-    record.figures[i] = figureOfLine(lines[i + 1], kFigures[i].label, i + 2);
+    record.figures[i] = figureOfLine(lines[i], kFigures[i].label, i + 2);
   }
-  const std::size_t blank = kValueLineCount + 1, last = kLineCount - 1;
+  const std::size_t blank = kValueLineCount, last = lines.size() - 1;
   if (lines[blank].find_first_not_of(' ') != std::string_view::npos) {
-    notAStatisticsFile("line " + std::to_string(blank + 1) + " is not blank");
+    notAStatisticsFile("line " + std::to_string(blank + 2) + " is not blank");
   }
-  record.figures.back() = figureOfLine(lines[last], kFigures.back().label, last + 1);
-  std::optional<text::CalendarDate> day = dayOfTimeText(record.from);
-  if (!day) day = text::dayOfFileName(fileName, text::kStatisticsExtension, modificationYear);
-  if (!day) notAStatisticsFile("neither its start time nor its name is a date");
-  record.day = *day;
+  record.figures.back() = figureOfLine(lines[last], kFigures.back().label, last + 2);
   return record;
 }
 

@@ -1,9 +1,12 @@
 // One day of the history: a statistics file read back into its heading's two time
 // texts, the day it belongs to and its figures, those of report::kFigures, each the
-// exact value its text holds (integer, single-precision or exponent form alike).
+// exact value its text holds (integer, single-precision or exponent form alike). A
+// file may be given whole or as its first and last bytes, so that a file of any size
+// is read in a few kilobytes: lines 2 to 14 are short and stand at its end.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,21 +35,38 @@ using report::kFigures;
 
 struct DayRecord {
   text::CalendarDate day;
-  std::string fileName;
-  std::string from;  // the heading's two time texts, as they stand
-  std::string to;
+  std::string fileName;  // as found: "12_24.scn", "2025/12_24.scn"
+  std::string from;  // the heading's two time texts, as they stand, each cut to
+  std::string to;    // kMostTextBytes and a mark when it is longer
   std::array<Figure, kFigureCount> figures;  // in the order of kFigures
+};
+
+// The longest time text kept whole; a longer one keeps this many bytes, then
+// " [N bytes more]".
+inline constexpr std::size_t kMostTextBytes = 4096;
+// Enough of a file's start and of its end to read any statistics file whose time
+// texts are cut: a longer file is read as its first and last kExcerptBytes / 2.
+inline constexpr std::size_t kExcerptBytes = 16384;
+
+// The bytes of a file, or of its start and its end with `omitted` bytes between.
+struct FileExcerpt {
+  std::string_view head;
+  std::uint64_t omitted = 0;
+  std::string_view tail;  // empty when nothing was omitted
 };
 
 // The day a heading's start time names when it begins with MM-DD-YY or MM-DD-YYYY
 // (two-digit years below 80 are 20xx, the others 19xx); nothing otherwise.
 std::optional<text::CalendarDate> dayOfTimeText(std::string_view timeText);
 
-// Reads the content of the statistics file `fileName` (MM_DD.scn). The day comes
-// from the heading's start time, else from the name with `modificationYear`.
-// Raises Failure with the reason when the content is no statistics file or no day
-// can be told.
-DayRecord readDayRecord(std::string_view fileName, std::string_view content,
-                        int modificationYear);
+// Reads the statistics file `fileName` of day `day`: lines 2 to 14 are cut at CR LF
+// from the end of the file, line 1, the heading, is everything before them (it may
+// hold LF, CR and CR LF itself). Raises Failure with the reason when the bytes are no
+// statistics file's.
+DayRecord readDayRecord(std::string_view fileName, FileExcerpt file, text::CalendarDate day);
+inline DayRecord readDayRecord(std::string_view fileName, std::string_view content,
+                               text::CalendarDate day) {
+  return readDayRecord(fileName, FileExcerpt{.head = content}, day);
+}
 
 }  // namespace pnscan::history

@@ -94,10 +94,12 @@ std::string statisticsText(std::string_view heading, std::string_view value = " 
   return testing::statisticsFileText(heading, value, " 236");
 }
 
+constexpr text::CalendarDate kDay = {2026, 12, 22};
+
 TEST(ReadDayRecord, TakesTheHeadingsTimesTheDayAndEveryFigure) {
   const DayRecord record = readDayRecord(
       "12_23.scn", statisticsText("TOTAL STATS FROM  12-22-26 02:00:01  TO  12-22-26 22:04:13"),
-      2030);
+      kDay);
   EXPECT_EQ("12_23.scn", record.fileName);
   EXPECT_EQ("12-22-26 02:00:01", record.from);
   EXPECT_EQ("12-22-26 22:04:13", record.to);
@@ -108,7 +110,9 @@ TEST(ReadDayRecord, TakesTheHeadingsTimesTheDayAndEveryFigure) {
   EXPECT_EQ("236", record.figures.back().decimal);
 }
 
-TEST(ReadDayRecord, WithoutADateInTheHeadingTheNameAndTheYearGiveTheDay) {
+// Lines 2 to 14 are cut at CR LF from the end: whatever the heading holds, it is
+// line 1, split at the "  TO  " that leaves a stop text of at most 17 bytes.
+TEST(ReadDayRecord, TheHeadingIsEverythingBeforeTheLastThirteenLines) {
   struct Case {
     std::string_view heading;
     std::string_view from, to;
@@ -119,15 +123,43 @@ TEST(ReadDayRecord, WithoutADateInTheHeadingTheNameAndTheYearGiveTheDay) {
       {"TOTAL STATS FROM  GOING  TO  BED NOW  TO  12-22-26 22:04", "GOING  TO  BED NOW",
        "12-22-26 22:04"},
       {"TOTAL STATS FROM  TUE 22 DEC  TO  ", "TUE 22 DEC", ""},
+      // ... or a bare LF (echo >>), a lone CR, even CR LF.
+      {"TOTAL STATS FROM  pn.log checked by cron\n  TO  x", "pn.log checked by cron\n", "x"},
+      {"TOTAL STATS FROM  a\rb  TO  12-22-26 22:04", "a\rb", "12-22-26 22:04"},
+      {"TOTAL STATS FROM  one\r\ntwo\r\n  TO  \r\n", "one\r\ntwo\r\n", "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.heading));
-    const DayRecord record = readDayRecord("03_05.scn", statisticsText(c.heading), 2027);
+    const DayRecord record = readDayRecord("03_05.scn", statisticsText(c.heading), kDay);
     EXPECT_EQ(c.from, record.from);
     EXPECT_EQ(c.to, record.to);
-    EXPECT_EQ(2027, record.day.year);
-    EXPECT_EQ(3, record.day.month);
-    EXPECT_EQ(5, record.day.day);
+    EXPECT_EQ("236", record.figures.back().decimal);
+  }
+}
+
+TEST(ReadDayRecord, ALongStartTextIsCutWithAMarkWholeOrReadAsItsEnds) {
+  const std::string start(300000, 'L');
+  const std::string content = statisticsText("TOTAL STATS FROM  " + start + "  TO  x");
+  const std::string expected = std::string(kMostTextBytes, 'L') + " [" +
+                               std::to_string(start.size() - kMostTextBytes) + " bytes more]";
+  EXPECT_EQ(expected, readDayRecord("12_22.scn", content, kDay).from);
+  // The same file read as its first and last 8 KiB.
+  const std::size_t half = kExcerptBytes / 2;
+  const FileExcerpt ends{.head = std::string_view(content).substr(0, half),
+                         .omitted = content.size() - 2 * half,
+                         .tail = std::string_view(content).substr(content.size() - half)};
+  const DayRecord record = readDayRecord("12_22.scn", ends, kDay);
+  EXPECT_EQ(expected, record.from);
+  EXPECT_EQ("x", record.to);
+  EXPECT_EQ("236", record.figures.back().decimal);
+  // A long file whose end is no statistics file's is known by that end alone.
+  const std::string lineEnds(200000, '\n');
+  try {
+    readDayRecord("05_01.scn", {.head = lineEnds.substr(0, half), .omitted = 1, .tail = lineEnds.substr(0, half)}, kDay);
+    ADD_FAILURE() << "read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ("its last 8192 bytes are not the last lines of a statistics file",
+              std::string(failure.what()));
   }
 }
 
@@ -137,39 +169,36 @@ TEST(ReadDayRecord, AFileThatIsNoStatisticsFileIsRefusedWithTheReason) {
   wrongLabel.replace(wrongLabel.find("DELETED   "), 7, "REMOVED");
   std::string notBlank = good;
   notBlank.replace(notBlank.find(std::string(27, ' ')), 1, "x");
+  std::string lineFeeds = good;
+  for (std::size_t at; (at = lineFeeds.find('\r')) != std::string::npos;) lineFeeds.erase(at, 1);
   struct Case {
-    std::string name;
     std::string content;
     std::string_view reason;
   };
   const Case cases[] = {
-      {"12_22.scn", "", "it has 0 lines, not 14"},
-      {"12_22.scn", good + "\r\n", "it has 15 lines, not 14"},
-      {"12_22.scn", good.substr(good.find('\n') + 1), "it has 13 lines, not 14"},
-      {"12_22.scn", "TOTAL STATS FROM 12" + good.substr(good.find("\r\n")),
+      {"", "it has 0 lines, not 14"},
+      {"Dear sysop,\r\nplease call.", "it has 2 lines, not 14"},
+      {good + "\r\n", "line 2 does not begin with \"TOTAL ARCHIVES UNPACKED   ====> \""},
+      {good.substr(good.find('\n') + 1), "it has 13 lines, not 14"},
+      {lineFeeds, "it has 1 line, not 14"},  // its lines end with LF alone
+      {"TOTAL STATS FROM 12" + good.substr(good.find("\r\n")),
        "line 1 is not \"TOTAL STATS FROM  ...  TO  ...\""},
-      {"12_22.scn", wrongLabel, "line 3 does not begin with \"TOTAL ARCHIVES DELETED    ====> \""},
-      {"12_22.scn", statisticsText("TOTAL STATS FROM  12-22-26  TO  ", " many"),
+      {"TOTAL STATS FROM  12" + good.substr(good.find("\r\n")),
+       "line 1 is not \"TOTAL STATS FROM  ...  TO  ...\""},
+      {wrongLabel, "line 3 does not begin with \"TOTAL ARCHIVES DELETED    ====> \""},
+      {statisticsText("TOTAL STATS FROM  12-22-26  TO  ", " many"),
        "line 2 holds no number after its label"},
-      {"12_22.scn", notBlank, "line 13 is not blank"},
-      {"02_30.scn", statisticsText("TOTAL STATS FROM    TO  "),
-       "neither its start time nor its name is a date"},
+      {notBlank, "line 13 is not blank"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     try {
-      readDayRecord(c.name, c.content, 2026);
+      readDayRecord("12_22.scn", c.content, kDay);
       ADD_FAILURE() << "read";
     } catch (const Failure& failure) {
       EXPECT_EQ(c.reason, failure.what());
     }
   }
-}
-
-TEST(ReadDayRecord, LinesEndedByLineFeedsAloneReadTheSame) {
-  std::string content = statisticsText("TOTAL STATS FROM  12-22-26 02:00  TO  12-22-26 03:00");
-  for (std::size_t at; (at = content.find('\r')) != std::string::npos;) content.erase(at, 1);
-  EXPECT_EQ("236", readDayRecord("12_22.scn", content, 2026).figures.back().decimal);
 }
 
 }  // namespace

@@ -1,49 +1,104 @@
 #include "history/history_directory.h"
 
 #include <algorithm>
+#include <new>
 #include <tuple>
 
 #include "text/day_name.h"
+#include "text/day_year.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 
 namespace pnscan::history {
 namespace {
 
-std::vector<std::string> statisticsFileNames(const os::Directory& directory) {
-  std::vector<std::string> names = directory.names();
-  std::erase_if(names, [](const std::string& name) {
-    return !text::isDayFileName(name, text::kStatisticsExtension);
-  });
-  std::sort(names.begin(), names.end());
-  return names;
+constexpr std::size_t kYearNameLength = 4;
+
+std::optional<int> yearOfFolderName(std::string_view name) {
+  if (name.size() != kYearNameLength) return std::nullopt;
+  int year = 0;
+  for (char byte : name) {
+    if (!text::isDigitByte(byte)) return std::nullopt;
+    year = year * 10 + (byte - '0');
+  }
+  return year;
+}
+
+bool isStatisticsFileName(std::string_view name) {
+  return text::isDayFileName(name, text::kStatisticsExtension);
+}
+
+// The day of the file `name` changed on `modified`: its folder's year, else the
+// latest date of its month and day not after the change.
+text::CalendarDate dayOf(std::string_view name, text::CalendarDate modified) {
+  const std::size_t slash = name.find('/');
+  const std::string_view baseName = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const int month = (baseName[0] - '0') * 10 + (baseName[1] - '0');
+  const int day = (baseName[3] - '0') * 10 + (baseName[4] - '0');
+  std::optional<int> year;
+  if (slash != std::string_view::npos) {
+    year = yearOfFolderName(name.substr(0, slash));
+  } else {
+    year = text::latestYearOf(month, day, modified);
+  }
+  const std::optional<text::CalendarDate> date =
+      year ? text::calendarDate(*year, month, day) : std::nullopt;
+  if (!date) {
+    throw Failure(slash == std::string_view::npos
+                      ? "its name is no day of a year"
+                      : "its name is no day of " + std::string(name.substr(0, slash)));
+  }
+  return *date;
 }
 
 DayRecord readStatisticsFile(const os::Directory& directory, const std::string& name) {
-  const std::optional<os::DirectoryFile> file = directory.readRegularFile(name);
+  const std::optional<os::DirectoryFile> file = directory.readRegularFile(name, kExcerptBytes);
   if (!file) throw Failure("it is not a regular file");
-  return readDayRecord(name, file->content, file->modified.year);
+  return readDayRecord(name, {.head = file->head, .omitted = file->omitted, .tail = file->tail},
+                       dayOf(name, file->modified));
 }
 
 bool isEarlier(const DayRecord& left, const DayRecord& right) {
   const auto key = [](const DayRecord& r) {
-    return std::tie(r.day.year, r.day.month, r.day.day, r.from);
+    return std::tie(r.day.year, r.day.month, r.day.day, r.fileName);
   };
   return key(left) < key(right);
 }
 
 }  // namespace
 
-std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors) {
-  std::vector<DayRecord> days;
-  for (const std::string& name : statisticsFileNames(directory)) {
+std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors) {
+  std::vector<std::string> names;
+  for (const std::string& name : directory.names()) {
+    if (isStatisticsFileName(name)) {
+      names.push_back(name);
+      continue;
+    }
+    if (!yearOfFolderName(name)) continue;
     try {
-      days.push_back(readStatisticsFile(directory, name));
+      for (const std::string& inner : directory.folderNames(name).value_or(std::vector<std::string>{})) {
+        if (isStatisticsFileName(inner)) names.push_back(name + "/" + inner);
+      }
     } catch (const Failure& failure) {
       errors << text::failureLine(name + " skipped: " + failure.what());
     }
   }
-  std::stable_sort(days.begin(), days.end(), isEarlier);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors) {
+  std::vector<DayRecord> days;
+  for (const std::string& name : statisticsFileNames(directory, errors)) {
+    try {
+      days.push_back(readStatisticsFile(directory, name));
+    } catch (const Failure& failure) {
+      errors << text::failureLine(name + " skipped: " + failure.what());
+    } catch (const std::bad_alloc&) {
+      errors << text::failureLine(name + " skipped: not enough memory to read it");
+    }
+  }
+  std::sort(days.begin(), days.end(), isEarlier);
   return days;
 }
 

@@ -1,6 +1,9 @@
-// The statistics files of a directory (MM_DD.scn, the names batch runs write), read
-// into days ordered by date. A file that is no statistics file is skipped with one
-// line naming it and the reason; the rest still stands.
+// The statistics files of a directory (MM_DD.scn, the names batch runs write) and of
+// its year folders (2025/12_24.scn), read into days ordered by date. A file is dated
+// by its name and its year: the folder's, else the year of the latest such date not
+// after its last change. A file that is no statistics file is skipped with one line
+// naming it and the reason; the rest still stands. Each file is read in a few
+// kilobytes, whatever its size.
 #pragma once
 
 #include <ostream>
@@ -12,9 +15,15 @@
 
 namespace pnscan::history {
 
-// Every statistics file in `directory`, oldest day first; files of one day stand in
-// the order of their start times, then of their names. Each file skipped is named on
-// `errors` with the reason. Raises Failure when the directory cannot be read.
+// The names of the statistics files of `directory` and of its year folders
+// ("12_24.scn", "2025/12_24.scn"), sorted; a year folder that cannot be read is
+// named on `errors` with the reason, and left out. Raises Failure when the directory
+// cannot be read.
+std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors);
+
+// Every statistics file of `directory`, oldest day first; files of one day stand in
+// the order of their names. Each file skipped is named on `errors` with the reason.
+// Raises Failure when the directory cannot be read.
 std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors);
 // The same for the directory at `path`.
 std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors);

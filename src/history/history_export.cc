@@ -2,75 +2,87 @@
 
 #include <cstdio>
 
-#include "text/code_page_437.h"
+#include "text/data_field.h"
 
 namespace pnscan::history {
 namespace {
 
-std::string csvField(std::string_view bytes) {
-  if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(bytes);
-  std::string field = "\"";
-  for (char byte : bytes) {
-    if (byte == '"') field += '"';
-    field += byte;
+// A field of a row: its name, and its value as text (escaped) or as a number.
+struct Field {
+  std::string_view name;
+  std::string value;
+  bool number = false;
+};
+
+std::vector<Field> fieldsOf(const HistoryRow& row, Period period) {
+  std::vector<Field> fields;
+  if (period == Period::day) {
+    const DayRecord& day = *row.day;
+    fields = {{"date", isoDate(day.day)}, {"file", day.fileName}, {"from", day.from}, {"to", day.to}};
+  } else {
+    fields = {{"period", row.period},
+              {"first", isoDate(row.first)},
+              {"last", isoDate(row.last)},
+              {"days", std::to_string(row.days), true}};
   }
-  return field + "\"";
+  for (std::size_t i = 0; i < kFigureCount; ++i) {
+    fields.push_back({kFigures[i].name, row.figures[i].decimal, true});
+  }
+  return fields;
 }
 
-std::string jsonString(std::string_view bytes) {
-  std::string out = "\"";
-  for (unsigned char byte : bytes) {
-    if (byte == '"' || byte == '\\') {
-      out.append("\\").append(1, static_cast<char>(byte));
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else if (byte >= 0x80) {
-      out += text::cp437Glyph(byte);
-    } else {
-      out += static_cast<char>(byte);
-    }
+// The field names of `period`'s rows, as a row without one has them.
+std::vector<std::string_view> namesOf(Period period) {
+  std::vector<std::string_view> names;
+  if (period == Period::day) {
+    names = {"date", "file", "from", "to"};
+  } else {
+    names = {"period", "first", "last", "days"};
   }
-  return out + "\"";
+  for (const report::FigureRow& figure : kFigures) names.push_back(figure.name);
+  return names;
 }
 
 }  // namespace
 
 std::string isoDate(text::CalendarDate date) {
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
 }
 
-std::string historyCsv(const std::vector<DayRecord>& days) {
-  std::string csv = "date,file,from,to";
-  for (const report::FigureRow& figure : kFigures) csv.append(",").append(figure.name);
+std::string historyCsv(const std::vector<HistoryRow>& rows, Period period) {
+  std::string csv;
+  for (std::string_view name : namesOf(period)) csv.append(csv.empty() ? "" : ",").append(name);
   csv += "\n";
-  for (const DayRecord& day : days) {
-    csv.append(isoDate(day.day)).append(",").append(csvField(day.fileName));
-    csv.append(",").append(csvField(day.from)).append(",").append(csvField(day.to));
-    for (const Figure& figure : day.figures) csv.append(",").append(figure.decimal);
-    csv += "\n";
+  for (const HistoryRow& row : rows) {
+    if (row.isGap()) continue;
+    std::string line;
+    for (const Field& field : fieldsOf(row, period)) {
+      line.append(line.empty() ? "" : ",");
+      line.append(field.number ? field.value : text::csvTextField(field.value));
+    }
+    csv.append(line).append("\n");
   }
   return csv;
 }
 
-std::string historyJson(const std::vector<DayRecord>& days) {
+std::string historyJson(const std::vector<HistoryRow>& rows, Period period) {
   std::string json = "[";
-  for (std::size_t d = 0; d < days.size(); ++d) {
-    const DayRecord& day = days[d];
-    json.append(d == 0 ? "\n" : ",\n");
-    json.append("{\"date\":").append(jsonString(isoDate(day.day)));
-    json.append(",\"file\":").append(jsonString(day.fileName));
-    json.append(",\"from\":").append(jsonString(day.from));
-    json.append(",\"to\":").append(jsonString(day.to));
-    for (std::size_t i = 0; i < kFigureCount; ++i) {
-      json.append(",\"").append(kFigures[i].name).append("\":").append(day.figures[i].decimal);
+  bool first = true;
+  for (const HistoryRow& row : rows) {
+    if (row.isGap()) continue;
+    json.append(first ? "\n{" : ",\n{");
+    first = false;
+    bool firstField = true;
+    for (const Field& field : fieldsOf(row, period)) {
+      json.append(firstField ? "" : ",").append(text::jsonString(field.name)).append(":");
+      json.append(field.number ? field.value : text::jsonString(field.value));
+      firstField = false;
     }
     json += "}";
   }
-  return json + (days.empty() ? "]\n" : "\n]\n");
+  return json + (first ? "]\n" : "\n]\n");
 }
 
 }  // namespace pnscan::history

@@ -69,7 +69,7 @@ std::string axisValue(double value) {
   return text;
 }
 
-void appendAxes(HtmlWriter& html, const std::vector<DayRecord>& days, double top) {
+void appendAxes(HtmlWriter& html, const std::vector<HistoryRow>& days, double top) {
   const double bottom = kTop + kPlotHeight;
   html.open("g", {{"class", "axis y"}, {"stroke", kWhite}});
   html.emptyElement("line", {{"x1", number(kLeft)}, {"y1", number(kTop)}, {"x2", number(kLeft)},
@@ -93,7 +93,7 @@ void appendAxes(HtmlWriter& html, const std::vector<DayRecord>& days, double top
     html.element("text",
                  {{"x", number(x)}, {"y", number(bottom + 18)}, {"text-anchor", "middle"},
                   {"stroke", "none"}, {"fill", kWhite}},
-                 isoDate(days[d].day));
+                 days[d].period);
   }
   html.close();
 }
@@ -111,7 +111,7 @@ void appendLegend(HtmlWriter& html, const Chart& chart) {
   html.close();
 }
 
-void appendBars(HtmlWriter& html, const std::vector<DayRecord>& days, const Chart& chart,
+void appendBars(HtmlWriter& html, const std::vector<HistoryRow>& days, const Chart& chart,
                 double top) {
   const double slot = kPlotWidth / static_cast<double>(days.size());
   const double barWidth = slot * 0.8 / static_cast<double>(chart.series.size());
@@ -120,22 +120,33 @@ void appendBars(HtmlWriter& html, const std::vector<DayRecord>& days, const Char
     const report::FigureRow& row = kFigures[series.figure];
     html.open("g", {{"class", "bars " + std::string(row.name)}, {"fill", series.colour}});
     for (std::size_t d = 0; d < days.size(); ++d) {
+      if (days[d].isGap()) continue;
       const Figure& figure = days[d].figures[series.figure];
       const double height = kPlotHeight * std::clamp(figure.value / top, 0.0, 1.0);
       const double x = kLeft + slot * (static_cast<double>(d) + 0.1) + barWidth * static_cast<double>(s);
       html.open("rect", {{"class", "bar"}, {"x", number(x)}, {"y", number(kTop + kPlotHeight - height)},
                          {"width", number(barWidth)}, {"height", number(height)}});
       html.element("title", {},
-                   isoDate(days[d].day) + " " + std::string(row.caption()) + ": " + figure.decimal);
+                   days[d].period + " " + std::string(row.caption()) + ": " + figure.decimal);
       html.close();
     }
     html.close();
   }
+  // A day or period without a file: a mark on the axis where its bars would stand.
+  html.open("g", {{"class", "gaps"}, {"fill", kLightGrey}});
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    if (!days[d].isGap()) continue;
+    html.open("rect", {{"class", "gap"}, {"x", number(kLeft + slot * (static_cast<double>(d) + 0.1))},
+                       {"y", number(kTop + kPlotHeight - 3)}, {"width", number(slot * 0.8)},
+                       {"height", "3"}});
+    html.element("title", {}, days[d].period + ": no file").close();
+  }
+  html.close();
 }
 
-void appendChart(HtmlWriter& html, const std::vector<DayRecord>& days, const Chart& chart) {
+void appendChart(HtmlWriter& html, const std::vector<HistoryRow>& days, const Chart& chart) {
   double largest = 0;
-  for (const DayRecord& day : days) {
+  for (const HistoryRow& day : days) {
     for (const Series& series : chart.series) {
       largest = std::max(largest, day.figures[series.figure].value);
     }
@@ -159,21 +170,59 @@ void appendChart(HtmlWriter& html, const std::vector<DayRecord>& days, const Cha
   html.close().newline();
 }
 
-void appendTable(HtmlWriter& html, const std::vector<DayRecord>& days) {
+void appendFigureCells(HtmlWriter& html, const HistoryRow& row) {
+  for (const Figure& figure : row.figures) html.element("td", {{"class", "figure"}}, figure.decimal);
+}
+
+void appendTable(HtmlWriter& html, const std::vector<HistoryRow>& rows, Period period) {
+  const bool days = period == Period::day;
   html.open("div", {{"class", "days"}}).open("table").newline();
   html.open("thead").open("tr");
-  for (std::string_view heading : {"date", "file", "from", "to"}) html.element("th", {}, heading);
+  static constexpr std::array<std::string_view, 4> kDayHeadings = {"date", "file", "from", "to"};
+  static constexpr std::array<std::string_view, 4> kPeriodHeadings = {"period", "first", "last",
+                                                                      "days"};
+  for (std::string_view heading : days ? kDayHeadings : kPeriodHeadings) {
+    html.element("th", {}, heading);
+  }
   for (const report::FigureRow& figure : kFigures) html.element("th", {}, figure.caption());
   html.close().close().newline();
   html.open("tbody").newline();
-  for (const DayRecord& day : days) {
-    const std::string date = isoDate(day.day);
-    html.open("tr", {{"class", "day"}});
-    for (std::string_view cell : {std::string_view(date), std::string_view(day.fileName),
-                                  std::string_view(day.from), std::string_view(day.to)}) {
-      html.element("td", {}, cell);
+  for (const HistoryRow& row : rows) {
+    if (row.isGap()) {
+      html.open("tr", {{"class", "gap"}}).element("td", {}, row.period);
+      html.element("td", {{"colspan", std::to_string(3 + kFigureCount)}},
+                   row.missing == 1 ? "no file"
+                                    : "no file to " + periodOf(row.last, period) + ", " +
+                                          std::to_string(row.missing) + " missing");
+      html.close().newline();
+      continue;
     }
-    for (const Figure& figure : day.figures) html.element("td", {{"class", "figure"}}, figure.decimal);
+    html.open("tr", {{"class", days ? "day" : "period"}});
+    const std::vector<std::string> cells =
+        days ? std::vector<std::string>{row.period, row.day->fileName, row.day->from, row.day->to}
+             : std::vector<std::string>{row.period, isoDate(row.first), isoDate(row.last),
+                                        std::to_string(row.days)};
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      // The heading's time texts may be long: they wrap.
+      if (days && c >= 2) {
+        html.element("td", {{"class", "time"}}, cells[c]);
+      } else {
+        html.element("td", {}, cells[c]);
+      }
+    }
+    appendFigureCells(html, row);
+    html.close().newline();
+  }
+  html.close().newline();
+  // The totals and the average per day read, under the rows.
+  const HistoryRow total = totalRow(rows);
+  html.open("tfoot").newline();
+  const std::string daysRead = std::to_string(total.days) + (total.days == 1 ? " day" : " days");
+  for (const auto& [name, row] : {std::pair<std::string, HistoryRow>{"Total", total},
+                                  {"Average per day", averageRow(total)}}) {
+    html.open("tr", {{"class", name == "Total" ? "total" : "average"}});
+    html.element("th", {{"colspan", "4"}}, name == "Total" ? "Total, " + daysRead : name);
+    appendFigureCells(html, row);
     html.close().newline();
   }
   html.close().newline();
@@ -182,35 +231,52 @@ void appendTable(HtmlWriter& html, const std::vector<DayRecord>& days) {
 
 std::string styleSheet() {
   return "body{background:" + std::string(kBlue) + ";color:" + std::string(kWhite) +
-         ";font-family:'DejaVu Sans Mono',monospace;margin:2em}"
-         "h1,h2{font-weight:normal}"
-         "div.days{overflow-x:auto;margin-bottom:2em}table{border-collapse:collapse;font-size:85%}"
-         "th,td{border:1px solid " + std::string(kLightGrey) + ";padding:2px 6px;white-space:nowrap}"
-         "th{font-weight:normal;font-size:80%;vertical-align:bottom;white-space:normal;"
-         "max-width:8em}"
+         ";font-family:'DejaVu Sans Mono',monospace;margin:1em}"
+         "h1,h2{font-weight:normal}p.made{color:" + std::string(kLightGrey) + "}"
+         "div.days{margin-bottom:2em}table{border-collapse:collapse;font-size:75%}"
+         "th,td{border:1px solid " + std::string(kLightGrey) + ";padding:2px 4px;white-space:nowrap}"
+         "th{font-weight:normal;font-size:85%;vertical-align:bottom;white-space:normal;"
+         "max-width:7em}"
+         "td.time{white-space:normal;max-width:10em;overflow-wrap:anywhere}"
          "td.figure{text-align:right;color:" + std::string(kYellow) + "}"
+         "tr.gap td{color:" + std::string(kLightGrey) + "}"
+         "tfoot th{text-align:left;white-space:nowrap}"
          "svg.chart{display:block;max-width:100%;height:auto;margin-bottom:1em}";
 }
 
-std::string pageHeading(const std::vector<DayRecord>& days) {
-  std::string heading = "pnscan history: " + std::to_string(days.size()) +
-                        (days.size() == 1 ? " day" : " days");
-  if (!days.empty()) heading += ", " + isoDate(days.front().day) + " to " + isoDate(days.back().day);
+std::string pageHeading(const std::vector<HistoryRow>& rows) {
+  const HistoryRow total = totalRow(rows);
+  std::string heading = "pnscan history: " + std::to_string(total.days) +
+                        (total.days == 1 ? " day" : " days");
+  if (total.days > 0) heading += ", " + isoDate(total.first) + " to " + isoDate(total.last);
   return heading;
+}
+
+std::string twoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+std::string madeLine(const PageStamp& stamp) {
+  const os::LocalTime& made = stamp.made;
+  return "Made " + isoDate(made.date) + " " + twoDigits(made.hour) + ":" + twoDigits(made.minute) +
+         ":" + twoDigits(made.second) + " by pnscan " + std::string(stamp.version);
 }
 
 }  // namespace
 
-std::string historyPage(const std::vector<DayRecord>& days) {
+std::string historyPage(const std::vector<HistoryRow>& rows, Period period, const PageStamp& stamp) {
   HtmlWriter html;
   html.doctype().newline().open("html", {{"lang", "en"}}).newline();
   html.open("head").newline().voidElement("meta", {{"charset", "utf-8"}}).newline();
   html.element("title", {}, "pnscan history").newline();
   html.styleSheet(styleSheet()).newline();
   html.close().newline().open("body").newline();
-  html.element("h1", {}, pageHeading(days)).newline();
-  appendTable(html, days);
-  for (const Chart& chart : charts()) appendChart(html, days, chart);
+  html.element("h1", {}, pageHeading(rows)).newline();
+  html.element("p", {{"class", "made"}}, madeLine(stamp)).newline();
+  appendTable(html, rows, period);
+  for (const Chart& chart : charts()) appendChart(html, rows, chart);
   html.close().newline().close().newline();
   return html.take();
 }

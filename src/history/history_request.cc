@@ -1,12 +1,20 @@
 #include "history/history_request.h"
 
 #include <algorithm>
+#include <charconv>
+#include <new>
+#include <sstream>
+#include <vector>
 
+#include "console/console_terminal.h"
 #include "history/history_directory.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
-#include "console/console_terminal.h"
+#include "os/file.h"
 #include "os/file_replacement.h"
+#include "os/pager.h"
+#include "text/day_name.h"
+#include "text/day_year.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 
@@ -14,39 +22,258 @@ namespace pnscan::history {
 namespace {
 
 constexpr std::string_view kHistory = "--history";
-constexpr std::string_view kPageOption = "--html ";
 constexpr int kNarrowest = 80;
-constexpr int kDaysShown = 0, kNothingShown = 1, kUnknownForm = 2;
+constexpr int kMostDays = 100000;
+constexpr int kDaysShown = 0, kNothingShown = 1, kRefused = 2;
+constexpr std::string_view kOptions =
+    "--csv, --json, --html FILE, --since YYYY-MM-DD, --until YYYY-MM-DD, --days N, "
+    "--by week|month|year or --no-pager";
 
-std::string formOf(const HistoryRequest& request, const std::vector<DayRecord>& days,
+struct Refusal {
+  std::string message;
+};
+
+std::vector<std::string_view> wordsOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+std::optional<int> numberOf(std::string_view digits, std::size_t length) {
+  int value = 0;
+  if (digits.size() != length || digits.empty()) return std::nullopt;
+  for (char byte : digits) {
+    if (!text::isDigitByte(byte)) return std::nullopt;
+  }
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
+
+text::CalendarDate dateOf(std::string_view option, std::string_view word) {
+  std::optional<text::CalendarDate> date;
+  if (word.size() == 10 && word[4] == '-' && word[7] == '-') {
+    const auto year = numberOf(word.substr(0, 4), 4), month = numberOf(word.substr(5, 2), 2),
+               day = numberOf(word.substr(8, 2), 2);
+    if (year && month && day) date = text::calendarDate(*year, *month, *day);
+  }
+  if (!date) {
+    throw Refusal{std::string(option) + " takes a date as YYYY-MM-DD, not \"" +
+                  std::string(word) + "\""};
+  }
+  return *date;
+}
+
+int dayCountOf(std::string_view word) {
+  const std::optional<int> count = word.size() <= 6 ? numberOf(word, word.size()) : std::nullopt;
+  if (!count || *count < 1 || *count > kMostDays) {
+    throw Refusal{"--days takes a number of days from 1 to " + std::to_string(kMostDays) +
+                  ", not \"" + std::string(word) + "\""};
+  }
+  return *count;
+}
+
+Period periodOfWord(std::string_view word) {
+  if (word == "week") return Period::week;
+  if (word == "month") return Period::month;
+  if (word == "year") return Period::year;
+  throw Refusal{"--by takes week, month or year, not \"" + std::string(word) + "\""};
+}
+
+// The options after "--history", each at most once; a value is the next word.
+HistoryRequest requestOfWords(const std::vector<std::string_view>& words) {
+  HistoryRequest request;
+  std::vector<std::string_view> seen;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view option = words[i];
+    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+      throw Refusal{"--history takes " + std::string(option) + " once"};
+    }
+    seen.push_back(option);
+    const auto value = [&](std::string_view what) {
+      if (i + 1 == words.size()) {
+        throw Refusal{"--history " + std::string(option) + " needs " + std::string(what)};
+      }
+      return words[++i];
+    };
+    const auto setForm = [&](HistoryForm form) {
+      if (request.form != HistoryForm::text) {
+        throw Refusal{"--history takes one of --csv, --json and --html"};
+      }
+      request.form = form;
+    };
+    if (option == "--csv") {
+      setForm(HistoryForm::csv);
+    } else if (option == "--json") {
+      setForm(HistoryForm::json);
+    } else if (option == "--html") {
+      setForm(HistoryForm::page);
+      request.pagePath = std::string(value("the name of the page's file"));
+    } else if (option == "--since") {
+      request.since = dateOf(option, value("a date YYYY-MM-DD"));
+    } else if (option == "--until") {
+      request.until = dateOf(option, value("a date YYYY-MM-DD"));
+    } else if (option == "--days") {
+      request.lastDays = dayCountOf(value("a number of days"));
+    } else if (option == "--by") {
+      request.period = periodOfWord(value("week, month or year"));
+    } else if (option == "--no-pager") {
+      request.pager = false;
+    } else {
+      throw Refusal{"--history takes " + std::string(kOptions) + ", not \"" +
+                    std::string(option) + "\""};
+    }
+  }
+  if (request.lastDays && (request.since || request.until)) {
+    throw Refusal{"--history takes --days or --since and --until, not both"};
+  }
+  return request;
+}
+
+std::optional<HistoryRequest> requestOrRefusal(const std::vector<std::string_view>& words,
+                                               std::string* error) {
+  try {
+    return requestOfWords(words);
+  } catch (const Refusal& refusal) {
+    *error = refusal.message;
+    return std::nullopt;
+  }
+}
+
+std::string directoryName(const std::string& directory) {
+  return directory == "." ? "the current directory" : directory;
+}
+
+// Whether the page's file is one that the history reads, or would read once written:
+// a statistics file's name in the directory or in one of its year folders.
+void refuseStatisticsFilePage(const std::string& page, const std::string& directory) {
+  const os::SystemDirectory days(directory);
+  const std::optional<os::FileStatus> target = os::statusOf(page);
+  const std::string refusal = "cannot write the page to " + page + ": ";
+  std::ostringstream unread;  // the reading of the days names them
+  for (const std::string& name : statisticsFileNames(days, unread)) {
+    const std::optional<os::FileStatus> file = os::statusOf(days.pathOf(name));
+    if (target && file && target->isSameFileAs(*file)) {
+      throw Failure(refusal + "it is the statistics file " + name + " that the history reads");
+    }
+  }
+  const std::string folder = os::directoryOf(page);
+  const std::string baseName = page.substr(page.find_last_of('/') + 1);
+  if (!text::isDayFileName(baseName, text::kStatisticsExtension)) return;
+  const std::optional<os::FileStatus> history = os::statusOf(directory);
+  const std::optional<os::FileStatus> here = os::statusOf(folder);
+  const std::optional<os::FileStatus> above = os::statusOf(os::directoryOf(folder));
+  const std::string folderName = folder.substr(folder.find_last_of('/') + 1);
+  const bool yearFolder = folderName.size() == 4 &&
+                          std::all_of(folderName.begin(), folderName.end(), text::isDigitByte);
+  if (history && ((here && here->isSameFileAs(*history)) ||
+                  (yearFolder && above && above->isSameFileAs(*history)))) {
+    throw Failure(refusal + "the history would read it as a statistics file");
+  }
+}
+
+std::string formOf(const HistoryRequest& request, const std::vector<HistoryRow>& rows,
                    TextStyle style) {
   switch (request.form) {
-    case HistoryForm::csv: return historyCsv(days);
-    case HistoryForm::json: return historyJson(days);
-    case HistoryForm::page: return historyPage(days);
+    case HistoryForm::csv: return historyCsv(rows, request.period);
+    case HistoryForm::json: return historyJson(rows, request.period);
+    case HistoryForm::page:
+      return historyPage(rows, request.period, {.made = os::localTimeNow(), .version = PNSCAN_VERSION});
     case HistoryForm::text: break;
   }
-  return historyText(days, style);
+  return historyText(rows, request.period, style);
+}
+
+bool writeOut(std::ostream& out, const std::string& bytes) {
+  return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush());
+}
+
+bool isTallerThan(const std::string& text, int rows) {
+  return rows > 0 && std::count(text.begin(), text.end(), '\n') > rows;
+}
+
+// The first and last day that the request's range names; either open when it does
+// not name one.
+struct Range {
+  std::optional<text::CalendarDate> since;
+  std::optional<text::CalendarDate> until;
+};
+
+Range rangeOf(const HistoryRequest& request, text::CalendarDate today) {
+  if (!request.lastDays) return {request.since, request.until};
+  return {text::dateOfDaysSinceEpoch(text::daysSinceEpoch(today) - (*request.lastDays - 1)), today};
+}
+
+int answer(const HistoryRequest& request, const std::string& directory, TextStyle style,
+           std::ostream& out, std::ostream& errors, const os::Clock& clock) {
+  const bool toFile = request.form == HistoryForm::page && request.pagePath != kStandardOutput;
+  if (toFile) refuseStatisticsFilePage(request.pagePath, directory);
+  const Range range = rangeOf(request, clock.today());
+  const std::vector<DayRecord> read = readHistory(directory, errors);
+  const std::vector<DayRecord> days = daysBetween(read, range.since, range.until);
+  const bool gaps = request.form == HistoryForm::text || request.form == HistoryForm::page;
+  const std::vector<HistoryRow> rows = historyRows(days, request.period, gaps);
+  if (days.empty()) {
+    errors << text::failureLine(
+        read.empty() ? "no statistics file (MM_DD.scn) could be read in " + directoryName(directory)
+                     : "no statistics file of the days asked for in " + directoryName(directory));
+    // Monitoring reads a document even then: an empty array, the CSV header.
+    if (request.form == HistoryForm::csv || request.form == HistoryForm::json) {
+      writeOut(out, formOf(request, rows, style));
+    }
+    return kNothingShown;
+  }
+  const std::string form = formOf(request, rows, style);
+  if (toFile) {
+    os::replaceRegularFile(request.pagePath, form);
+    return kDaysShown;
+  }
+  if (request.form == HistoryForm::text && request.pager && isTallerThan(form, style.rows)) {
+    out.flush();
+    if (os::showThroughPager(form, os::pagerCommand())) return kDaysShown;
+  }
+  if (writeOut(out, form)) return kDaysShown;
+  errors << text::failureLine("cannot write to standard output");
+  return kNothingShown;
 }
 
 }  // namespace
 
+std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
+                                                    std::string* error) {
+  return requestOrRefusal(std::vector<std::string_view>(words.begin(), words.end()), error);
+}
+
+std::optional<HistoryTable> historyTable(const std::string& directory,
+                                         const HistoryRequest& request, text::CalendarDate today,
+                                         int columns, std::ostream& errors) {
+  const Range range = rangeOf(request, today);
+  const std::vector<DayRecord> days = daysBetween(readHistory(directory, errors), range.since, range.until);
+  if (days.empty()) return std::nullopt;
+  const std::string text = historyText(historyRows(days, request.period, true), request.period,
+                                       {.columns = columns, .glyphs = false, .charts = false});
+  HistoryTable table{.first = range.since.value_or(days.front().day),
+                     .last = range.until.value_or(days.back().day)};
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    table.lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return table;
+}
+
 std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail, std::string* error) {
   if (!commandTail.starts_with(kHistory)) return std::nullopt;
-  std::string_view rest = commandTail.substr(kHistory.size());
-  if (rest.empty()) return HistoryRequest{};
-  if (!rest.starts_with(' ')) return std::nullopt;
-  rest.remove_prefix(1);
-  if (rest == "--csv") return HistoryRequest{.form = HistoryForm::csv};
-  if (rest == "--json") return HistoryRequest{.form = HistoryForm::json};
-  if (rest.starts_with(kPageOption) && rest.size() > kPageOption.size()) {
-    return HistoryRequest{.form = HistoryForm::page,
-                          .pagePath = std::string(rest.substr(kPageOption.size()))};
+  const std::string_view rest = commandTail.substr(kHistory.size());
+  if (!rest.empty() && !rest.starts_with(' ')) return std::nullopt;
+  if (rest == " ") {
+    *error = "--history takes " + std::string(kOptions) + ", not \"\"";
+    return std::nullopt;
   }
-  *error = rest == "--html" ? "--history --html needs the name of the page's file"
-                            : "--history takes --csv, --json or --html FILE, not \"" +
-                                  std::string(rest) + "\"";
-  return std::nullopt;
+  return requestOrRefusal(wordsOf(rest), error);
 }
 
 TextStyle textStyleOf(int descriptor) {
@@ -54,36 +281,30 @@ TextStyle textStyleOf(int descriptor) {
   // the history in colour.
   const console::TerminalKind kind = console::terminalKindOf(descriptor, console::OutputUse::lines);
   TextStyle style{.colour = kind.colour};
-  if (kind.escapes) style.columns = std::max(kNarrowest, console::terminalSizeOf(descriptor).columns);
+  if (kind.terminal) {
+    const console::TerminalSize size = console::terminalSizeOf(descriptor);
+    if (kind.escapes) style.columns = std::max(kNarrowest, size.columns);
+    style.rows = size.rows;
+  }
   return style;
 }
 
 std::optional<int> answerHistoryRequest(std::string_view commandTail, const std::string& directory,
-                                        TextStyle style, std::ostream& out,
-                                        std::ostream& errors) {
+                                        TextStyle style, std::ostream& out, std::ostream& errors,
+                                        const os::Clock& clock) {
   std::string error;
   const std::optional<HistoryRequest> request = historyRequestOf(commandTail, &error);
   if (!error.empty()) {
     errors << text::failureLine(error);
-    return kUnknownForm;
+    return kRefused;
   }
   if (!request) return std::nullopt;
   try {
-    const std::vector<DayRecord> days = readHistory(directory, errors);
-    if (days.empty()) {
-      errors << text::failureLine("no statistics file (MM_DD.scn) could be read in " +
-                                  (directory == "." ? "the current directory" : directory));
-      return kNothingShown;
-    }
-    const std::string form = formOf(*request, days, style);
-    if (request->form == HistoryForm::page) {
-      os::replaceFile(request->pagePath, form);
-      return kDaysShown;
-    }
-    if (out.write(form.data(), static_cast<std::streamsize>(form.size())).flush()) return kDaysShown;
-    errors << text::failureLine("cannot write to standard output");
+    return answer(*request, directory, style, out, errors, clock);
   } catch (const Failure& failure) {
     errors << text::failureLine(failure.what());
+  } catch (const std::bad_alloc&) {
+    errors << text::failureLine("not enough memory to show the history");
   }
   return kNothingShown;
 }

@@ -1,46 +1,79 @@
-// `pnscan --history` and its forms, taken before the mode rule as `--help` is: the
-// days of the statistics files in the current directory as a table and charts, as
-// CSV or JSON on standard output, or as a web page written to a named file.
+// `pnscan --history` and its options, taken before the mode rule as `--help` is: the
+// days of the statistics files in the current directory and its year folders, or
+// their weeks, months or years, as a table and charts, as CSV or JSON on standard
+// output, or as a web page written to a named file or to standard output.
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "history/history_rows.h"
 #include "history/history_table.h"
+#include "os/clock.h"
 
 namespace pnscan::history {
 
 enum class HistoryForm { text, csv, json, page };
 
+inline constexpr std::string_view kStandardOutput = "-";
+
 struct HistoryRequest {
   HistoryForm form = HistoryForm::text;
-  std::string pagePath;  // for the page
+  std::string pagePath;  // for the page; kStandardOutput for standard output
+  std::optional<text::CalendarDate> since;  // both inclusive
+  std::optional<text::CalendarDate> until;
+  std::optional<int> lastDays;  // --days N: the N days up to and including today
+  Period period = Period::day;
+  bool pager = true;
   bool operator==(const HistoryRequest&) const = default;
 };
 
-struct HistoryRequestError {
-  std::string message;
-};
-
-// "--history", "--history --csv", "--history --json" or "--history --html FILE";
-// nothing for a tail that does not begin with "--history" and a blank or end there.
-// Any other tail of that beginning gives an error.
+// The request of a tail "--history" and its options (--csv, --json, --html FILE|-,
+// --since YYYY-MM-DD, --until YYYY-MM-DD, --days N, --by week|month|year,
+// --no-pager), separated by blanks; nothing for a tail that does not begin with
+// "--history" and a blank or end there. Any other tail of that beginning gives
+// nothing, with the reason in `error`.
 std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail,
                                                std::string* error);
 
+// The request of the history's options given as separate words ({"--since",
+// "2026-12-01", "--by", "week"}), with the refusals of historyRequestOf.
+std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
+                                                    std::string* error);
+
+// The table alone of the days of `directory` that `request`'s range and period
+// choose, as plain lines of at most `columns` bytes (gaps, totals and average
+// included) whose bytes stand as the files hold them, for a text in code page 437;
+// with the first and last day the range names (those read where it is open).
+struct HistoryTable {
+  text::CalendarDate first{};
+  text::CalendarDate last{};
+  std::vector<std::string> lines;
+};
+// Nothing when no day is chosen; files skipped are named on `errors`. Raises
+// Failure when the directory cannot be read.
+std::optional<HistoryTable> historyTable(const std::string& directory,
+                                         const HistoryRequest& request, text::CalendarDate today,
+                                         int columns, std::ostream& errors);
+
 // How text reaches `descriptor`: colours on a terminal that shows them (TERM not
-// dumb, NO_COLOR unset or empty), and its width when it is wider than 80 columns.
+// dumb, NO_COLOR unset or empty), its width when it is wider than 80 columns and its
+// height when it is a terminal.
 TextStyle textStyleOf(int descriptor);
 
 // For a history tail: reads the days of `directory` and writes the asked form to
-// `out` (or to the page's file, replaced in one step and never left half written),
-// files skipped and failures named on `errors`.
+// `out` (or to the page's file, replaced in one step and never left half written,
+// when it is a regular file or none and no statistics file), files skipped and
+// failures named on `errors`. Text taller than `style.rows` goes through the pager
+// unless --no-pager is given. `clock` tells today for --days.
 // Returns the exit status: 0 when at least one day was read, 1 when none could be
-// or the output failed, 2 for a history tail of no known form. For every other
-// tail: does nothing and returns nothing.
+// or the output failed, 2 for a history tail of an unknown option or value. For
+// every other tail: does nothing and returns nothing.
 std::optional<int> answerHistoryRequest(std::string_view commandTail, const std::string& directory,
-                                        TextStyle style, std::ostream& out, std::ostream& errors);
+                                        TextStyle style, std::ostream& out, std::ostream& errors,
+                                        const os::Clock& clock = os::SystemClock());
 
 }  // namespace pnscan::history

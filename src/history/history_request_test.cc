@@ -19,10 +19,30 @@ TEST(HistoryRequestOf, OnlyTheHistoryTailsAreTaken) {
       {"--history", HistoryRequest{}},
       {"--history --csv", HistoryRequest{.form = HistoryForm::csv}},
       {"--history --json", HistoryRequest{.form = HistoryForm::json}},
-      {"--history --html days.html", HistoryRequest{HistoryForm::page, "days.html"}},
-      {"--history --html my days.html", HistoryRequest{HistoryForm::page, "my days.html"}},
+      {"--history --html days.html", HistoryRequest{.form = HistoryForm::page, .pagePath = "days.html"}},
+      {"--history --html -", HistoryRequest{.form = HistoryForm::page, .pagePath = "-"}},
+      {"--history --csv --since 2026-12-01 --until 2026-12-31 --by week",
+       HistoryRequest{.form = HistoryForm::csv, .since = text::CalendarDate{2026, 12, 1},
+                      .until = text::CalendarDate{2026, 12, 31}, .period = Period::week}},
+      {"--history --days 7 --no-pager --by month",
+       HistoryRequest{.lastDays = 7, .period = Period::month, .pager = false}},
+      {"--history --by year", HistoryRequest{.period = Period::year}},
       {"--history --html", std::nullopt, true},
       {"--history --html ", std::nullopt, true},
+      {"--history --html my days.html", std::nullopt, true},
+      {"--history --csv --json", std::nullopt, true},
+      {"--history --csv --csv", std::nullopt, true},
+      {"--history --since 2026-02-30", std::nullopt, true},
+      {"--history --since 2026-2-3", std::nullopt, true},
+      {"--history --since 26-02-03", std::nullopt, true},
+      {"--history --until 2026-12-3x", std::nullopt, true},
+      {"--history --until", std::nullopt, true},
+      {"--history --days 0", std::nullopt, true},
+      {"--history --days -1", std::nullopt, true},
+      {"--history --days 9999999", std::nullopt, true},
+      {"--history --days 7 --since 2026-12-01", std::nullopt, true},
+      {"--history --by day", std::nullopt, true},
+      {"--history --by", std::nullopt, true},
       {"--history --CSV", std::nullopt, true},
       {"--history B", std::nullopt, true},
       {"--history ", std::nullopt, true},
@@ -56,7 +76,10 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
   const Case cases[] = {
       {"B", empty, std::nullopt, ""},
       {"--history --xml", empty, 2,
-       "pnscan: --history takes --csv, --json or --html FILE, not \"--xml\"\n"},
+       "pnscan: --history takes --csv, --json, --html FILE, --since YYYY-MM-DD, --until "
+       "YYYY-MM-DD, --days N, --by week|month|year or --no-pager, not \"--xml\"\n"},
+      {"--history --since 2026-13-01", empty, 2,
+       "pnscan: --since takes a date as YYYY-MM-DD, not \"2026-13-01\"\n"},
       {"--history", empty, 1,
        "pnscan: 12_22.scn skipped: it has 1 line, not 14\n"
        "pnscan: no statistics file (MM_DD.scn) could be read in " + empty.string() + "\n"},
@@ -70,6 +93,14 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
     EXPECT_EQ(c.status, answerHistoryRequest(c.tail, c.directory, {}, out, errors));
     EXPECT_EQ("", out.str());
     EXPECT_EQ(c.errors, errors.str());
+  }
+  // Monitoring still reads a document: an empty array, the CSV header.
+  for (const auto& [tail, document] :
+       {std::pair{"--history --json", "[]\n"}, std::pair{"--history --csv", "date,file,from,to,"}}) {
+    SCOPED_TRACE(tail);
+    std::ostringstream out, errors;
+    EXPECT_EQ(1, answerHistoryRequest(tail, empty, {}, out, errors));
+    EXPECT_EQ(0u, out.str().find(document)) << out.str();
   }
   std::filesystem::remove_all(empty);
 }

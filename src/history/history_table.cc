@@ -85,36 +85,93 @@ std::string_view cut(std::string_view text, std::size_t width) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// The cells of one day, in the form the chosen layout shows.
+constexpr std::string_view kNoFile = "no file";
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+enum class RowKind { day, gap, summary };
+
+// The cells of one row, in the form the chosen layout shows.
 struct Row {
-  std::string day;
+  RowKind kind = RowKind::day;
+  int year = 0;  // the year row above it tells
+  std::string label;
   std::string span;
+  std::string days;
   std::array<std::string, kFigureCount> figures;
 };
 
-Row rowOf(const DayRecord& record, bool shortForm) {
-  Row row;
-  const text::CalendarDate& d = record.day;
-  row.day = shortForm ? twoDigits(d.month) + "-" + twoDigits(d.day) : isoDate(d);
+std::string monthDay(text::CalendarDate date) {
+  return twoDigits(date.month) + "-" + twoDigits(date.day);
+}
+
+// The short form's label: the day, the week's number, the month's name, the year.
+std::string shortLabel(const HistoryRow& row, Period period) {
+  switch (period) {
+    case Period::day: return monthDay(row.first);
+    case Period::week: return row.period.substr(5);
+    case Period::month: return std::string(kMonthNames[static_cast<std::size_t>(row.first.month - 1)]);
+    case Period::year: break;
+  }
+  return row.period;
+}
+
+// A gap of one day or period: "no file"; a run of them: "12 missing".
+std::string gapText(const HistoryRow& row) {
+  return row.missing == 1 ? std::string(kNoFile) : std::to_string(row.missing) + " missing";
+}
+
+std::string spanOf(const HistoryRow& row, Period period, bool shortForm) {
+  if (row.isGap()) return gapText(row);
+  if (period != Period::day) {
+    return shortForm ? monthDay(row.first) + "/" + monthDay(row.last)
+                     : isoDate(row.first) + "/" + isoDate(row.last);
+  }
+  const DayRecord& record = *row.day;
   const std::size_t timeWidth = shortForm ? kShortTimeWidth : kLongestSpan;
-  row.span.append(cut(timeOfDay(record.from, d), timeWidth)).append("-");
-  row.span.append(cut(timeOfDay(record.to, d), timeWidth));
+  std::string span(cut(timeOfDay(record.from, record.day), timeWidth));
+  return span.append("-").append(cut(timeOfDay(record.to, record.day), timeWidth));
+}
+
+Row rowOf(const HistoryRow& history, Period period, bool shortForm) {
+  Row row{.kind = history.isGap() ? RowKind::gap : RowKind::day,
+          .year = std::stoi(history.period.substr(0, 4)),
+          .label = shortForm ? shortLabel(history, period) : history.period,
+          .span = spanOf(history, period, shortForm),
+          .days = std::to_string(history.days)};
+  if (history.isGap()) return row;
   for (std::size_t i = 0; i < kFigureCount; ++i) {
-    row.figures[i] = shortForm ? shortFigure(record.figures[i], kShortWidth)
-                               : record.figures[i].decimal;
+    row.figures[i] = shortForm ? shortFigure(history.figures[i], kShortWidth)
+                               : history.figures[i].decimal;
+  }
+  return row;
+}
+
+// The totals and average rows: their first cell stands over the label and the span.
+Row summaryOf(const HistoryRow& summary, std::string label, bool shortForm) {
+  Row row{.kind = RowKind::summary, .label = std::move(label), .days = std::to_string(summary.days)};
+  for (std::size_t i = 0; i < kFigureCount; ++i) {
+    row.figures[i] = shortForm ? shortFigure(summary.figures[i], kShortWidth)
+                               : summary.figures[i].decimal;
   }
   return row;
 }
 
 struct Layout {
   bool shortForm = false;
-  std::vector<Row> rows;
+  bool periods = false;  // a days column after the span
+  std::vector<Row> rows;  // the rows of days or periods
+  std::vector<Row> summaries;
   std::size_t dayWidth = 3;  // "day"
   std::size_t spanWidth = 4;  // "span"
+  std::size_t daysWidth = 0;
   std::array<std::size_t, kFigureCount> widths{};
 
+  std::size_t firstColumnsWidth() const {
+    return dayWidth + 1 + spanWidth + (periods ? 1 + daysWidth : 0);
+  }
   std::size_t width() const {
-    std::size_t total = dayWidth + 1 + spanWidth;
+    std::size_t total = firstColumnsWidth();
     for (std::size_t w : widths) total += 1 + w;
     return total;
   }
@@ -126,19 +183,43 @@ struct Layout {
   }
 };
 
-Layout layoutOf(const std::vector<DayRecord>& days, bool shortForm) {
-  Layout layout{.shortForm = shortForm};
+constexpr std::string_view kDaysHeading = "days", kShortDaysHeading = "dys";
+
+std::string_view labelHeading(Period period, bool shortForm) {
+  switch (period) {
+    case Period::day: return "day";
+    case Period::week: return shortForm ? "wk" : "week";
+    case Period::month: return shortForm ? "mon" : "month";
+    case Period::year: break;
+  }
+  return "year";
+}
+
+Layout layoutOf(const std::vector<HistoryRow>& rows, Period period, bool shortForm) {
+  Layout layout{.shortForm = shortForm, .periods = period != Period::day};
+  layout.dayWidth = labelHeading(period, shortForm).size();
+  layout.daysWidth = (shortForm ? kShortDaysHeading : kDaysHeading).size();
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     layout.widths[i] = std::max(columnName(i, shortForm).size(), shortForm ? kShortWidth : 1);
   }
-  for (const DayRecord& day : days) {
-    Row row = rowOf(day, shortForm);
-    layout.dayWidth = std::max(layout.dayWidth, row.day.size());
-    layout.spanWidth = std::max(layout.spanWidth, row.span.size());
-    for (std::size_t i = 0; i < kFigureCount; ++i) {
-      layout.widths[i] = std::max(layout.widths[i], row.figures[i].size());
+  const HistoryRow total = totalRow(rows);
+  // Without a days column the totals row tells the days it counts.
+  const std::string days = std::to_string(total.days) + (total.days == 1 ? " day" : " days");
+  layout.summaries = {summaryOf(total, layout.periods ? "Total" : "Total " + days, shortForm),
+                      summaryOf(averageRow(total), "Average per day", shortForm)};
+  layout.summaries.back().days.clear();
+  for (const HistoryRow& history : rows) layout.rows.push_back(rowOf(history, period, shortForm));
+  for (const std::vector<Row>* group : {&layout.rows, &layout.summaries}) {
+    for (const Row& row : *group) {
+      if (row.kind != RowKind::summary) {
+        layout.dayWidth = std::max(layout.dayWidth, row.label.size());
+        layout.spanWidth = std::max(layout.spanWidth, row.span.size());
+      }
+      layout.daysWidth = std::max(layout.daysWidth, row.days.size());
+      for (std::size_t i = 0; i < kFigureCount; ++i) {
+        layout.widths[i] = std::max(layout.widths[i], row.figures[i].size());
+      }
     }
-    layout.rows.push_back(std::move(row));
   }
   for (const ColumnGroup& group : columnGroups()) {
     const std::size_t spanned = layout.spanned(group);
@@ -151,13 +232,20 @@ Layout layoutOf(const std::vector<DayRecord>& days, bool shortForm) {
 // one width on the report's blue.
 class Painter {
  public:
-  Painter(bool colour, std::size_t width) : colour_(colour), width_(width) {}
+  Painter(bool colour, bool glyphs, std::size_t width)
+      : colour_(colour), glyphs_(glyphs), width_(width) {}
 
   void cell(std::string_view bytes, int foreground, std::size_t width, bool alignRight) {
     const std::size_t fill = width > bytes.size() ? width - bytes.size() : 0;
     pen(foreground);
     if (alignRight) blanks(fill);
-    for (unsigned char byte : bytes) line_ += text::cp437Glyph(byte);
+    for (unsigned char byte : bytes) {
+      if (glyphs_) {
+        line_ += text::cp437Glyph(byte);
+      } else {
+        line_ += byte == '\r' || byte == '\n' ? ' ' : static_cast<char>(byte);
+      }
+    }
     if (!alignRight) blanks(fill);
     used_ += std::max(width, bytes.size());
   }
@@ -187,6 +275,7 @@ class Painter {
   }
 
   bool colour_;
+  bool glyphs_;
   std::size_t width_;
   std::string line_;
   std::size_t used_ = 0;
@@ -194,18 +283,36 @@ class Painter {
   std::string out_;
 };
 
-// In the short form the day column shows no year: a row with the year stands before
-// the first day and wherever the year changes.
-void yearRowIfNew(Painter& painter, const Layout& layout, int year, int& shownYear,
-                  std::size_t width) {
-  if (!layout.shortForm || year == shownYear) return;
-  painter.cell(std::to_string(year), kLightCyan, width, false);
+// In the short form the day column shows no year (nor does a week's or month's): a
+// row with the year stands before the first row and wherever the year changes.
+void yearRowIfNew(Painter& painter, const Layout& layout, const Row& row, int& shownYear) {
+  if (!layout.shortForm || row.year == shownYear || row.label.size() == 4) return;
+  painter.cell(std::to_string(row.year), kLightCyan, layout.width(), false);
   painter.endLine();
-  shownYear = year;
+  shownYear = row.year;
 }
 
-void drawTable(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days) {
-  painter.cell("", kWhite, layout.dayWidth + 1 + layout.spanWidth, false);
+void drawRow(Painter& painter, const Layout& layout, const Row& row) {
+  if (row.kind == RowKind::summary) {
+    painter.cell(row.label, kLightCyan, layout.dayWidth + 1 + layout.spanWidth, false);
+  } else {
+    painter.cell(row.label, kWhite, layout.dayWidth, false);
+    painter.gap();
+    painter.cell(row.span, row.kind == RowKind::gap ? kLightRed : kWhite, layout.spanWidth, false);
+  }
+  if (layout.periods) {
+    painter.gap();
+    painter.cell(row.kind == RowKind::gap ? "" : row.days, kWhite, layout.daysWidth, true);
+  }
+  for (std::size_t i = 0; i < kFigureCount; ++i) {
+    painter.gap();
+    painter.cell(row.figures[i], kYellow, layout.widths[i], true);
+  }
+  painter.endLine();
+}
+
+void drawTable(Painter& painter, const Layout& layout, Period period) {
+  painter.cell("", kWhite, layout.firstColumnsWidth(), false);
   std::size_t next = 0;  // the first column not yet under the header
   for (const ColumnGroup& group : columnGroups()) {
     for (; next < group.first; ++next) {
@@ -217,27 +324,24 @@ void drawTable(Painter& painter, const Layout& layout, const std::vector<DayReco
     next = group.last + 1;
   }
   painter.endLine();
-  painter.cell("day", kWhite, layout.dayWidth, false);
+  painter.cell(labelHeading(period, layout.shortForm), kWhite, layout.dayWidth, false);
   painter.gap();
   painter.cell("span", kWhite, layout.spanWidth, false);
+  if (layout.periods) {
+    painter.gap();
+    painter.cell(layout.shortForm ? kShortDaysHeading : kDaysHeading, kWhite, layout.daysWidth, true);
+  }
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     painter.gap();
     painter.cell(columnName(i, layout.shortForm), kWhite, layout.widths[i], true);
   }
   painter.endLine();
   int shownYear = 0;
-  for (std::size_t r = 0; r < layout.rows.size(); ++r) {
-    yearRowIfNew(painter, layout, days[r].day.year, shownYear, layout.width());
-    const Row& row = layout.rows[r];
-    painter.cell(row.day, kWhite, layout.dayWidth, false);
-    painter.gap();
-    painter.cell(row.span, kWhite, layout.spanWidth, false);
-    for (std::size_t i = 0; i < kFigureCount; ++i) {
-      painter.gap();
-      painter.cell(row.figures[i], kYellow, layout.widths[i], true);
-    }
-    painter.endLine();
+  for (const Row& row : layout.rows) {
+    yearRowIfNew(painter, layout, row, shownYear);
+    drawRow(painter, layout, row);
   }
+  for (const Row& row : layout.summaries) drawRow(painter, layout, row);
 }
 
 // Blocks and a half block for `value`, the largest value filling `room` cells.
@@ -249,28 +353,33 @@ std::string barOf(double value, double largest, std::size_t room) {
   return bar;
 }
 
-void drawChart(Painter& painter, const Layout& layout, const std::vector<DayRecord>& days,
+void drawChart(Painter& painter, const Layout& layout, const std::vector<HistoryRow>& rows,
                Chart chart) {
   painter.cell(kFigures[chart.figure].caption(), kWhite, layout.width(), false);
   painter.endLine();
   // Each bar is labelled with the figure as the table shows it, so that it fits too.
   double largest = 0;
   std::size_t valueWidth = 1;
-  for (std::size_t r = 0; r < days.size(); ++r) {
-    largest = std::max(largest, days[r].figures[chart.figure].value);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    largest = std::max(largest, rows[r].figures[chart.figure].value);
     valueWidth = std::max(valueWidth, layout.rows[r].figures[chart.figure].size());
   }
   const std::size_t used = layout.dayWidth + 1 + 1 + valueWidth;
   const std::size_t room = layout.width() > used + 10 ? layout.width() - used : 10;
   int shownYear = 0;
-  for (std::size_t r = 0; r < days.size(); ++r) {
-    yearRowIfNew(painter, layout, days[r].day.year, shownYear, layout.width());
-    const std::string bar = barOf(days[r].figures[chart.figure].value, largest, room);
-    painter.cell(layout.rows[r].day, kWhite, layout.dayWidth, false);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = layout.rows[r];
+    yearRowIfNew(painter, layout, row, shownYear);
+    painter.cell(row.label, kWhite, layout.dayWidth, false);
     painter.gap();
-    painter.cell(bar, chart.colour, bar.size(), false);
-    painter.gap();
-    painter.cell(layout.rows[r].figures[chart.figure], kYellow, valueWidth, false);
+    if (row.kind == RowKind::gap) {
+      painter.cell(row.span, kLightRed, row.span.size(), false);
+    } else {
+      const std::string bar = barOf(rows[r].figures[chart.figure].value, largest, room);
+      painter.cell(bar, chart.colour, bar.size(), false);
+      painter.gap();
+      painter.cell(row.figures[chart.figure], kYellow, valueWidth, false);
+    }
     painter.endLine();
   }
 }
@@ -295,14 +404,15 @@ std::string shortFigure(const Figure& figure, std::size_t width) {
   return std::string(width, '#');
 }
 
-std::string historyText(const std::vector<DayRecord>& days, TextStyle style) {
-  Layout layout = layoutOf(days, false);
-  if (layout.width() > static_cast<std::size_t>(style.columns)) layout = layoutOf(days, true);
-  Painter painter(style.colour, layout.width());
-  drawTable(painter, layout, days);
+std::string historyText(const std::vector<HistoryRow>& rows, Period period, TextStyle style) {
+  Layout layout = layoutOf(rows, period, false);
+  if (layout.width() > static_cast<std::size_t>(style.columns)) layout = layoutOf(rows, period, true);
+  Painter painter(style.colour, style.glyphs, layout.width());
+  drawTable(painter, layout, period);
+  if (!style.charts) return painter.take();
   for (const Chart& chart : kCharts) {
     painter.emptyLine();
-    drawChart(painter, layout, days, chart);
+    drawChart(painter, layout, rows, chart);
   }
   return painter.take();
 }

@@ -25,6 +25,11 @@ DayRecord day(int month, int dayOfMonth, std::string_view inbound, std::string_v
   return record;
 }
 
+std::string historyText(const std::vector<DayRecord>& days, TextStyle style,
+                        Period period = Period::day) {
+  return history::historyText(historyRows(days, period, true), period, style);
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);

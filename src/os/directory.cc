@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "os/clock.h"
@@ -19,21 +20,49 @@ void requireDirectory(std::string_view operation, const std::string& path) {
   if (!S_ISDIR(info.st_mode)) throwSystemFailure(operation, path, ENOTDIR);
 }
 
-std::vector<std::string> SystemDirectory::names() const {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path_.c_str()), ::closedir);
-  if (!listing) throwSystemFailure("read the directory", path_, errno);
+namespace {
+
+std::vector<std::string> namesAt(const std::string& path, DIR* listing) {
+  if (listing == nullptr) throwSystemFailure("read the directory", path, errno);
+  const std::unique_ptr<DIR, int (*)(DIR*)> owned(listing, ::closedir);
   std::vector<std::string> names;
   errno = 0;
-  while (const dirent* entry = ::readdir(listing.get())) {
+  while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  if (errno != 0) throwSystemFailure("read the directory", path_, errno);
+  if (errno != 0) throwSystemFailure("read the directory", path, errno);
   return names;
 }
 
-std::optional<DirectoryFile> SystemDirectory::readRegularFile(const std::string& name) const {
-  const std::string path = path_ + "/" + name;
+// Fills `buffer` from `offset` on, to its end or the file's.
+std::size_t readFully(const File& file, std::span<char> buffer, std::uint64_t offset) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const std::size_t count = file.readAt(buffer.subspan(filled), offset + filled);
+    if (count == 0) break;
+    filled += count;
+  }
+  return filled;
+}
+
+}  // namespace
+
+std::vector<std::string> SystemDirectory::names() const {
+  return namesAt(path_, ::opendir(path_.c_str()));
+}
+
+std::optional<std::vector<std::string>> SystemDirectory::folderNames(
+    const std::string& folder) const {
+  const std::string path = pathOf(folder);
+  DIR* listing = ::opendir(path.c_str());
+  if (listing == nullptr && (errno == ENOTDIR || errno == ENOENT)) return std::nullopt;
+  return namesAt(path, listing);
+}
+
+std::optional<DirectoryFile> SystemDirectory::readRegularFile(const std::string& name,
+                                                              std::size_t mostBytes) const {
+  const std::string path = pathOf(name);
   std::optional<File> file;
   try {
     file = File::openIfRegular(path);
@@ -44,8 +73,31 @@ std::optional<DirectoryFile> SystemDirectory::readRegularFile(const std::string&
     throw;
   }
   if (!file) return std::nullopt;
-  const text::CalendarDate modified = localDateOf(file->status().modificationTime);
-  return DirectoryFile{.content = file->readToEnd(), .modified = modified};
+  const FileStatus status = file->status();
+  DirectoryFile read{.modified = localDateOf(status.modificationTime)};
+  // A short file whole (what it holds when it is read, up to mostBytes), else its ends.
+  if (status.size <= mostBytes) {
+    read.head.resize(mostBytes);
+    read.head.resize(readFully(*file, read.head, 0));
+    return read;
+  }
+  const std::size_t headBytes = mostBytes / 2, tailBytes = mostBytes - headBytes;
+  read.head.resize(headBytes);
+  read.head.resize(readFully(*file, read.head, 0));
+  read.tail.resize(tailBytes);
+  read.tail.resize(readFully(*file, read.tail, status.size - tailBytes));
+  read.omitted = status.size - headBytes - tailBytes;
+  return read;
+}
+
+DirectoryFile excerptOf(std::string_view content, std::size_t mostBytes,
+                        text::CalendarDate modified) {
+  if (content.size() <= mostBytes) return {.head = std::string(content), .modified = modified};
+  const std::size_t headBytes = mostBytes / 2, tailBytes = mostBytes - headBytes;
+  return {.head = std::string(content.substr(0, headBytes)),
+          .omitted = content.size() - headBytes - tailBytes,
+          .tail = std::string(content.substr(content.size() - tailBytes)),
+          .modified = modified};
 }
 
 }  // namespace pnscan::os

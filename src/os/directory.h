@@ -1,8 +1,11 @@
-// A directory to read: the names it holds, and its regular files read whole with the
-// local date of their last change. The system's directory and, for tests, one held in
-// memory (os_fakes.h) take the same calls.
+// A directory to read: the names it holds and those of its folders, and its regular
+// files read with the local date of their last change, whole or, when they are long,
+// as their first and last bytes, so that no file's size decides the memory a read
+// takes. The system's directory and, for tests, one held in memory (os_fakes.h) take
+// the same calls.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +16,9 @@
 namespace pnscan::os {
 
 struct DirectoryFile {
-  std::string content;
+  std::string head;             // the whole file, or its first bytes
+  std::uint64_t omitted = 0;    // the bytes left out after the head
+  std::string tail;             // its last bytes when some were left out
   text::CalendarDate modified;  // the local date of its last change
 };
 
@@ -28,11 +33,17 @@ class Directory {
   // The names of its entries, "." and ".." left out, in no particular order.
   // Raises Failure "cannot read the directory PATH: reason".
   virtual std::vector<std::string> names() const = 0;
-  // The file `name` read whole, opened without waiting (a FIFO cannot hold the run);
-  // nothing when it is no regular file. Raises Failure "cannot read PATH: reason"
-  // when the name cannot be examined, "cannot open PATH: ..." when the file cannot
-  // be opened, and the read failure when it cannot be read.
-  virtual std::optional<DirectoryFile> readRegularFile(const std::string& name) const = 0;
+  // The same for the folder `folder` in it; nothing when that is no directory.
+  virtual std::optional<std::vector<std::string>> folderNames(const std::string& folder) const = 0;
+  // The file `name` ("12_24.scn", "2025/12_24.scn"), opened without waiting (a FIFO
+  // cannot hold the run): whole when it has at most `mostBytes` bytes, else its first
+  // and last mostBytes / 2. Nothing when it is no regular file. Raises Failure
+  // "cannot read PATH: reason" when the name cannot be examined, "cannot open PATH:
+  // ..." when the file cannot be opened, and the read failure when it cannot be read.
+  virtual std::optional<DirectoryFile> readRegularFile(const std::string& name,
+                                                       std::size_t mostBytes) const = 0;
+  // The path of `name` as the system knows it.
+  virtual std::string pathOf(const std::string& name) const = 0;
 };
 
 class SystemDirectory final : public Directory {
@@ -40,10 +51,17 @@ class SystemDirectory final : public Directory {
   explicit SystemDirectory(std::string path) : path_(std::move(path)) {}
 
   std::vector<std::string> names() const override;
-  std::optional<DirectoryFile> readRegularFile(const std::string& name) const override;
+  std::optional<std::vector<std::string>> folderNames(const std::string& folder) const override;
+  std::optional<DirectoryFile> readRegularFile(const std::string& name,
+                                               std::size_t mostBytes) const override;
+  std::string pathOf(const std::string& name) const override { return path_ + "/" + name; }
 
  private:
   std::string path_;
 };
+
+// `content` as readRegularFile gives a file of those bytes.
+DirectoryFile excerptOf(std::string_view content, std::size_t mostBytes,
+                        text::CalendarDate modified);
 
 }  // namespace pnscan::os

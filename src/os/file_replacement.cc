@@ -9,6 +9,7 @@
 
 #include "os/file.h"
 #include "os/temporary_file.h"
+#include "text/failure.h"
 
 namespace pnscan::os {
 namespace {
@@ -28,13 +29,16 @@ void takeOverOwner(TemporaryFile& file, const std::optional<struct stat>& former
   }
 }
 
-}  // namespace
+enum class Nodes { any, regularOnly };
 
-void replaceFile(const std::string& path, std::string_view bytes) {
+void replace(const std::string& path, std::string_view bytes, Nodes nodes) {
   const std::string target = fileBehind(path);
   std::optional<struct stat> former;
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) former = info;
+  if (nodes == Nodes::regularOnly && former && !S_ISREG(former->st_mode)) {
+    throw Failure("cannot replace " + path + ": it is not a regular file");
+  }
 
   {
     HeldSignals held;
@@ -46,6 +50,16 @@ void replaceFile(const std::string& path, std::string_view bytes) {
     temporary.renameOver(target);
   }
   syncDirectory(directoryOf(target));
+}
+
+}  // namespace
+
+void replaceFile(const std::string& path, std::string_view bytes) {
+  replace(path, bytes, Nodes::any);
+}
+
+void replaceRegularFile(const std::string& path, std::string_view bytes) {
+  replace(path, bytes, Nodes::regularOnly);
 }
 
 }  // namespace pnscan::os

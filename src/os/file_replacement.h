@@ -17,4 +17,10 @@ namespace pnscan::os {
 // then as it was and no temporary file remains.
 void replaceFile(const std::string& path, std::string_view bytes);
 
+// The same for a file that the user names: `path` (or the file its symbolic link
+// points to) must be a regular file or not exist. Raises Failure "cannot replace
+// PATH: it is not a regular file" for a directory, FIFO, device or socket, which is
+// left untouched.
+void replaceRegularFile(const std::string& path, std::string_view bytes);
+
 }  // namespace pnscan::os

@@ -36,24 +36,44 @@ class FakeDirectory final : public Directory {
  public:
   void addFile(const std::string& name, std::string content,
                text::CalendarDate modified = {2026, 6, 15}) {
-    files_[name] = DirectoryFile{std::move(content), modified};
+    files_[name] = DirectoryFile{.head = std::move(content), .modified = modified};
   }
   // A name of something that is no regular file: a directory, a FIFO.
   void addOther(const std::string& name) { files_[name] = std::nullopt; }
   void failListing(std::string failure) { listingFailure_ = std::move(failure); }
 
+  // A name "2025/12_24.scn" holds the file in the folder "2025".
   std::vector<std::string> names() const override {
     if (!listingFailure_.empty()) throw Failure(listingFailure_);
+    return namesUnder("");
+  }
+  std::optional<std::vector<std::string>> folderNames(const std::string& folder) const override {
+    std::vector<std::string> names = namesUnder(folder + "/");
+    if (names.empty()) return std::nullopt;
+    return names;
+  }
+  std::optional<DirectoryFile> readRegularFile(const std::string& name,
+                                               std::size_t mostBytes) const override {
+    const std::optional<DirectoryFile>& file = files_.at(name);
+    if (!file) return std::nullopt;
+    return excerptOf(file->head, mostBytes, file->modified);
+  }
+  std::string pathOf(const std::string& name) const override { return "fake/" + name; }
+
+ private:
+  // The names under `prefix`, a folder's once, in no particular order.
+  std::vector<std::string> namesUnder(const std::string& prefix) const {
     std::vector<std::string> names;
-    for (const auto& [name, file] : files_) names.push_back(name);
+    for (const auto& [path, file] : files_) {
+      if (!path.starts_with(prefix)) continue;
+      std::string name = path.substr(prefix.size());
+      name = name.substr(0, name.find('/'));
+      if (names.empty() || names.back() != name) names.push_back(name);
+    }
     std::reverse(names.begin(), names.end());  // no order is promised
     return names;
   }
-  std::optional<DirectoryFile> readRegularFile(const std::string& name) const override {
-    return files_.at(name);
-  }
 
- private:
   std::map<std::string, std::optional<DirectoryFile>> files_;
   std::string listingFailure_;
 };

@@ -144,7 +144,7 @@ std::string postPacket(const PostRequest& request, const PostedReport& report,
        .password = password,
        .toName = request.toName,
        .fromName = request.fromName,
-       .subject = request.subject.empty() ? "Statistics for " + report.isoDay : request.subject,
+       .subject = request.subject.empty() ? "Statistics for " + report.span : request.subject,
        .text = echomailText(text),
        .revisionMajor = PNSCAN_VERSION_MAJOR,
        .revisionMinor = PNSCAN_VERSION_MINOR});
@@ -159,8 +159,12 @@ bool isPostRequest(const std::vector<std::string>& arguments) {
 std::optional<PostRequest> postRequestOf(const std::vector<std::string>& arguments,
                                          std::string* error) {
   PostRequest request;
-  std::string from, toAddress;
+  std::string from, toAddress, days, since, until, period;
   const std::map<std::string_view, std::string*> options = {
+      {"--days", &days},
+      {"--since", &since},
+      {"--until", &until},
+      {"--by", &period},
       {"--from", &from},
       {"--to-address", &toAddress},
       {"--dir", &request.directory},
@@ -207,6 +211,19 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
     if (!destination) return std::nullopt;
     request.destination = *destination;
   }
+  std::vector<std::string> rangeWords;
+  for (const auto& [option, value] : {std::pair{"--days", &days}, {"--since", &since},
+                                      {"--until", &until}, {"--by", &period}}) {
+    if (given[option]) rangeWords.insert(rangeWords.end(), {option, *value});
+  }
+  if (!rangeWords.empty()) {
+    if (given["--by"] && period != "week" && period != "month") {
+      *error = "--post takes --by week or month, not " + quoted(period);
+      return std::nullopt;
+    }
+    request.range = history::historyRequestOfWords(rangeWords, error);
+    if (!request.range) return std::nullopt;
+  }
   if (std::optional<std::string> problem = requestProblem(request)) {
     *error = *std::move(problem);
     return std::nullopt;
@@ -234,11 +251,14 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
     return kRefused;
   }
   try {
-    const std::optional<PostedReport> report = latestReport(reportDirectory, now.date, errors);
+    const std::optional<PostedReport> report =
+        request->range ? rangeReport(reportDirectory, *request->range, now.date, errors)
+                       : latestReport(reportDirectory, now.date, errors);
     if (!report) {
       errors << text::failureLine(
-          "no statistics file (MM_DD.scn) could be read in " +
-          (reportDirectory == "." ? "the current directory" : reportDirectory));
+          (request->range ? "no statistics file of the days asked for could be read in "
+                          : "no statistics file (MM_DD.scn) could be read in ") +
+          (reportDirectory == "." ? std::string("the current directory") : reportDirectory));
       return kNotPosted;
     }
     const std::uint32_t serial =

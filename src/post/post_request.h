@@ -1,5 +1,6 @@
 // `pnscan --post AREA --from ADDRESS [options]`, taken before the mode rule as
-// `--history` is: the latest day's report posted to an echo area as one echomail
+// `--history` is: the latest day's report, or with the history's range and period
+// options the history's table of those days, posted to an echo area as one echomail
 // message in a new mail packet, for the mail processor to toss. Every value is
 // checked before anything is written.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/history_request.h"
 #include "os/clock.h"
 #include "post/network_address.h"
 
@@ -24,9 +26,12 @@ struct PostRequest {
   std::string directory = ".";
   std::string toName = "All";
   std::string fromName = "pnscan";
-  std::string subject;  // empty: "Statistics for" and the day
+  std::string subject;  // empty: "Statistics for" and the day or the range
   std::string originText = "pnscan statistics";
   std::string passwordFile;  // empty: no password
+  // --days N, --since, --until, --by week|month: the history's table of those days
+  // in place of the latest day's report.
+  std::optional<history::HistoryRequest> range;
 };
 
 // Whether the arguments (the program's name left out) ask for a post: the first

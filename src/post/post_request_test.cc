@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,7 @@ TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
         "--from", "1:2/3"},
        "the area tag \"ST\x1b"
        "ATS\" holds a blank or a control byte"},
-      {{"--post", "STATS", "--from", "1:2/3", "--days", "7"}, "--post does not take \"--days\""},
+      {{"--post", "STATS", "--from", "1:2/3", "--csv", "7"}, "--post does not take \"--csv\""},
       {{"--post", "STATS", "--from"}, "--from needs a value"},
       {{"--post", "STATS", "--from", "1:2/3", "--to", "A", "--to", "B"}, "--to is given twice"},
       {{"--post", "STATS", "--from", "1:2"},
@@ -140,7 +141,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   os::testing::ScratchWorkingDirectory directory;
   writeBytes("12_22.scn", dayFile("12-22-26", "22"));
   writeBytes("12_23.scn", dayFile("12-23-26", "23"));
-  writeBytes("12_24.scn", dayFile("12-24-25", "24"));  // today's name, a day of last year
+  writeBytes("12_24.scn", dayFile("12-23-26", "24"));  // today's name, its log begun the day before
   std::ostringstream errors;
   const Arguments post = {"--post", "STATS", "--from", "2:201/505"};
 
@@ -148,7 +149,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   std::vector<std::string> packets = packetsIn(".");
   ASSERT_EQ(std::vector<std::string>{"6b2c9c88.pkt"}, packets);
   testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
-  EXPECT_EQ("Statistics for 2025-12-24", packet.messages.at(0).subject);
+  EXPECT_EQ("Statistics for 2026-12-24", packet.messages.at(0).subject);  // the name's day
   EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", postedMail(packets[0]).body.at(7));
   EXPECT_EQ("6b2c9c88\r\n", fileBytes("PNSCAN.SER"));
 
@@ -194,6 +195,89 @@ TEST(PostRequest, WritesNothingWhenNoDayCanBeRead) {
       "pnscan: no statistics file (MM_DD.scn) could be read in the current directory\n",
       errors.str());
   EXPECT_EQ(std::vector<std::string>{"12_24.scn"}, os::testing::entriesOf("."));
+}
+
+// A day's file changed on its own day at 04:00 local time, as its batch run left it.
+void writeDay(int day, const std::string& inbound, const std::string& heading) {
+  char name[16];
+  std::snprintf(name, sizeof name, "12_%02d.scn", day);
+  writeBytes(name, history::testing::statisticsFileText(heading, " " + inbound, " 9"));
+  std::tm local{.tm_hour = 4, .tm_mday = day, .tm_mon = 11, .tm_year = 126, .tm_isdst = -1};
+  const auto changed = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  std::filesystem::last_write_time(
+      name, std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::seconds>(changed)));
+}
+
+TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {
+  os::testing::ScratchWorkingDirectory directory;
+  writeDay(1, "100", "TOTAL STATS FROM  12-01-26 02:00:01  TO  12-01-26 03:00:00");
+  writeDay(2, "16777220", "TOTAL STATS FROM  12-02-26 02:00:01  TO  12-02-26 03:00:00");
+  // A heading that holds line ends and a code page 437 byte: its bytes as they stand.
+  writeDay(9, "5", "TOTAL STATS FROM  \x8e\r\nLAST\n  TO  x");
+  writeDay(23, "7", "TOTAL STATS FROM  12-23-26 02:00:01  TO  12-23-26 03:00:00");
+  std::ostringstream errors;
+  const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--since", "2026-12-01",
+                          "--until", "2026-12-31", "--by", "week"};
+  ASSERT_EQ(0, answerPostRequest(post, ".", kNow, errors)) << errors.str();
+  std::vector<std::string> packets = packetsIn(".");
+  ASSERT_EQ(1u, packets.size());
+  const testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
+  EXPECT_EQ("Statistics for 2026-12-01 to 2026-12-31, by week", packet.messages.at(0).subject);
+  const std::vector<std::string> body = postedMail(packets[0]).body;
+  ASSERT_GE(body.size(), 8u);
+  for (const std::string& line : body) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), 79u);
+  }
+  EXPECT_EQ("wk  span        dys  unp  del proc  del sent rcvd   in  out  dup  err  fat line",
+            body[1]);
+  EXPECT_EQ("W49 12-01/12-02   2  17M  17M  17M  17M  17M  17M  17M  17M  17M  17M  17M   18", body[3]);
+  EXPECT_EQ("W50 12-09/12-09   1    5    5    5    5    5    5    5    5    5    5    5    9", body[4]);
+  EXPECT_EQ("W51 no file", body[5]);
+  EXPECT_EQ(0u, body.at(7).find("Total             4 ")) << body.at(7);
+  std::filesystem::remove(packets[0]);
+
+  // The last N days, each day a row with its heading's bytes (CR and LF as blanks).
+  ASSERT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--days", "16"}, ".",
+                                 kNow, errors));
+  packets = packetsIn(".");
+  ASSERT_EQ(1u, packets.size());
+  EXPECT_EQ("Statistics for 2026-12-09 to 2026-12-24",
+            testing::readPacket(fileBytes(packets[0])).messages.at(0).subject);
+  const std::vector<std::string> days = postedMail(packets[0]).body;
+  ASSERT_GE(days.size(), 6u);
+  EXPECT_EQ(0u, days[3].find("12-09 \x8e  LA-x ")) << days[3];
+  EXPECT_EQ("12-10 13 missing", days[4]);
+  EXPECT_EQ(0u, days[6].find("Total 2 days")) << days[6];
+  EXPECT_EQ("", errors.str());
+}
+
+TEST(PostRequest, ARangeIsCheckedBeforeAnythingIsWritten) {
+  os::testing::ScratchWorkingDirectory directory;
+  writeDay(1, "100", "TOTAL STATS FROM  12-01-26 02:00:01  TO  12-01-26 03:00:00");
+  struct Case {
+    Arguments range;
+    std::string message;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--since", "2026-12-32"}, "pnscan: --since takes a date as YYYY-MM-DD, not \"2026-12-32\"\n", 2},
+      {{"--days", "0"}, "pnscan: --days takes a number of days from 1 to 100000, not \"0\"\n", 2},
+      {{"--by", "year"}, "pnscan: --post takes --by week or month, not \"year\"\n", 2},
+      {{"--days", "3", "--since", "2026-12-01"},
+       "pnscan: --history takes --days or --since and --until, not both\n", 2},
+      {{"--since", "2026-12-02"},
+       "pnscan: no statistics file of the days asked for could be read in the current directory\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Arguments post = {"--post", "STATS", "--from", "2:201/505"};
+    post.insert(post.end(), c.range.begin(), c.range.end());
+    std::ostringstream errors;
+    EXPECT_EQ(c.status, answerPostRequest(post, ".", kNow, errors));
+    EXPECT_EQ(c.message, errors.str());
+    EXPECT_TRUE(packetsIn(".").empty());
+  }
 }
 
 }  // namespace

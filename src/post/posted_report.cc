@@ -47,12 +47,24 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   // Read again for its lines: it must still be a statistics file.
   text::CalendarDate day{};
   try {
-    day = history::readDayRecord(chosen.fileName, content, chosen.day.year).day;
+    day = history::readDayRecord(chosen.fileName, content, chosen.day).day;
   } catch (const Failure& failure) {
     throw Failure(chosen.fileName + " changed while it was read: " + failure.what());
   }
   return PostedReport{
-      .isoDay = history::isoDate(day), .fileName = chosen.fileName, .lines = linesOf(content)};
+      .span = history::isoDate(day), .fileName = chosen.fileName, .lines = linesOf(content)};
+}
+
+std::optional<PostedReport> rangeReport(const std::string& directory,
+                                        const history::HistoryRequest& range,
+                                        text::CalendarDate today, std::ostream& errors) {
+  std::optional<history::HistoryTable> table =
+      history::historyTable(directory, range, today, kTableColumns, errors);
+  if (!table) return std::nullopt;
+  std::string span = history::isoDate(table->first) + " to " + history::isoDate(table->last);
+  if (range.period == history::Period::week) span += ", by week";
+  if (range.period == history::Period::month) span += ", by month";
+  return PostedReport{.span = std::move(span), .lines = std::move(table->lines)};
 }
 
 }  // namespace pnscan::post

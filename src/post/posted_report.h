@@ -1,6 +1,6 @@
 // The report a post carries: the latest day's statistics file (today's MM_DD.scn,
-// else the newest day), as the history reads it. This is the one place where the
-// post reads the history.
+// else the newest day), as the history reads it, or the history's table of a range
+// of days. This is the one place where the post reads the history.
 #pragma once
 
 #include <optional>
@@ -8,20 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "history/history_request.h"
 #include "text/text_rules.h"
 
 namespace pnscan::post {
 
 struct PostedReport {
-  std::string isoDay;              // "2026-12-24", the day the file holds
-  std::string fileName;            // "12_24.scn"
+  std::string span;                // "2026-12-24", the day the file holds, or the range
+                                   // "2026-12-01 to 2026-12-31, by week"
+  std::string fileName;            // "12_24.scn"; empty for a range
   std::vector<std::string> lines;  // its lines' bytes, without their line ends
 };
+
+// The widest line of a range's table in a message.
+inline constexpr int kTableColumns = 79;
 
 // The latest day's report of the statistics files in `directory`; files skipped
 // are named on `errors` as the history names them. Nothing when no day can be read.
 // Raises Failure when the directory or the chosen file cannot be read.
 std::optional<PostedReport> latestReport(const std::string& directory, text::CalendarDate today,
                                          std::ostream& errors);
+
+// The history's table (no charts) of the days of `directory` that `range` chooses,
+// at most kTableColumns bytes a line. Nothing when no day is chosen.
+std::optional<PostedReport> rangeReport(const std::string& directory,
+                                        const history::HistoryRequest& range,
+                                        text::CalendarDate today, std::ostream& errors);
 
 }  // namespace pnscan::post

@@ -21,4 +21,11 @@ long daysSinceEpoch(CalendarDate date);
 // when no year up to `changed` has that date (a month and day that never occur).
 std::optional<int> earlierYearOf(int month, int day, CalendarDate changed, CalendarDate today);
 
+// The year of the latest date with `month` and `day` that is not after `changed`,
+// however long ago that was; nothing when no year up to `changed` has that date.
+std::optional<int> latestYearOf(int month, int day, CalendarDate changed);
+
+// The date `days` days after 1 January 1970 (before it when negative).
+CalendarDate dateOfDaysSinceEpoch(long days);
+
 }  // namespace pnscan::text

@@ -41,5 +41,39 @@ TEST(DayYear, AFileChangedMoreThanAWeekBeforeTheRunIsAnEarlierYears) {
   }
 }
 
+TEST(DayYear, TheLatestYearOfAMonthAndDayNotAfterAChangeWhateverItsAge) {
+  struct Case {
+    int month, day;
+    CalendarDate changed;
+    std::optional<int> year;
+  };
+  const Case cases[] = {
+      {12, 24, {2026, 12, 24}, 2026},  // changed that very day
+      {12, 24, {2026, 12, 25}, 2026},  // written just after midnight
+      {12, 24, {2026, 12, 23}, 2025},  // a day before: last year's
+      {1, 2, {2026, 12, 24}, 2026},
+      {12, 31, {2027, 1, 1}, 2026},    // the new year's first day
+      {2, 29, {2027, 6, 1}, 2024},     // a leap day: the last one
+      {2, 29, {1904, 2, 28}, 1896},
+      {2, 30, {2026, 6, 1}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << " changed " << c.changed.year
+                                    << "-" << c.changed.month << "-" << c.changed.day);
+    EXPECT_EQ(c.year, latestYearOf(c.month, c.day, c.changed));
+  }
+}
+
+TEST(DayYear, DateOfDaysSinceEpochUndoesTheCount) {
+  for (long days = -800000; days <= 800000; days += 97) {
+    const CalendarDate date = dateOfDaysSinceEpoch(days);
+    ASSERT_EQ(days, daysSinceEpoch(date)) << date.year << "-" << date.month << "-" << date.day;
+  }
+  const CalendarDate leapDay = dateOfDaysSinceEpoch(11016);
+  EXPECT_EQ(2000, leapDay.year);
+  EXPECT_EQ(2, leapDay.month);
+  EXPECT_EQ(29, leapDay.day);
+}
+
 }  // namespace
 }  // namespace pnscan::text

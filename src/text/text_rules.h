@@ -56,6 +56,7 @@ struct CalendarDate {
   int year;
   int month;  // 1 to 12
   int day;    // 1 to 31
+  bool operator==(const CalendarDate&) const = default;
 };
 
 // The date of `year`, `month` and `day`; nothing when the calendar has no such day.

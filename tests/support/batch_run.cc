@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <iostream>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -123,6 +125,29 @@ std::string todaysFileName(const std::string& extension) {
   std::snprintf(name, sizeof name, "%02d_%02d%s", local.tm_mon + 1, local.tm_mday,
                 extension.c_str());
   return name;
+}
+
+}  // namespace pnscan::testing
+
+namespace pnscan::testing {
+
+bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
+  writeFileBytes(directory / "pn.log", log);
+  writeConfiguration(directory.path(), "pn.log");
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  if (result.exitStatus != 0) {
+    std::cerr << "pnscan B: " << result.exitStatus << " " << result.errors;
+    return false;
+  }
+  std::filesystem::rename(directory / todaysFileName(".scn"), directory / name);
+  return true;
+}
+
+void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day) {
+  using namespace std::chrono;
+  const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{month},
+                                       std::chrono::day{day}};
+  std::filesystem::last_write_time(path, file_clock::from_sys(sys_seconds{date} + hours{4}));
 }
 
 }  // namespace pnscan::testing

@@ -59,4 +59,12 @@ class UnprivilegedCase {
 // MM_DD.ext for today's local date, as pnscan names its daily files.
 std::string todaysFileName(const std::string& extension);
 
+// Runs pnscan B on `log` in `directory` and gives the day's statistics file the name
+// `name` ("12_22.scn", "2025/12_22.scn"), as a batch run on that day would have;
+// false, with the run's errors on standard error, when the run failed.
+bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name);
+
+// Gives the file at `path` the last change of a batch run at 04:00 UTC on that day.
+void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day);
+
 }  // namespace pnscan::testing
