@@ -34,17 +34,9 @@ std::optional<int> latestYearOf(int month, int day, CalendarDate changed) {
 }
 
 CalendarDate dateOfDaysSinceEpoch(long days) {
-  // The inverse of daysSinceEpoch: civil from days, with years starting in March.
-  const long shifted = days + 719468;
-  const long era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
-  const long dayOfEra = shifted - era * 146097;
-  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const long monthIndex = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  const long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), month, day};
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 }  // namespace pnscan::text
