@@ -311,6 +311,13 @@ TEST_F(HistoryDirectory, APageThatCannotBeWrittenLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(directory_ / "no"));
 }
 
+TEST_F(HistoryDirectory, APagesNameMayHoldBlanks) {
+  const RunResult result =
+      runPnscan(directory_.path(), {.arguments = {"--history", "--html", "week of days.html"}});
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_NE(std::string::npos, readFileBytes(directory_ / "week of days.html").find("</html>"));
+}
+
 TEST(History, HelpNamesTheHistoryTails) {
   ScratchDirectory directory;
   const RunResult help = runPnscan(directory.path(), {.arguments = {"--help"}});

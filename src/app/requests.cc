@@ -38,7 +38,7 @@ std::optional<int> answerInformation(const CommandLine& line, const RequestOutpu
 }
 
 std::optional<int> answerHistory(const CommandLine& line, const RequestOutput& output) {
-  return history::answerHistoryRequest(line.tail, ".", history::textStyleOf(output.descriptor),
+  return history::answerHistoryRequest(line.arguments, ".", history::textStyleOf(output.descriptor),
                                        output.out, output.errors);
 }
 

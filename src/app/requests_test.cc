@@ -22,9 +22,8 @@ struct Answer {
   std::string errors;
 };
 
-// The request of `tail` given as one argument.
-Answer answerOf(std::string_view tail) {
-  const std::vector<std::string> arguments = {std::string(tail)};
+// The request of `arguments`.
+Answer answerOf(const std::vector<std::string>& arguments) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
   std::ostringstream out, errors;
@@ -39,6 +38,9 @@ Answer answerOf(std::string_view tail) {
   answer.errors = errors.str();
   return answer;
 }
+
+// The request of `tail` given as one argument.
+Answer answerOf(std::string_view tail) { return answerOf(std::vector{std::string(tail)}); }
 
 // A tail that begins, after blanks, with '-' is a request or refused; every other
 // tail is left to the mode rule, whatever it holds.
@@ -59,7 +61,7 @@ TEST(AnswerRequest, OptionsAreAnsweredOrRefusedAndEverythingElseSelectsAMode) {
       {"-", 2, "pnscan: unknown option: -\nusage:"},
       {"--historyx", 2, "pnscan: unknown option: --historyx\nusage:"},
       {"-\x1b[2J", 2, "pnscan: unknown option: -\\x1b[2J\nusage:"},
-      {"--history --bogus", 2, "pnscan: "},
+      {"--history --bogus", 2, "pnscan: unknown option: --history --bogus\nusage:"},
       {"--post", 2, "pnscan: "},
       {"", std::nullopt, ""},
       {"b", std::nullopt, ""},
@@ -83,6 +85,18 @@ TEST(AnswerRequest, OptionsAreAnsweredOrRefusedAndEverythingElseSelectsAMode) {
       const bool unknown = c.errorsStart.find("unknown option") != std::string::npos;
       EXPECT_EQ(unknown, answer.errors.ends_with(kUsageText)) << answer.errors;
     }
+  }
+}
+
+// The history's and the post's options are theirs to refuse, with their own reasons.
+TEST(AnswerRequest, ARequestsOwnOptionsAreRefusedByIt) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--history", "--bogus"}, {"--post", "--bogus"}}) {
+    SCOPED_TRACE(arguments.back());
+    const Answer answer = answerOf(arguments);
+    EXPECT_EQ(2, answer.status);
+    EXPECT_TRUE(answer.errors.starts_with("pnscan: --")) << answer.errors;
+    EXPECT_FALSE(answer.errors.ends_with(kUsageText)) << answer.errors;
   }
 }
 

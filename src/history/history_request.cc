@@ -33,16 +33,6 @@ struct Refusal {
   std::string message;
 };
 
-std::vector<std::string_view> wordsOf(std::string_view text) {
-  std::vector<std::string_view> words;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return words;
-}
-
 std::optional<int> numberOf(std::string_view digits, std::size_t length) {
   int value = 0;
   if (digits.size() != length || digits.empty()) return std::nullopt;
@@ -84,7 +74,7 @@ Period periodOfWord(std::string_view word) {
 }
 
 // The options after "--history", each at most once; a value is the next word.
-HistoryRequest requestOfWords(const std::vector<std::string_view>& words) {
+HistoryRequest requestOfWords(std::span<const std::string> words) {
   HistoryRequest request;
   std::vector<std::string_view> seen;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -111,7 +101,8 @@ HistoryRequest requestOfWords(const std::vector<std::string_view>& words) {
       setForm(HistoryForm::json);
     } else if (option == "--html") {
       setForm(HistoryForm::page);
-      request.pagePath = std::string(value("the name of the page's file"));
+      request.pagePath = value("the name of the page's file");
+      if (request.pagePath.empty()) throw Refusal{"--history --html needs the name of the page's file"};
     } else if (option == "--since") {
       request.since = dateOf(option, value("a date YYYY-MM-DD"));
     } else if (option == "--until") {
@@ -133,7 +124,7 @@ HistoryRequest requestOfWords(const std::vector<std::string_view>& words) {
   return request;
 }
 
-std::optional<HistoryRequest> requestOrRefusal(const std::vector<std::string_view>& words,
+std::optional<HistoryRequest> requestOrRefusal(std::span<const std::string> words,
                                                std::string* error) {
   try {
     return requestOfWords(words);
@@ -242,9 +233,9 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
 
 }  // namespace
 
-std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
+std::optional<HistoryRequest> historyRequestOfWords(std::span<const std::string> words,
                                                     std::string* error) {
-  return requestOrRefusal(std::vector<std::string_view>(words.begin(), words.end()), error);
+  return requestOrRefusal(words, error);
 }
 
 std::optional<HistoryTable> historyTable(const std::string& directory,
@@ -265,15 +256,10 @@ std::optional<HistoryTable> historyTable(const std::string& directory,
   return table;
 }
 
-std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail, std::string* error) {
-  if (!commandTail.starts_with(kHistory)) return std::nullopt;
-  const std::string_view rest = commandTail.substr(kHistory.size());
-  if (!rest.empty() && !rest.starts_with(' ')) return std::nullopt;
-  if (rest == " ") {
-    *error = "--history takes " + std::string(kOptions) + ", not \"\"";
-    return std::nullopt;
-  }
-  return requestOrRefusal(wordsOf(rest), error);
+std::optional<HistoryRequest> historyRequestOf(std::span<const std::string> arguments,
+                                               std::string* error) {
+  if (arguments.empty() || arguments.front() != kHistory) return std::nullopt;
+  return requestOrRefusal(arguments.subspan(1), error);
 }
 
 TextStyle textStyleOf(int descriptor) {
@@ -289,11 +275,12 @@ TextStyle textStyleOf(int descriptor) {
   return style;
 }
 
-std::optional<int> answerHistoryRequest(std::string_view commandTail, const std::string& directory,
+std::optional<int> answerHistoryRequest(std::span<const std::string> arguments,
+                                        const std::string& directory,
                                         TextStyle style, std::ostream& out, std::ostream& errors,
                                         const os::Clock& clock) {
   std::string error;
-  const std::optional<HistoryRequest> request = historyRequestOf(commandTail, &error);
+  const std::optional<HistoryRequest> request = historyRequestOf(arguments, &error);
   if (!error.empty()) {
     errors << text::failureLine(error);
     return kRefused;

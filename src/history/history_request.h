@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,17 +32,18 @@ struct HistoryRequest {
   bool operator==(const HistoryRequest&) const = default;
 };
 
-// The request of a tail "--history" and its options (--csv, --json, --html FILE|-,
-// --since YYYY-MM-DD, --until YYYY-MM-DD, --days N, --by week|month|year,
-// --no-pager), separated by blanks; nothing for a tail that does not begin with
-// "--history" and a blank or end there. Any other tail of that beginning gives
-// nothing, with the reason in `error`.
-std::optional<HistoryRequest> historyRequestOf(std::string_view commandTail,
+// The request of the arguments "--history" and its options (--csv, --json,
+// --html FILE|-, --since YYYY-MM-DD, --until YYYY-MM-DD, --days N,
+// --by week|month|year, --no-pager), each option and each value an argument of its
+// own, so that a page's name may hold blanks; nothing for arguments whose first is
+// not "--history". Any other arguments after it give nothing, with the reason in
+// `error`.
+std::optional<HistoryRequest> historyRequestOf(std::span<const std::string> arguments,
                                                std::string* error);
 
-// The request of the history's options given as separate words ({"--since",
-// "2026-12-01", "--by", "week"}), with the refusals of historyRequestOf.
-std::optional<HistoryRequest> historyRequestOfWords(const std::vector<std::string>& words,
+// The request of the history's options alone ({"--since", "2026-12-01", "--by",
+// "week"}), with the refusals of historyRequestOf.
+std::optional<HistoryRequest> historyRequestOfWords(std::span<const std::string> words,
                                                     std::string* error);
 
 // The table alone of the days of `directory` that `request`'s range and period
@@ -64,15 +66,16 @@ std::optional<HistoryTable> historyTable(const std::string& directory,
 // height when it is a terminal.
 TextStyle textStyleOf(int descriptor);
 
-// For a history tail: reads the days of `directory` and writes the asked form to
+// For the arguments of a history request: reads the days of `directory` and writes the asked form to
 // `out` (or to the page's file, replaced in one step and never left half written,
 // when it is a regular file or none and no statistics file), files skipped and
 // failures named on `errors`. Text taller than `style.rows` goes through the pager
 // unless --no-pager is given. `clock` tells today for --days.
 // Returns the exit status: 0 when at least one day was read, 1 when none could be
-// or the output failed, 2 for a history tail of an unknown option or value. For
-// every other tail: does nothing and returns nothing.
-std::optional<int> answerHistoryRequest(std::string_view commandTail, const std::string& directory,
+// or the output failed, 2 for an unknown option or value. For all other arguments:
+// does nothing and returns nothing.
+std::optional<int> answerHistoryRequest(std::span<const std::string> arguments,
+                                        const std::string& directory,
                                         TextStyle style, std::ostream& out, std::ostream& errors,
                                         const os::Clock& clock = os::SystemClock());
 

@@ -5,9 +5,20 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace pnscan::history {
 namespace {
+
+// The arguments a shell makes of `tail` when each blank stands between two of them.
+std::vector<std::string> argumentsOf(std::string_view tail) {
+  std::vector<std::string> arguments;
+  if (tail.empty()) return arguments;
+  for (std::size_t at = 0;; at = tail.find(' ', at) + 1) {
+    arguments.emplace_back(tail.substr(at, tail.find(' ', at) - at));
+    if (tail.find(' ', at) == std::string_view::npos) return arguments;
+  }
+}
 
 TEST(HistoryRequestOf, OnlyTheHistoryTailsAreTaken) {
   struct Case {
@@ -57,9 +68,14 @@ TEST(HistoryRequestOf, OnlyTheHistoryTailsAreTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tail));
     std::string error;
-    EXPECT_EQ(c.request, historyRequestOf(c.tail, &error));
+    EXPECT_EQ(c.request, historyRequestOf(argumentsOf(c.tail), &error));
     EXPECT_EQ(c.refused, !error.empty()) << error;
   }
+  // A page's name is one argument, blanks and all.
+  std::string error;
+  EXPECT_EQ((HistoryRequest{.form = HistoryForm::page, .pagePath = "my days.html"}),
+            historyRequestOf(std::vector<std::string>{"--history", "--html", "my days.html"}, &error));
+  EXPECT_EQ("", error);
 }
 
 TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
@@ -90,7 +106,7 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tail));
     std::ostringstream out, errors;
-    EXPECT_EQ(c.status, answerHistoryRequest(c.tail, c.directory, {}, out, errors));
+    EXPECT_EQ(c.status, answerHistoryRequest(argumentsOf(c.tail), c.directory, {}, out, errors));
     EXPECT_EQ("", out.str());
     EXPECT_EQ(c.errors, errors.str());
   }
@@ -99,7 +115,7 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
        {std::pair{"--history --json", "[]\n"}, std::pair{"--history --csv", "date,file,from,to,"}}) {
     SCOPED_TRACE(tail);
     std::ostringstream out, errors;
-    EXPECT_EQ(1, answerHistoryRequest(tail, empty, {}, out, errors));
+    EXPECT_EQ(1, answerHistoryRequest(argumentsOf(tail), empty, {}, out, errors));
     EXPECT_EQ(0u, out.str().find(document)) << out.str();
   }
   std::filesystem::remove_all(empty);
