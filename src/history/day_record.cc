@@ -216,4 +216,13 @@ DayRecord readDayRecord(std::string_view fileName, FileExcerpt file, text::Calen
   return record;
 }
 
+std::vector<std::string> reportLinesOf(const DayRecord& record, FileExcerpt file) {
+  LastLines lines;
+  cutLastLines(file.omitted > 0 ? file.tail : file.head, lines);
+  std::vector<std::string> report = {std::string(ReportLabels::headingFrom) + record.from +
+                                     std::string(ReportLabels::headingTo) + record.to};
+  report.insert(report.end(), lines.begin(), lines.end());
+  return report;
+}
+
 }  // namespace pnscan::history

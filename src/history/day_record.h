@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/report_lines.h"
 #include "text/text_rules.h"
@@ -68,5 +69,10 @@ inline DayRecord readDayRecord(std::string_view fileName, std::string_view conte
                                text::CalendarDate day) {
   return readDayRecord(fileName, FileExcerpt{.head = content}, day);
 }
+
+// The fourteen lines of a statistics file as the history reads it: the heading made
+// again of `record`'s time texts (so cut as they are), then lines 2 to 14 as `file`
+// holds them, each without its line end. REQUIRES: `record` was read from `file`.
+std::vector<std::string> reportLinesOf(const DayRecord& record, FileExcerpt file);
 
 }  // namespace pnscan::history

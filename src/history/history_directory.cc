@@ -51,11 +51,14 @@ text::CalendarDate dayOf(std::string_view name, text::CalendarDate modified) {
   return *date;
 }
 
-DayRecord readStatisticsFile(const os::Directory& directory, const std::string& name) {
+// Reads the statistics file `name` in a few kilobytes and hands `use` the day read
+// and the bytes it was read from.
+template <typename Use>
+auto withStatisticsFile(const os::Directory& directory, const std::string& name, Use use) {
   const std::optional<os::DirectoryFile> file = directory.readRegularFile(name, kExcerptBytes);
   if (!file) throw Failure("it is not a regular file");
-  return readDayRecord(name, {.head = file->head, .omitted = file->omitted, .tail = file->tail},
-                       dayOf(name, file->modified));
+  const FileExcerpt excerpt{.head = file->head, .omitted = file->omitted, .tail = file->tail};
+  return use(readDayRecord(name, excerpt, dayOf(name, file->modified)), excerpt);
 }
 
 bool isEarlier(const DayRecord& left, const DayRecord& right) {
@@ -87,11 +90,19 @@ std::vector<std::string> statisticsFileNames(const os::Directory& directory, std
   return names;
 }
 
+DayReport readDayReport(const os::Directory& directory, const std::string& name) {
+  return withStatisticsFile(directory, name, [](DayRecord day, FileExcerpt excerpt) {
+    std::vector<std::string> lines = reportLinesOf(day, excerpt);
+    return DayReport{std::move(day), std::move(lines)};
+  });
+}
+
 std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors) {
   std::vector<DayRecord> days;
   for (const std::string& name : statisticsFileNames(directory, errors)) {
     try {
-      days.push_back(readStatisticsFile(directory, name));
+      days.push_back(withStatisticsFile(directory, name,
+                                        [](DayRecord day, FileExcerpt) { return day; }));
     } catch (const Failure& failure) {
       errors << text::failureLine(name + " skipped: " + failure.what());
     } catch (const std::bad_alloc&) {

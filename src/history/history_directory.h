@@ -21,6 +21,16 @@ namespace pnscan::history {
 // cannot be read.
 std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors);
 
+// A day and its report's fourteen lines (reportLinesOf).
+struct DayReport {
+  DayRecord record;
+  std::vector<std::string> lines;
+};
+
+// The statistics file `name` of `directory` (as statisticsFileNames names it), read in
+// a few kilobytes. Raises Failure with the reason when it is no statistics file.
+DayReport readDayReport(const os::Directory& directory, const std::string& name);
+
 // Every statistics file of `directory`, oldest day first; files of one day stand in
 // the order of their names. Each file skipped is named on `errors` with the reason.
 // Raises Failure when the directory cannot be read.

@@ -166,6 +166,29 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   EXPECT_EQ("", errors.str());
 }
 
+// The heading as the history reads it: one line whatever line ends it holds, a start
+// time as long as a log's line cut with its mark, the file read in a few kilobytes.
+TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
+  os::testing::ScratchWorkingDirectory directory;
+  const std::string longStart(1'000'000, 'X');
+  writeBytes("12_24.scn", history::testing::statisticsFileText(
+                              "TOTAL STATS FROM  " + longStart + "\nchecked  TO  12-24-26\n03:00",
+                              " 24", " 9"));
+  std::ostringstream errors;
+
+  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505"}, ".", kNow, errors));
+  const std::vector<std::string> packets = packetsIn(".");
+  ASSERT_EQ(1u, packets.size());
+  const testing::Echomail mail = postedMail(packets[0]);
+  ASSERT_EQ(14u, mail.body.size());
+  EXPECT_EQ("TOTAL STATS FROM  " + std::string(history::kMostTextBytes, 'X') + " [" +
+                std::to_string(longStart.size() + 8 - history::kMostTextBytes) +
+                " bytes more]  TO  12-24-26 03:00",
+            mail.body.at(0));
+  EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", mail.body.at(7));
+  EXPECT_EQ("", errors.str());
+}
+
 // Today's name on a file last changed a year ago: last year's day, which a batch run
 // of today would move into its year's folder, and no newer than the days since.
 TEST(PostRequest, AFileOfTodaysNameFromAnEarlierYearIsNotToday) {

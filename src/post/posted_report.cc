@@ -1,34 +1,16 @@
 #include "post/posted_report.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "daily/earlier_years.h"
 #include "history/day_record.h"
 #include "history/history_directory.h"
 #include "history/history_export.h"
-#include "os/file.h"
+#include "os/directory.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::post {
-namespace {
-
-// The lines as the history cuts them: at each LF, a CR before it dropped.
-std::vector<std::string> linesOf(std::string_view content) {
-  std::vector<std::string> lines;
-  while (!content.empty()) {
-    const std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
-}  // namespace
 
 std::optional<PostedReport> latestReport(const std::string& directory, text::CalendarDate today,
                                          std::ostream& errors) {
@@ -42,17 +24,16 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
     return !todaysIsAnEarlierYears && day.fileName == todaysName;
   });
   const history::DayRecord& chosen = todays != days.end() ? *todays : days.back();
-  const std::string content =
-      os::File::openRegularForReading(directory + "/" + chosen.fileName).readToEnd();
   // Read again for its lines: it must still be a statistics file.
-  text::CalendarDate day{};
+  history::DayReport report;
   try {
-    day = history::readDayRecord(chosen.fileName, content, chosen.day).day;
+    report = history::readDayReport(os::SystemDirectory(directory), chosen.fileName);
   } catch (const Failure& failure) {
     throw Failure(chosen.fileName + " changed while it was read: " + failure.what());
   }
-  return PostedReport{
-      .span = history::isoDate(day), .fileName = chosen.fileName, .lines = linesOf(content)};
+  return PostedReport{.span = history::isoDate(report.record.day),
+                      .fileName = chosen.fileName,
+                      .lines = std::move(report.lines)};
 }
 
 std::optional<PostedReport> rangeReport(const std::string& directory,
