@@ -41,7 +41,6 @@ void replace(const std::string& path, std::string_view bytes, Nodes nodes) {
   }
 
   {
-    HeldSignals held;
     TemporaryFile temporary(target + ".", path);
     takeOverOwner(temporary, former);
     temporary.setMode(former ? (former->st_mode & 07777) : creationMode());

@@ -11,7 +11,6 @@ std::string writeNewFile(const std::string& directory, std::string_view bytes,
   const std::string shownName = "a new file in " + directory;
   std::string taken;
   {
-    HeldSignals held;
     TemporaryFile temporary(directory + "/.pnscan-", shownName);
     temporary.setMode(creationMode());
     writeAll(temporary.descriptor(), bytes, shownName);

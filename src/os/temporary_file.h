@@ -1,6 +1,6 @@
 // A file written under a temporary name beside its final one, for the writers that
-// make a file appear whole or not at all: while it exists the signals that end the
-// process wait, and it is removed when the object goes unless it was renamed.
+// make a file appear whole or not at all: it holds back the signals that end the
+// process while it exists, and is removed when it goes unless it was renamed.
 #pragma once
 
 #include <string>
@@ -31,6 +31,7 @@ class TemporaryFile {
   bool takeNewName(const std::string& target);
 
  private:
+  HeldSignals held_;  // first: taken before the file is made, let go after it is gone
   std::string path_;
   std::string shownName_;
   int descriptor_ = -1;
