@@ -19,7 +19,6 @@ class TemporaryFile {
   ~TemporaryFile();
 
   int descriptor() const { return descriptor_; }
-  const std::string& path() const { return path_; }
 
   void setMode(unsigned mode);
   // Syncs and closes the file: its bytes are on the disk.
