@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "daily/earlier_years.h"
-#include "daily/statistics_file.h"
 #include "os/file.h"
 #include "os/held_signals.h"
 #include "text/day_name.h"
