@@ -20,6 +20,7 @@ namespace {
 using console::testing::FakeKeyboard;
 using console::testing::FakePause;
 using console::testing::FakeTerminal;
+using os::testing::fileBytes;
 using os::testing::FixedClock;
 using os::testing::ScratchWorkingDirectory;
 
@@ -33,13 +34,6 @@ const std::string kThousandLines = [] {
   return log;
 }();
 constexpr const char* kDialogKeys = "new.log\rN\r";
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "console/console_fakes.h"
 #include "os/os_fakes.h"
@@ -16,14 +15,8 @@ namespace {
 using console::testing::FakeKeyboard;
 using console::testing::FakeTerminal;
 using os::testing::entriesOf;
+using os::testing::fileBytes;
 using os::testing::ScratchWorkingDirectory;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string cellsText(const screen::TextScreen& screen, int row, int column, int count) {
   std::string text;
