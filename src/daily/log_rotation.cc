@@ -32,9 +32,6 @@ constexpr int kCatchUpRounds = 8;
 constexpr std::chrono::milliseconds kSettleTime{10};
 constexpr int kSettleRounds = 50;
 
-// How often a rotation that waits for the day's file tries its lock again.
-constexpr std::chrono::milliseconds kLockRetryInterval{20};
-
 // Reads the log from its read position to its end, handing each piece to `take`;
 // returns the number of bytes read.
 template <typename Take>
@@ -81,25 +78,22 @@ File lockDayFile(const std::string& path, const std::string& logPath,
                  std::chrono::milliseconds lockWait, const Waiting& onWaiting) {
   const auto deadline = std::chrono::steady_clock::now() + lockWait;
   bool told = false;
-  const auto checkDeadline = [&] {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw DayLockTimeout("cannot rotate " + logPath + ": another run has kept " + path +
-                    " locked for " + secondsText(lockWait) + " seconds");
-    }
+  const auto timeout = [&] {
+    return DayLockTimeout("cannot rotate " + logPath + ": another run has kept " + path +
+                          " locked for " + secondsText(lockWait) + " seconds");
   };
   for (;;) {
     File file = File::openForAppendingAndReading(path, os::Links::refuse, 0600);
-    while (!file.tryLock()) {
+    if (!file.tryLock()) {
       if (!told && onWaiting) {
         onWaiting("waiting up to " + secondsText(lockWait) +
                   " seconds for another run that holds " + path);
       }
       told = true;
-      checkDeadline();
-      std::this_thread::sleep_for(kLockRetryInterval);
+      if (!file.lockBefore(deadline)) throw timeout();
     }
     if (namesFile(path, file.status())) return file;
-    checkDeadline();
+    if (std::chrono::steady_clock::now() >= deadline) throw timeout();
   }
 }
 

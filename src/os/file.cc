@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "text/failure.h"
@@ -316,6 +317,15 @@ bool File::tryLock() {
     if (errno == EWOULDBLOCK) return false;
     if (errno != EINTR) throwSystemFailure("lock", path_, errno);
   }
+}
+
+bool File::lockBefore(std::chrono::steady_clock::time_point deadline) {
+  constexpr std::chrono::milliseconds kRetryInterval{20};
+  while (!tryLock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kRetryInterval);
+  }
+  return true;
 }
 
 void File::close() {

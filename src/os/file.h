@@ -5,6 +5,7 @@
 // way: a FIFO, a device or a socket at the path is refused.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -111,6 +112,9 @@ class File {
   // Takes the exclusive lock on the file (flock) if no other open of it holds one;
   // false when one does. The lock goes with the descriptor.
   bool tryLock();
+  // The same, trying again every 20 ms while another open holds it, until `deadline`;
+  // false when it is still held then.
+  bool lockBefore(std::chrono::steady_clock::time_point deadline);
   // Raises Failure when the system reports that the data could not be kept.
   void close();
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <thread>
 
 #include "os/file.h"
 #include "text/failure.h"
@@ -11,16 +10,11 @@ namespace pnscan::post {
 namespace {
 
 constexpr std::size_t kSerialDigits = 8;
-constexpr auto kLockRetryInterval = std::chrono::milliseconds(20);
 
 void lockWithin(os::File& file, std::chrono::milliseconds lockWait) {
-  const auto deadline = std::chrono::steady_clock::now() + lockWait;
-  while (!file.tryLock()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw Failure("cannot take a message serial: another post has kept " + file.path() +
-                    " locked");
-    }
-    std::this_thread::sleep_for(kLockRetryInterval);
+  if (!file.lockBefore(std::chrono::steady_clock::now() + lockWait)) {
+    throw Failure("cannot take a message serial: another post has kept " + file.path() +
+                  " locked");
   }
 }
 
