@@ -35,15 +35,6 @@ namespace fs = std::filesystem;
 
 const RunOptions kBatchRun = {.arguments = {"B"}};
 
-std::optional<std::string> contentOf(const fs::path& path) {
-  if (!fs::exists(path)) return std::nullopt;
-  return readFileBytes(path);
-}
-
-std::string fixtureLog(const std::string& name) {
-  return readFileBytes(kFixtures / name / "pn.log");
-}
-
 // A log as it reads on its own: up to its first Ctrl-Z, its last line ended.
 std::string asItReads(std::string log) {
   log = log.substr(0, log.find('\x1a'));

@@ -33,16 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixtureLog(const std::string& name) {
-  return readFileBytes(kFixtures / name / "pn.log");
-}
 std::string fixtureStatistics(const std::string& name) {
   return readFileBytes(kFixtures / name / "expected.scn");
-}
-
-std::optional<std::string> contentOf(const fs::path& path) {
-  if (!fs::exists(path)) return std::nullopt;
-  return readFileBytes(path);
 }
 
 // The failure went to the missing-log recovery: status 1, the cause on standard

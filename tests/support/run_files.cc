@@ -16,6 +16,15 @@ std::string readFileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::string fixtureLog(const std::string& name) {
+  return readFileBytes(kFixtures / name / "pn.log");
+}
+
+std::optional<std::string> contentOf(const std::filesystem::path& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  return readFileBytes(path);
+}
+
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;

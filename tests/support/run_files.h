@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,8 +15,13 @@ namespace pnscan::testing {
 inline const std::filesystem::path kFixtures =
     std::filesystem::path(PNSCAN_SOURCE_DIR) / "tests/fixtures";
 
+// The log of the fixture `name`: tests/fixtures/NAME/pn.log.
+std::string fixtureLog(const std::string& name);
+
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// The bytes of the file at `path`; nothing when there is none.
+std::optional<std::string> contentOf(const std::filesystem::path& path);
 
 // A temporary directory, removed with everything in it when the object goes.
 class ScratchDirectory {
