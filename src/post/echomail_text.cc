@@ -1,6 +1,6 @@
 #include "post/echomail_text.h"
 
-#include <cstdio>
+#include "post/message_serial.h"
 
 namespace pnscan::post {
 namespace {
@@ -9,12 +9,6 @@ constexpr char kLineEnd = '\r';
 constexpr char kKludge = '\x01';
 // The code page the report's bytes are in: that of the log, IBM PC's 437.
 constexpr std::string_view kCodePage = "IBMPC 2";
-
-std::string serialText(std::uint32_t serial) {
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
-  return digits;
-}
 
 // A report line as one plain line of the text: a CR, LF or NUL in it would end it
 // (or the whole text), and a ^A at its start would make it a kludge line.

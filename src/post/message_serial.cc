@@ -34,6 +34,12 @@ std::optional<std::uint32_t> lastSerial(const os::File& file) {
 
 }  // namespace
 
+std::string serialText(std::uint32_t serial) {
+  char digits[kSerialDigits + 1];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
+  return digits;
+}
+
 std::uint32_t nextSerial(std::optional<std::uint32_t> last, std::int64_t unixSeconds) {
   const auto now = static_cast<std::uint32_t>(unixSeconds);
   if (last && *last >= now) return *last + 1;
@@ -45,10 +51,8 @@ std::uint32_t takeSerial(const std::string& path, std::int64_t unixSeconds,
   os::File file = os::File::openForUpdating(path);
   lockWithin(file, lockWait);
   const std::uint32_t serial = nextSerial(lastSerial(file), unixSeconds);
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x\r\n", static_cast<unsigned>(serial));
   // Always the same ten bytes, written over the former ones from byte 0.
-  file.write(text);
+  file.write(serialText(serial) + "\r\n");
   file.truncate(kSerialDigits + 2);
   file.sync();
   file.close();

@@ -15,6 +15,9 @@ namespace pnscan::post {
 // In the directory of the statistics files: eight hex digits and CR LF.
 inline constexpr std::string_view kSerialFileName = "PNSCAN.SER";
 
+// The serial as its eight lower-case hex digits: "6b2c9c88".
+std::string serialText(std::uint32_t serial);
+
 // The serial for a post at `unixSeconds` after the serial `last`.
 std::uint32_t nextSerial(std::optional<std::uint32_t> last, std::int64_t unixSeconds);
 

@@ -1,6 +1,5 @@
 #include "post/post_request.h"
 
-#include <cstdio>
 #include <map>
 
 #include "os/directory.h"
@@ -121,9 +120,7 @@ std::optional<NetworkAddress> addressOption(std::string_view option, const std::
 std::vector<std::string> packetNames(std::uint32_t serial) {
   std::vector<std::string> names;
   for (std::uint32_t i = 0; i < kPacketNamesTried; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%08x.pkt", static_cast<unsigned>(serial + i));
-    names.emplace_back(name);
+    names.push_back(serialText(serial + i) + ".pkt");
   }
   return names;
 }
