@@ -42,7 +42,9 @@ std::optional<int> answerHistory(const CommandLine& line, const RequestOutput& o
                                        output.out, output.errors);
 }
 
+// The clock is read for a post alone, so that no other run loads the time zone here.
 std::optional<int> answerPost(const CommandLine& line, const RequestOutput& output) {
+  if (!post::isPostRequest(line.arguments)) return std::nullopt;
   const std::vector<std::string> arguments(line.arguments.begin(), line.arguments.end());
   return post::answerPostRequest(arguments, ".", os::localTimeNow(), output.errors);
 }

@@ -149,7 +149,7 @@ std::string postPacket(const PostRequest& request, const PostedReport& report,
 
 }  // namespace
 
-bool isPostRequest(const std::vector<std::string>& arguments) {
+bool isPostRequest(std::span<const std::string> arguments) {
   return !arguments.empty() && arguments.front() == kPostOption;
 }
 

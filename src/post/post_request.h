@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ struct PostRequest {
 
 // Whether the arguments (the program's name left out) ask for a post: the first
 // one is "--post".
-bool isPostRequest(const std::vector<std::string>& arguments);
+bool isPostRequest(std::span<const std::string> arguments);
 
 // The request of a post's arguments, each option given at most once with its
 // value as the next argument; nothing, with the reason in `error`, for an unknown
