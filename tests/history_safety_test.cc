@@ -180,6 +180,31 @@ TEST_F(LargeFiles, AreReadInBoundedMemoryEveryFormUnderAnAddressSpaceLimit) {
   }
 }
 
+// A year folder of year 1 beside this year's days stands for a gap of 739,969 days
+// (105,709 weeks): shown as one gap row, it costs no row a day, so the history still
+// shows under a limit of 300 MB, every form.
+TEST_F(PageTarget, AGapOfCenturiesIsOneRowUnderAnAddressSpaceLimit) {
+#ifdef PNSCAN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit a limited address space";
+#endif
+  std::filesystem::create_directory(directory_ / "0001");
+  std::filesystem::copy_file(directory_ / "12_21.scn", directory_ / "0001/01_01.scn");
+  const std::vector<std::string> limited = {"/bin/sh", "-c", "ulimit -v 300000 && exec \"$@\"", "sh"};
+  struct Case {
+    std::vector<std::string> options;
+    std::string gap;
+  };
+  for (const Case& c : {Case{{"--no-pager"}, "01-02 739969 missing"},
+                        Case{{"--no-pager", "--by", "week"}, "W02 105709 missing"},
+                        Case{{"--html", "-"}, "no file to 2026-12-20, 739969 missing"}}) {
+    SCOPED_TRACE(c.options.back());
+    const RunResult result = history(directory_, c.options, {.launcher = limited});
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_NE(std::string::npos, result.output.find(c.gap)) << result.output.substr(0, 2000);
+  }
+}
+
 // The heading of a log without START TIME is its last line, which `echo >>` ends with
 // LF alone, and which may hold a formula and escape sequences.
 TEST(Headings, WhateverTheyHoldTheDayReadsBackAndCsvCarriesNoControlByteOrFormula) {

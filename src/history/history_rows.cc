@@ -61,21 +61,6 @@ std::string decimalOf(bool negative, std::string digits, std::size_t scale) {
   return negative && decimal != "0" ? "-" + decimal : decimal;
 }
 
-// A run of gaps as one row: its first day or period, until the last.
-std::vector<HistoryRow> mergedGaps(std::vector<HistoryRow> rows) {
-  std::vector<HistoryRow> merged;
-  for (HistoryRow& row : rows) {
-    if (row.isGap() && !merged.empty() && merged.back().isGap()) {
-      merged.back().last = row.last;
-      ++merged.back().missing;
-      continue;
-    }
-    if (row.isGap()) row.missing = 1;
-    merged.push_back(std::move(row));
-  }
-  return merged;
-}
-
 }  // namespace
 
 Figure sumOf(const Figure& left, const Figure& right) {
@@ -141,12 +126,26 @@ std::vector<HistoryRow> historyRows(const std::vector<DayRecord>& days, Period p
     }
     return rows.back();
   };
+  // The days without a file before `date`: the periods wholly without one are one gap
+  // row that counts them (so that a gap of centuries costs one row); the period of
+  // `date` itself is begun, for its day to fill.
   const auto addGapsBefore = [&](text::CalendarDate date) {
     if (!gaps || rows.empty()) return;
+    const std::string datePeriod = periodOf(date, period);
+    std::string current = rows.back().period;
     for (long n = dayNumber(rows.back().last) + 1; n < dayNumber(date); ++n) {
       const text::CalendarDate missing = text::dateOfDaysSinceEpoch(n);
-      HistoryRow& row = rowFor(missing);
-      if (row.isGap()) row.last = missing;
+      std::string name = periodOf(missing, period);
+      HistoryRow& back = name == datePeriod ? rowFor(missing) : rows.back();
+      if (name != datePeriod && name != current) {
+        if (back.isGap()) {
+          ++back.missing;
+        } else {
+          rows.push_back({.period = name, .first = missing, .missing = 1});
+        }
+        current = std::move(name);
+      }
+      if (rows.back().isGap()) rows.back().last = missing;
     }
   };
   for (const DayRecord& record : days) {
@@ -166,7 +165,7 @@ std::vector<HistoryRow> historyRows(const std::vector<DayRecord>& days, Period p
     row.last = record.day;
     ++row.days;
   }
-  return mergedGaps(std::move(rows));
+  return rows;
 }
 
 HistoryRow totalRow(const std::vector<HistoryRow>& rows) {

@@ -133,12 +133,20 @@ std::string spanOf(const HistoryRow& row, Period period, bool shortForm) {
   return span.append("-").append(cut(timeOfDay(record.to, record.day), timeWidth));
 }
 
+constexpr std::string_view kDaysHeading = "days", kShortDaysHeading = "dys";
+
+// The days read, in the short form no wider than its heading ("4k" for 3650 days).
+std::string daysText(std::size_t days, bool shortForm) {
+  const Figure count{.decimal = std::to_string(days), .value = static_cast<double>(days)};
+  return shortForm ? shortFigure(count, kShortDaysHeading.size()) : count.decimal;
+}
+
 Row rowOf(const HistoryRow& history, Period period, bool shortForm) {
   Row row{.kind = history.isGap() ? RowKind::gap : RowKind::day,
           .year = std::stoi(history.period.substr(0, 4)),
           .label = shortForm ? shortLabel(history, period) : history.period,
           .span = spanOf(history, period, shortForm),
-          .days = std::to_string(history.days)};
+          .days = daysText(history.days, shortForm)};
   if (history.isGap()) return row;
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     row.figures[i] = shortForm ? shortFigure(history.figures[i], kShortWidth)
@@ -149,7 +157,8 @@ Row rowOf(const HistoryRow& history, Period period, bool shortForm) {
 
 // The totals and average rows: their first cell stands over the label and the span.
 Row summaryOf(const HistoryRow& summary, std::string label, bool shortForm) {
-  Row row{.kind = RowKind::summary, .label = std::move(label), .days = std::to_string(summary.days)};
+  Row row{.kind = RowKind::summary, .label = std::move(label),
+          .days = daysText(summary.days, shortForm)};
   for (std::size_t i = 0; i < kFigureCount; ++i) {
     row.figures[i] = shortForm ? shortFigure(summary.figures[i], kShortWidth)
                                : summary.figures[i].decimal;
@@ -183,8 +192,6 @@ struct Layout {
   }
 };
 
-constexpr std::string_view kDaysHeading = "days", kShortDaysHeading = "dys";
-
 std::string_view labelHeading(Period period, bool shortForm) {
   switch (period) {
     case Period::day: return "day";
@@ -211,10 +218,9 @@ Layout layoutOf(const std::vector<HistoryRow>& rows, Period period, bool shortFo
   for (const HistoryRow& history : rows) layout.rows.push_back(rowOf(history, period, shortForm));
   for (const std::vector<Row>* group : {&layout.rows, &layout.summaries}) {
     for (const Row& row : *group) {
-      if (row.kind != RowKind::summary) {
-        layout.dayWidth = std::max(layout.dayWidth, row.label.size());
-        layout.spanWidth = std::max(layout.spanWidth, row.span.size());
-      }
+      if (row.kind != RowKind::summary) layout.dayWidth = std::max(layout.dayWidth, row.label.size());
+      // A gap's text runs on over the empty cells after it.
+      if (row.kind == RowKind::day) layout.spanWidth = std::max(layout.spanWidth, row.span.size());
       layout.daysWidth = std::max(layout.daysWidth, row.days.size());
       for (std::size_t i = 0; i < kFigureCount; ++i) {
         layout.widths[i] = std::max(layout.widths[i], row.figures[i].size());
@@ -295,10 +301,16 @@ void yearRowIfNew(Painter& painter, const Layout& layout, const Row& row, int& s
 void drawRow(Painter& painter, const Layout& layout, const Row& row) {
   if (row.kind == RowKind::summary) {
     painter.cell(row.label, kLightCyan, layout.dayWidth + 1 + layout.spanWidth, false);
+  } else if (row.kind == RowKind::gap) {
+    painter.cell(row.label, kWhite, layout.dayWidth, false);
+    painter.gap();
+    painter.cell(row.span, kLightRed, layout.width() - layout.dayWidth - 1, false);
+    painter.endLine();
+    return;
   } else {
     painter.cell(row.label, kWhite, layout.dayWidth, false);
     painter.gap();
-    painter.cell(row.span, row.kind == RowKind::gap ? kLightRed : kWhite, layout.spanWidth, false);
+    painter.cell(row.span, kWhite, layout.spanWidth, false);
   }
   if (layout.periods) {
     painter.gap();

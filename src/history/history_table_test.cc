@@ -121,6 +121,35 @@ TEST(HistoryText, EachBarIsScaledToTheLargestValueOfItsChartAndLabelled) {
   EXPECT_EQ(std::string::npos, largest.find(half));
 }
 
+// Years of days: a totals row of more than 999 days and a gap of more than a thousand
+// days (a stray early year folder) stay within the width asked for, the post's 79
+// columns and a terminal's 80.
+TEST(HistoryText, YearsOfDaysAndLongGapsStayWithinTheColumns) {
+  std::vector<DayRecord> days;
+  for (int year : {2010, 2023, 2024, 2025, 2026}) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int dayOfMonth = 1; dayOfMonth <= 28; ++dayOfMonth) {
+        DayRecord record = day(month, dayOfMonth, "16777220", "3");
+        record.day.year = year;
+        days.push_back(record);
+      }
+    }
+  }
+  struct Case {
+    Period period;
+    int columns;
+  };
+  for (const Case c : {Case{Period::day, 79}, Case{Period::week, 79}, Case{Period::month, 79},
+                       Case{Period::year, 80}}) {
+    const std::string text = historyText(days, {.columns = c.columns, .charts = false}, c.period);
+    for (const std::string& line : linesOf(text)) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.period)) + ": " + line);
+      EXPECT_LE(glyphCount(line), static_cast<std::size_t>(c.columns));
+    }
+    EXPECT_NE(std::string::npos, text.find("missing")) << text;
+  }
+}
+
 TEST(HistoryText, InColourTheLinesAreInTheReportsColoursAndEndReset) {
   const std::vector<DayRecord> days = {day(12, 22, "1525", "6")};
   const std::vector<std::string> lines = linesOf(historyText(days, {.colour = true, .columns = 80}));
