@@ -33,16 +33,16 @@ bool isStatisticsFileName(std::string_view name) {
 text::CalendarDate dayOf(std::string_view name, text::CalendarDate modified) {
   const std::size_t slash = name.find('/');
   const std::string_view baseName = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const int month = (baseName[0] - '0') * 10 + (baseName[1] - '0');
-  const int day = (baseName[3] - '0') * 10 + (baseName[4] - '0');
+  const std::optional<text::MonthAndDay> spelt =
+      text::monthAndDayOfFileName(baseName, text::kStatisticsExtension);
   std::optional<int> year;
   if (slash != std::string_view::npos) {
     year = yearOfFolderName(name.substr(0, slash));
-  } else {
-    year = text::latestYearOf(month, day, modified);
+  } else if (spelt) {
+    year = text::latestYearOf(spelt->month, spelt->day, modified);
   }
   const std::optional<text::CalendarDate> date =
-      year ? text::calendarDate(*year, month, day) : std::nullopt;
+      year ? text::dayOfFileName(baseName, text::kStatisticsExtension, *year) : std::nullopt;
   if (!date) {
     throw Failure(slash == std::string_view::npos
                       ? "its name is no day of a year"

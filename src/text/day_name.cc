@@ -21,10 +21,17 @@ bool isDayFileName(std::string_view name, std::string_view extension) {
          name.substr(kStemLength) == extension;
 }
 
+std::optional<MonthAndDay> monthAndDayOfFileName(std::string_view name,
+                                                 std::string_view extension) {
+  if (!isDayFileName(name, extension)) return std::nullopt;
+  return MonthAndDay{twoDigitsValue(name.substr(0, 2)), twoDigitsValue(name.substr(3, 2))};
+}
+
 std::optional<CalendarDate> dayOfFileName(std::string_view name, std::string_view extension,
                                           int year) {
-  if (!isDayFileName(name, extension)) return std::nullopt;
-  return calendarDate(year, twoDigitsValue(name.substr(0, 2)), twoDigitsValue(name.substr(3, 2)));
+  const std::optional<MonthAndDay> monthAndDay = monthAndDayOfFileName(name, extension);
+  if (!monthAndDay) return std::nullopt;
+  return calendarDate(year, monthAndDay->month, monthAndDay->day);
 }
 
 }  // namespace pnscan::text

@@ -21,6 +21,16 @@ std::string dayFileName(CalendarDate date, std::string_view extension);
 // not they name a day.
 bool isDayFileName(std::string_view name, std::string_view extension);
 
+struct MonthAndDay {
+  int month = 0;
+  int day = 0;
+};
+
+// The month and day that `name` ("MM_DD" + `extension`) spells, whether or not any
+// year has them; nothing for a name of another form.
+std::optional<MonthAndDay> monthAndDayOfFileName(std::string_view name,
+                                                 std::string_view extension);
+
 // The day of `year` that `name` ("MM_DD" + `extension`) names; nothing for a name of
 // another form or a day that `year` does not have ("13_01", "02_29" in 2023).
 std::optional<CalendarDate> dayOfFileName(std::string_view name, std::string_view extension,

@@ -31,6 +31,11 @@ TEST(DayOfFileName, OnlyTwoDigitsUnderscoreTwoDigitsOfADayOfTheYear) {
     EXPECT_FALSE(dayOfFileName(name, ".scn", 2023)) << name;
   }
   EXPECT_TRUE(dayOfFileName("02_29.scn", ".scn", 2024));
+  const std::optional<MonthAndDay> spelt = monthAndDayOfFileName("13_01.scn", ".scn");
+  ASSERT_TRUE(spelt.has_value());  // spelt, though no year has it
+  EXPECT_EQ(13, spelt->month);
+  EXPECT_EQ(1, spelt->day);
+  EXPECT_FALSE(monthAndDayOfFileName("13_01.log", ".scn"));
   EXPECT_TRUE(dayOfFileName("12_22.log", ".log", 2026));
 }
 
