@@ -20,7 +20,9 @@ deb_packages=(
   dpkg-dev
   file
 )
-# lintian checks the package, systemd-analyze (systemd) the example units.
+# lintian checks the package, systemd-analyze (systemd) the example units; faketime
+# moves the clock of the runs that need a given day or hour, and crashmail tosses
+# the posted packets as a node's tosser would.
 test_packages=(
   clang
   libclang-rt-14-dev
@@ -36,6 +38,8 @@ test_packages=(
   fonts-dejavu-core
   lintian
   systemd
+  faketime
+  crashmail
 )
 
 step=${1:-test}
