@@ -64,7 +64,7 @@ test-sanitize: deps-test
 # Builds the libFuzzer targets of fuzz/ in build-fuzz and runs each for FUZZ_SECONDS,
 # starting from its seed corpus; what a run finds stays under build-fuzz/corpus.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = log_reader answer_rule line_editor settings_read screen_model statistics_read
+FUZZ_TARGETS = log_reader answer_rule line_editor settings_read screen_model statistics_read growing_scan
 .PHONY: fuzz
 fuzz: deps-test
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

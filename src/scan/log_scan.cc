@@ -134,6 +134,11 @@ void ChunkMerge::finishStartTime() {
   }
 }
 
+std::string ChunkMerge::startTimeTextSoFar() const {
+  if (startTimeText_) return *startTimeText_;
+  return lastLine_ ? upperCasedInPlace(*lastLine_) : statistics_.startTimeText;
+}
+
 void scanLog(const LogSource& log, RunStatistics& statistics, const CountingProgress& progress) {
   scanLogs(std::span(&log, 1), statistics, progress);
 }

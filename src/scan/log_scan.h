@@ -100,6 +100,9 @@ class ChunkMerge {
   // Raises the stretch's failure once its counts are in.
   void add(ChunkResult&& chunk);
   void finishStartTime();
+  // The start time text that finishStartTime would settle now, the merge left as it
+  // is: empty before the first line.
+  std::string startTimeTextSoFar() const;
 
  private:
   RunStatistics& statistics_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/line_handlers.h"
 #include "scan/log_scan.h"
@@ -60,6 +61,28 @@ inline RunStatistics referenceScan(std::string_view log) {
   statistics.linesProcessed = counts.linesProcessed;
   statistics.stopTimeText = counts.stopTimeText.value_or("");
   return statistics;
+}
+
+// Whether the CR at `bytes[at]` ends a line (rather than belonging to it, as a CR
+// right after an LF of the line does), the plain way: a byte after it begins a line
+// of its own. The yardstick of a growing scan's line ends.
+// REQUIRES: bytes[at] is a CR.
+inline bool endsLineThePlainWay(std::string_view bytes, std::size_t at) {
+  const std::string upToIt(bytes.substr(0, at + 1));
+  const std::vector<std::string> lines = text::referenceTextLines(upToIt);
+  const std::vector<std::string> withMore = text::referenceTextLines(upToIt + "x");
+  return withMore.size() == lines.size() + 1 && withMore.back() == "x";
+}
+
+// The bytes a growing scan of `bytes` has scanned: those up to the first Ctrl-Z
+// when there is one, else up to the last CR that ends a line (none before the first).
+inline std::string_view settledThePlainWay(std::string_view bytes) {
+  const std::size_t ctrlZ = bytes.find('\x1a');
+  if (ctrlZ != std::string_view::npos) return bytes.substr(0, ctrlZ);
+  for (std::size_t at = bytes.size(); at-- > 0;) {
+    if (bytes[at] == '\r' && endsLineThePlainWay(bytes, at)) return bytes.substr(0, at + 1);
+  }
+  return {};
 }
 
 // `bytes` as an opened log: one that reads at any offset (so scanLog cuts it into

@@ -1,0 +1,78 @@
+#include "scan/growing_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "text/line_reader.h"
+
+namespace pnscan::scan {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFile = '\x1a';
+
+}  // namespace
+
+GrowingScan::GrowingScan()
+    : progress_{INT64_MAX, [](std::int64_t, std::int64_t) {}}, merge_(statistics_, progress_) {}
+
+void GrowingScan::add(std::string_view bytes) {
+  if (ended_ || bytes.empty()) return;
+  if (std::exchange(swallowLineFeed_, false) && bytes.front() == kLineFeed) bytes.remove_prefix(1);
+  held_.append(bytes);
+  const Cut cut = cutAfterLastLineEnd();
+  if (cut.end > 0) scanHeld(cut.end);
+  if (cut.atCtrlZ) {
+    ended_ = true;
+    held_.clear();
+    held_.shrink_to_fit();
+  }
+}
+
+// Every CR from the last search on is looked at in turn: it ends a line unless it
+// follows an LF of that line. A line ends too at the first Ctrl-Z, and so does the log.
+GrowingScan::Cut GrowingScan::cutAfterLastLineEnd() {
+  Cut cut;
+  const std::size_t ctrlZ = held_.find(kEndOfFile, walked_);
+  const std::size_t limit = ctrlZ == std::string::npos ? held_.size() : ctrlZ;
+  std::size_t lineStart = 0;
+  for (std::size_t at = walked_; at < limit; ++at) {
+    const void* found = std::memchr(held_.data() + at, kCarriageReturn, limit - at);
+    if (found == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - held_.data());
+    if (at != lineStart && held_[at - 1] == kLineFeed) continue;
+    lineStart = at + 1;
+    if (lineStart < limit && held_[lineStart] == kLineFeed) ++lineStart;
+    cut.end = lineStart;
+  }
+  if (ctrlZ != std::string::npos) return {.end = ctrlZ, .atCtrlZ = true};
+  // The CR that ends the held bytes may yet be followed by its LF.
+  swallowLineFeed_ = cut.end == held_.size() && cut.end > 0 && held_.back() == kCarriageReturn;
+  walked_ = held_.size() - cut.end;
+  return cut;
+}
+
+void GrowingScan::scanHeld(std::size_t end) {
+  const std::string_view lines(held_.data(), end);
+  std::size_t offset = 0;
+  text::LineReader reader([lines, &offset](std::span<char> buffer) {
+    const std::size_t count = std::min(buffer.size(), lines.size() - offset);
+    std::memcpy(buffer.data(), lines.data() + offset, count);
+    offset += count;
+    return count;
+  });
+  reader.expectStreamLength(lines.size());
+  merge_.add(scanChunk(reader));
+  held_.erase(0, end);
+}
+
+RunStatistics GrowingScan::statistics() const {
+  RunStatistics statistics = statistics_;
+  statistics.startTimeText = merge_.startTimeTextSoFar();
+  return statistics;
+}
+
+}  // namespace pnscan::scan

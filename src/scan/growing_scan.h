@@ -1,0 +1,53 @@
+// The scan of a log that is still being written: it takes the log's bytes piece by
+// piece, as they are appended, and gives at any time the statistics of the bytes up
+// to the last line end so far (a CR that ends a line, or the Ctrl-Z that ends the
+// log), exactly as a scan of those bytes alone gives them. A last line whose CR has
+// not come yet waits for it; an LF that comes after that CR later is its line end's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "scan/log_scan.h"
+#include "scan/run_statistics.h"
+
+namespace pnscan::scan {
+
+class GrowingScan {
+ public:
+  GrowingScan();
+  GrowingScan(const GrowingScan&) = delete;
+  GrowingScan& operator=(const GrowingScan&) = delete;
+
+  // Takes the next bytes of the log and scans every line they complete. Bytes after
+  // the Ctrl-Z that ends the log are passed over.
+  void add(std::string_view bytes);
+
+  // The statistics of the bytes up to the last line end taken.
+  RunStatistics statistics() const;
+  std::int64_t linesProcessed() const { return statistics_.linesProcessed; }
+  // A Ctrl-Z has ended the log: no later byte changes the statistics.
+  bool ended() const { return ended_; }
+  // The bytes of the last line, still without its end, held until it comes.
+  std::size_t heldBytes() const { return held_.size(); }
+
+ private:
+  // Where the complete lines of held_ end, and whether a Ctrl-Z ends them.
+  struct Cut {
+    std::size_t end = 0;
+    bool atCtrlZ = false;
+  };
+  Cut cutAfterLastLineEnd();
+  void scanHeld(std::size_t end);
+
+  RunStatistics statistics_;
+  CountingProgress progress_;
+  ChunkMerge merge_;
+  std::string held_;          // from the first byte of the line not yet complete
+  std::size_t walked_ = 0;    // the bytes of held_ already searched for a line end
+  bool swallowLineFeed_ = false;  // held_ is empty after a CR: an LF next is its own
+  bool ended_ = false;
+};
+
+}  // namespace pnscan::scan

@@ -1,0 +1,84 @@
+#include "scan/growing_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "scan/reference_scan.h"
+
+namespace pnscan::scan {
+namespace {
+
+using namespace std::string_literals;
+
+// Logs whose line ends are easy to get wrong when they arrive in pieces.
+const std::vector<std::string> kLogs = {
+    "",
+    "no line end yet",
+    "Error one\r\nError two\r\n",
+    "Error one\rError two\r",
+    "Error one\r\n\nError two\r\n",      // the second LF belongs to the next line
+    "line\n\rstill the line\r\n",       // a CR after an LF of the line does not end it
+    "\r\n\r\n\r\r",                      // empty lines only
+    "a\r\x1a\r\nafter the end\r\n",      // Ctrl-Z ends the log
+    "held up to the Ctrl-Z\x1a more",   // ... and the line before it
+    "nul\0\r\n\0\r\0\n\r"s,
+    "first\r\nSTART TIME : 12-15-26 21:04:05 x\r\nStop Time  : 12-15-26 23:00:00\r\n",
+    "#  5 echomail\r\n#  12 msgs WERE EXTRACTED\r\n!  3 DUP\r\n   UNPACKED MAIL ARCHIVE x\r\n",
+    "   START PROCESSING    : a\r\n   DELETED MAIL PACKET : a\r\nlast line\r",
+};
+
+// After each piece, the statistics of a whole scan of the bytes up to the last line end.
+void expectEqualAfterEachPiece(const std::string& log, const std::vector<std::size_t>& cuts) {
+  GrowingScan scan;
+  std::size_t from = 0;
+  for (const std::size_t to : cuts) {
+    scan.add(std::string_view(log).substr(from, to - from));
+    from = to;
+    const std::string_view upTo = std::string_view(log).substr(0, to);
+    ASSERT_EQ(referenceScan(settledThePlainWay(upTo)), scan.statistics())
+        << testing::PrintToString(log) << " up to " << to;
+  }
+}
+
+TEST(GrowingScan, GivesAWholeScanOfTheBytesUpToTheLastLineEndAtEveryCut) {
+  for (const std::string& log : kLogs) {
+    std::vector<std::size_t> byteByByte;
+    for (std::size_t to = 1; to <= log.size(); ++to) byteByByte.push_back(to);
+    expectEqualAfterEachPiece(log, byteByByte);
+    for (std::size_t cut = 0; cut <= log.size(); ++cut) expectEqualAfterEachPiece(log, {cut, log.size()});
+  }
+}
+
+TEST(GrowingScan, GivesAWholeScanOfAGeneratedLogInRandomPieces) {
+  std::mt19937 random(29);
+  const std::string_view kinds[] = {"Error x", "   UNPACKED MAIL ARCHIVE a", "#  17 msgs",
+                                    "!  2 DUP x", "START TIME : 12-15-26 01:02:03", "plain"};
+  const std::string_view ends[] = {"\r\n", "\r", "\n\r", "\r\n\n"};
+  std::string log;
+  for (int line = 0; line < 2000; ++line) {
+    log.append(kinds[random() % std::size(kinds)]).append(ends[random() % std::size(ends)]);
+  }
+  std::vector<std::size_t> cuts;
+  for (std::size_t to = 0; to < log.size(); to += 1 + random() % 300) cuts.push_back(to);
+  cuts.push_back(log.size());
+  expectEqualAfterEachPiece(log, cuts);
+}
+
+TEST(GrowingScan, HoldsOnlyTheLineNotYetEnded) {
+  GrowingScan scan;
+  for (int line = 0; line < 1000; ++line) scan.add("Error in a line\r\n");
+  scan.add("half a li");
+  EXPECT_EQ(1000, scan.linesProcessed());
+  EXPECT_EQ(9u, scan.heldBytes());
+  scan.add("ne\x1a and the rest");
+  EXPECT_TRUE(scan.ended());
+  EXPECT_EQ(1001, scan.linesProcessed());
+  EXPECT_EQ(0u, scan.heldBytes());
+}
+
+}  // namespace
+}  // namespace pnscan::scan
