@@ -8,6 +8,7 @@
 #include <csignal>
 #include <utility>
 
+#include "console/raw_mode.h"
 #include "os/file.h"
 #include "text/failure.h"
 
@@ -22,47 +23,6 @@ constexpr std::size_t kReadSize = 256;
 // A terminal sends the bytes of a key's sequence together; an ESC that nothing
 // follows within this time was the Escape key alone.
 constexpr int kEscapeSequenceWaitMs = 100;
-
-// The terminal in raw mode for one line: no echo, no line discipline, no signals
-// from the keys (Ctrl-C arrives as a byte), CR not turned into LF. The mode found on
-// entry comes back when the object goes, whatever way the line ends; until then a
-// signal that ends the process puts it back through `signalRestore`.
-class RawMode {
- public:
-  RawMode(int terminal, SignalRestore* signalRestore)
-      : terminal_(terminal), signalRestore_(signalRestore) {
-    if (::tcgetattr(terminal_, &saved_) != 0) {
-      os::throwSystemFailure("read the mode of", kInputName, errno);
-    }
-    if (signalRestore_ != nullptr) signalRestore_->saveTerminalMode(terminal_, saved_);
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = true;
-    if (::tcsetattr(terminal_, TCSADRAIN, &raw) != 0) {
-      const int error = errno;
-      restore();
-      os::throwSystemFailure("set the mode of", kInputName, error);
-    }
-  }
-  RawMode(const RawMode&) = delete;
-  RawMode& operator=(const RawMode&) = delete;
-  ~RawMode() { restore(); }
-
-  void restore() {
-    if (!std::exchange(active_, false)) return;
-    ::tcsetattr(terminal_, TCSADRAIN, &saved_);
-    if (signalRestore_ != nullptr) signalRestore_->forgetTerminalMode();
-  }
-
- private:
-  int terminal_;
-  SignalRestore* signalRestore_;
-  termios saved_{};
-  bool active_ = false;
-};
 
 }  // namespace
 

@@ -45,10 +45,14 @@ void showScanningLabel(TextScreen& screen) {
 }
 
 void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed) {
-  const std::optional<SpinnerEntry>& entry = spinnerEntry(linesProcessed);
+  turnSpinnerAt(screen, kRow, 47, linesProcessed);
+}
+
+void turnSpinnerAt(TextScreen& screen, int row, int column, std::int64_t turn) {
+  const std::optional<SpinnerEntry>& entry = spinnerEntry(turn);
   if (!entry) return;
   screen.setColours({entry->foreground, kBlue});
-  screen.moveTo(kRow, 47);
+  screen.moveTo(row, column);
   const char glyph[1] = {entry->glyph};
   screen.writeLine(std::string_view(glyph, 1));
 }

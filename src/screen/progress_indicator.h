@@ -14,6 +14,10 @@ void showScanningLabel(TextScreen& screen);
 // REQUIRES: linesProcessed >= 0, as for the counts of advanceSpinnerOver.
 void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed);
 
+// The spinner's glyph for `turn` (as for a line count) at `row` and `column`, on blue.
+// REQUIRES: turn >= 0.
+void turnSpinnerAt(TextScreen& screen, int row, int column, std::int64_t turn);
+
 // Leaves the screen as advanceSpinner does when called for each count from
 // firstCount to lastCount in turn, in one step: only the last count with a glyph
 // shows, so a scan need not turn the spinner for every line.
