@@ -1,10 +1,14 @@
 #include "app/requests.h"
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "app/driver.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
+#include "follow/follow_request.h"
+#include "follow/follow_run.h"
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/file.h"
@@ -49,8 +53,20 @@ std::optional<int> answerPost(const CommandLine& line, const RequestOutput& outp
   return post::answerPostRequest(arguments, ".", os::localTimeNow(), output.errors);
 }
 
-// Every request pnscan knows; a new option is one more row.
-constexpr Request kRequests[] = {answerInformation, answerHistory, answerPost};
+std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& output) {
+  if (!follow::isFollowRequest(line.arguments)) return std::nullopt;
+  std::string error;
+  const std::optional<follow::FollowRequest> request = follow::followRequestOf(line.arguments, error);
+  if (!request) {
+    output.errors << text::failureLine(error) << kUsageText;
+    return kExitUnknownOption;
+  }
+  return follow::followLog(*request, {output.descriptor, STDIN_FILENO, output.errors});
+}
+
+// Every request pnscan knows; a new option is one more row. --follow is taken first,
+// so that it is refused beside the others' options.
+constexpr Request kRequests[] = {answerFollow, answerInformation, answerHistory, answerPost};
 
 // Its first byte after the leading blanks (those the mode rule skips) is a '-'.
 bool looksLikeOption(std::string_view commandTail) {

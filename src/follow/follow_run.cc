@@ -1,0 +1,170 @@
+#include "follow/follow_run.h"
+
+#include <poll.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "config/scan_settings.h"
+#include "console/console_terminal.h"
+#include "console/signal_restore.h"
+#include "console/signal_watch.h"
+#include "console/stop_keys.h"
+#include "follow/follow_view.h"
+#include "follow/log_watch.h"
+#include "os/file.h"
+#include "report/report_lines.h"
+#include "scan/growing_scan.h"
+#include "text/failure.h"
+#include "text/message_line.h"
+
+namespace pnscan::follow {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The state of one following view: the log's watch and scan, what the view shows,
+// and when it last showed it.
+class Follower {
+ public:
+  Follower(const std::string& path, FollowOutput output)
+      : output_(output), watch_(path), keys_(output.input, &signalRestore_) {
+    status_.path = path;
+    status_.since = os::localTimeNow();
+    openTerminal();
+  }
+
+  void run() {
+    while (!stopping_) {
+      lookAtTheLog();
+      const Clock::time_point now = Clock::now();
+      if (changed_ && now - lastUpdate_ >= kUpdateInterval) showUpdate(now);
+      waitForChange(changed_ ? lastUpdate_ + kUpdateInterval - now : watch_.longestWait());
+    }
+    finish();
+  }
+
+ private:
+  // The terminal for the screen, or the lines of a small or dumb one; none when the
+  // output is no terminal. Made again after a resize, so that it draws the whole
+  // screen in the mode that the new size allows.
+  void openTerminal() {
+    const console::TerminalKind kind = console::terminalKindOf(output_.descriptor);
+    escapes_ = kind.escapes;
+    terminal_.reset();
+    if (kind.terminal) terminal_.emplace(output_.descriptor, kind, &signalRestore_);
+    changed_ = true;
+  }
+
+  void lookAtTheLog() {
+    const auto take = [this](std::string_view bytes) {
+      scan_->add(bytes);
+      if (!bytesSinceUpdate_) ++turn_;
+      bytesSinceUpdate_ = true;
+      changed_ = true;
+    };
+    for (LogEvent event; (event = watch_.look(take)) != LogEvent::none;) noteEvent(event);
+  }
+
+  void noteEvent(LogEvent event) {
+    FollowState state = FollowState::following;
+    if (event == LogEvent::setAside) state = FollowState::setAside;
+    if (event == LogEvent::replaced) state = FollowState::replaced;
+    if (event == LogEvent::truncated) state = FollowState::truncated;
+    // The first file of the path, and the one after a wait, are simply followed.
+    if (event == LogEvent::appeared && status_.state == FollowState::setAside) {
+      state = FollowState::replaced;
+    }
+    if (event != LogEvent::setAside) scan_ = std::make_unique<scan::GrowingScan>();
+    status_.state = state;
+    status_.since = os::localTimeNow();
+    changed_ = true;
+    if (terminal_ && !escapes_ && state != FollowState::following) {
+      output_.errors << text::failureLine(statusText(status_, scan_->linesProcessed(), 1 << 16));
+    }
+  }
+
+  void showUpdate(Clock::time_point now) {
+    const scan::RunStatistics statistics = scan_->statistics();
+    if (!terminal_) {
+      os::writeAll(output_.descriptor, jsonLine(statistics, status_, os::localTimeNow()),
+                   "to standard output");
+    } else {
+      drawFollowScreen(screen_, channel_, statistics, status_, turn_);
+      const report::ReportText text(statistics);
+      terminal_->present(screen_, text.lines());
+    }
+    lastUpdate_ = now;
+    changed_ = false;
+    bytesSinceUpdate_ = false;
+  }
+
+  // Until the log may have changed, a key or a signal comes, or `longest` has passed.
+  void waitForChange(Clock::duration longest) {
+    std::vector<pollfd> waits = {{signals_.descriptor(), POLLIN, 0}};
+    if (keys_.descriptor() >= 0) waits.push_back({keys_.descriptor(), POLLIN, 0});
+    if (watch_.descriptor() >= 0) waits.push_back({watch_.descriptor(), POLLIN, 0});
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(longest).count();
+    ::poll(waits.data(), waits.size(), static_cast<int>(std::max<std::int64_t>(0, milliseconds)));
+    for (const int signal : signals_.take()) {
+      if (signal == SIGWINCH) {
+        openTerminal();
+      } else {
+        stopping_ = true;
+      }
+    }
+    if (keys_.descriptor() >= 0 && (waits[1].revents & (POLLIN | POLLHUP)) != 0 &&
+        keys_.readStopKey()) {
+      stopping_ = true;
+    }
+    watch_.drainNotifications();
+  }
+
+  // As an interactive run ends: the screen cleared, the terminal back to normal.
+  void finish() {
+    if (!terminal_) return;
+    screen_.setColours(screen::kPlainColours);
+    screen_.clear();
+    terminal_->finish(screen_, {});
+  }
+
+  FollowOutput output_;
+  console::SignalRestore signalRestore_;
+  console::SignalWatch signals_;
+  LogWatch watch_;
+  console::StopKeys keys_;
+  std::optional<console::ConsoleTerminal> terminal_;
+  bool escapes_ = false;
+  std::unique_ptr<scan::GrowingScan> scan_ = std::make_unique<scan::GrowingScan>();
+  screen::TextScreen screen_;
+  screen::ConsoleChannel channel_{screen_};
+  FollowStatus status_;
+  std::int64_t turn_ = 0;
+  bool changed_ = true;
+  bool bytesSinceUpdate_ = false;
+  bool stopping_ = false;
+  Clock::time_point lastUpdate_{};
+};
+
+// The path of the request, or the one that PNSCAN.CFG names.
+std::string pathOf(const FollowRequest& request) {
+  if (request.path) return *request.path;
+  os::DataSlot slot;
+  return config::readSettings(slot).logPath;
+}
+
+}  // namespace
+
+int followLog(const FollowRequest& request, FollowOutput output) {
+  try {
+    Follower follower(pathOf(request), output);
+    follower.run();
+    return 0;
+  } catch (const std::exception& failure) {
+    output.errors << text::failureLine(failure.what());
+    return 1;
+  }
+}
+
+}  // namespace pnscan::follow

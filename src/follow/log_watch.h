@@ -1,0 +1,73 @@
+// The followed log's life as `tail -F` follows it: the bytes appended to the file
+// since the last look, and what became of its name meanwhile (it appeared, was set
+// aside by a rename or a deletion, was replaced by another file, or shrank). A
+// symbolic link is followed to its file; the file is only read, never locked. The
+// wait between looks is short and cheap: inotify wakes it where the file system
+// tells of changes, else it polls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/file.h"
+
+namespace pnscan::follow {
+
+enum class LogEvent {
+  none,       // nothing but, maybe, bytes appended
+  appeared,   // the path names a file again (or for the first time): read from its start
+  setAside,   // the name is gone (moved or deleted): the rest of the file has been read
+  replaced,   // the name is another file's now: read that one from its start
+  truncated,  // the file is shorter than what was read: read it again from its start
+};
+
+class LogWatch {
+ public:
+  using Bytes = std::function<void(std::string_view)>;
+
+  explicit LogWatch(std::string path);
+  ~LogWatch();
+  LogWatch(const LogWatch&) = delete;
+  LogWatch& operator=(const LogWatch&) = delete;
+
+  // One look: hands what was appended to the open file to `bytes`, in order, and
+  // returns what became of the path; after an event other than none, the caller
+  // looks again at once. Raises Failure when the path holds something other than a
+  // regular file (a FIFO, a device, a directory) or the file cannot be opened or read.
+  LogEvent look(const Bytes& bytes);
+
+  bool isOpen() const { return file_.has_value(); }
+  // The descriptor that becomes readable when the file or its directory may have
+  // changed, or -1 where there is none; and the longest wait between looks.
+  int descriptor() const { return notifications_; }
+  std::chrono::milliseconds longestWait() const;
+  // Takes the notifications that woke the wait.
+  void drainNotifications();
+
+  // The longest wait without notifications: ten looks a second.
+  static constexpr std::chrono::milliseconds kPollInterval{100};
+  // With them, a look now and then all the same, for a change that no notification
+  // tells of (another file system behind a link, say).
+  static constexpr std::chrono::milliseconds kNotifiedInterval{1000};
+
+ private:
+  void open();
+  void close();
+  void readAppended(const Bytes& bytes);
+  void watchDirectory();
+
+  std::string path_;
+  std::optional<os::File> file_;
+  std::uint64_t offset_ = 0;
+  std::vector<char> buffer_;
+  int notifications_ = -1;
+  int directoryWatch_ = -1;
+  int fileWatch_ = -1;
+};
+
+}  // namespace pnscan::follow
