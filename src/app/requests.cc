@@ -46,7 +46,7 @@ std::optional<int> answerHistory(const CommandLine& line, const RequestOutput& o
 std::optional<int> answerPost(const CommandLine& line, const RequestOutput& output) {
   if (!post::isPostRequest(line.arguments)) return std::nullopt;
   const std::vector<std::string> arguments(line.arguments.begin(), line.arguments.end());
-  return post::answerPostRequest(arguments, ".", os::localTimeNow(), output.errors);
+  return post::answerPostRequest(arguments, ".", os::SystemClock().now(), output.errors);
 }
 
 // Every request pnscan knows; a new option is one more row.
