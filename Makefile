@@ -34,6 +34,12 @@ build-all: deps-test
 test: build-all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The suite again into a new year (in late December), across a midnight, and east
+# and west of UTC, the clock moved by libfaketime.
+.PHONY: test-clocks
+test-clocks: build-all
+	scripts/test-clocks $(BUILD) -j $(JOBS)
+
 demo: build
 	@scripts/demo.sh $(BUILD)/pnscan
 

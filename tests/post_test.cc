@@ -11,9 +11,13 @@
 
 #include "post/test_packet_reader.h"
 #include "support/batch_run.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 using post::testing::readEchomail;
 using post::testing::readPacket;
@@ -29,14 +33,14 @@ class PostDirectory : public ::testing::Test {
   void SetUp() override {
     writeFileBytes(directory_ / "pn.log", kLog);
     writeConfiguration(directory_.path(), "pn.log");
-    const RunResult batch = runPnscan(directory_.path(), {.arguments = {"B"}});
+    const RunResult batch = runPnscan(directory_.path(), {.arguments = {"B"}, .clock = kToday.clock()});
     ASSERT_EQ(0, batch.exitStatus) << batch.errors;
     std::filesystem::create_directory(directory_ / "in");
   }
 
   RunResult post(std::vector<std::string> options) const {
     options.insert(options.begin(), "--post");
-    return runPnscan(directory_.path(), {.arguments = options});
+    return runPnscan(directory_.path(), {.arguments = options, .clock = kToday.clock()});
   }
 
   std::vector<std::string> packets() const {
@@ -75,7 +79,7 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   EXPECT_EQ(0x0100, h.capabilityCopy);
   EXPECT_EQ(0xFE, h.productCodeLow);
   EXPECT_EQ(std::string("SeCrEt\0\0", 8), h.password);
-  const std::string today = todaysFileName("");  // MM_DD.
+  const std::string today = kToday.fileName("");  // MM_DD.
   EXPECT_EQ(std::stoi(today.substr(0, 2)) - 1, h.month);
   EXPECT_EQ(std::stoi(today.substr(3, 2)), h.day);
 
@@ -84,7 +88,7 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   EXPECT_EQ(2, m.messageType);
   EXPECT_EQ("All", m.toName);
   EXPECT_EQ("pnscan", m.fromName);
-  EXPECT_EQ("Statistics for 2026-12-24", m.subject);
+  EXPECT_EQ("Statistics for " + kToday.isoDate(), m.subject);
   EXPECT_TRUE(std::regex_match(
       m.dateTime.substr(0, 19),
       std::regex("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{2}  [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
@@ -96,7 +100,7 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   EXPECT_EQ("MSGID: 2:201/505.12 " + names[0].substr(0, 8), mail.kludges[0]);
   EXPECT_EQ("PID: pnscan " PNSCAN_VERSION, mail.kludges[1]);
   EXPECT_EQ("CHRS: IBMPC 2", mail.kludges[2]);
-  EXPECT_EQ(linesOf(readFileBytes(directory_ / todaysFileName(".scn"))), mail.body);
+  EXPECT_EQ(linesOf(readFileBytes(directory_ / kToday.fileName(".scn"))), mail.body);
   EXPECT_EQ("--- pnscan " PNSCAN_VERSION, mail.tearLine);
   EXPECT_EQ(" * Origin: Pelican Point (2:201/505.12)", mail.originLine);
   EXPECT_EQ(names[0].substr(0, 8) + "\r\n", readFileBytes(directory_ / "PNSCAN.SER"));
@@ -164,7 +168,7 @@ TEST(Post, WithoutADayExitsWithOneAndWritesNothing) {
   ScratchDirectory directory;
   writeFileBytes(directory / "12_24.scn", "Dear sysop,\r\n");
   const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"--post", "STATS", "--from", "1:2/3"}});
+      runPnscan(directory.path(), {.arguments = {"--post", "STATS", "--from", "1:2/3"}, .clock = kToday.clock()});
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ(
       "pnscan: 12_24.scn skipped: it has 1 line, not 14\n"

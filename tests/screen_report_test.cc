@@ -18,9 +18,13 @@
 #include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 // `log` as pn.log, and the configuration that names it.
 void configureLog(const ScratchDirectory& directory, const std::string& log) {
@@ -133,7 +137,7 @@ TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
 TEST(ScreenReport, TheScanningLabelIsShownBeforeTheReport) {
   ScratchDirectory directory;
   configureLog(directory, "only line\r\n");
-  PtySession session(directory.path(), {});
+  PtySession session(directory.path(), {.clock = kToday.clock()});
   ASSERT_EQ(0, session.waitForExit());
   VtermScreen screen;
   const std::string output = session.output();
@@ -222,7 +226,7 @@ TEST(ScreenReport, ARunOnAPipeWritesTheReportLinesAlone) {
     configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
     // A terminal type is set, but the output is a pipe.
     const RunResult result = runPnscan(
-        directory.path(), {.arguments = {mode}, .environment = {{"TERM", "xterm-256color"}}});
+        directory.path(), {.arguments = {mode}, .environment = {{"TERM", "xterm-256color"}}, .clock = kToday.clock()});
     ASSERT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
     expectPlainReport(result.output, "\n");
@@ -237,7 +241,7 @@ TEST(ScreenReport, TheReportLinesShowEveryByteAsItsGlyph) {
   ScratchDirectory directory;
   configureLog(directory, "x\x1b[31m\xb0\xe9\x01\x7f\r\n");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   const std::vector<std::string> lines = linesOf(result.output, "\n");
@@ -278,7 +282,7 @@ TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
   configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
   const auto start = std::chrono::steady_clock::now();
   const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}});
+      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}, .clock = kToday.clock()});
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   expectPlainReport(result.output, "\n");
@@ -286,7 +290,7 @@ TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
 
   const auto askedStart = std::chrono::steady_clock::now();
   const RunResult asked =
-      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}});
+      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}, .clock = kToday.clock()});
   ASSERT_EQ(0, asked.exitStatus) << asked.errors;
   EXPECT_GE(std::chrono::steady_clock::now() - askedStart, std::chrono::seconds(1));
 }
@@ -305,7 +309,7 @@ TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
-    PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}});
+    PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}, .clock = kToday.clock()});
     // The report is on view while the pause lasts.
     ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
       return screen.text(17, 25, 8) == "TOTAL LI" && screen.cursorVisible();
@@ -383,7 +387,7 @@ TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
     // No file of the run took the place of the missing output.
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
-              readFileBytes(directory / todaysFileName(".scn")));
+              readFileBytes(directory / kToday.fileName(".scn")));
   }
 }
 
