@@ -69,23 +69,48 @@ output=$(run_install_deps build 0 "$build_packages")
 [ -s "$work/apt.log" ] && fail "build step with everything installed: apt-get ran"
 
 # The Makefile: the program's targets take the build step, the tests the test step,
-# and every build and test run keeps to JOBS.
-for target in build demo install; do
-  plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 "$target")
-  expect_contains "make $target" "$plan" "install-deps.sh build"
+# and every build and test run keeps to JOBS. A warning is an error in our builds
+# (tests, sanitizers, fuzzers), never in the program's; the unit tests run again
+# with the asserts on.
+plan_of() {  # make's arguments; prints the commands make would run, one a line
+  make -s -n -C "$root" "$@" | sed -e ':joined' -e '/\\$/{N; s/\\\n *//; b joined}'
+}
+for target in build demo install deb; do
+  plan=$(plan_of BUILD="$work/never-built" JOBS=3 "$target")
   expect_lacks "make $target" "$plan" "install-deps.sh test"
   expect_contains "make $target" "$plan" "-DBUILD_TESTING=OFF"
   expect_contains "make $target" "$plan" "-j 3 pnscan"
+  expect_lacks "make $target" "$plan" "-DPNSCAN_WERROR=ON"
+  expect_lacks "make $target" "$plan" "-DPNSCAN_ASSERTIONS=ON"
 done
-plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 deb)
+for target in build demo install; do
+  expect_contains "make $target" "$(plan_of BUILD="$work/never-built" "$target")" "install-deps.sh build"
+done
+plan=$(plan_of BUILD="$work/never-built" JOBS=3 deb)
 expect_contains "make deb" "$plan" "install-deps.sh deb"
-expect_contains "make deb" "$plan" "-j 3 pnscan"
 expect_contains "make deb" "$plan" "cpack -G DEB"
-plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 test)
+plan=$(plan_of BUILD="$work/never-built" JOBS=3 test)
 expect_contains "make test" "$plan" "install-deps.sh test"
-expect_contains "make test" "$plan" "-DBUILD_TESTING=ON"
+expect_contains "make test" "$plan" \
+  "-B $work/never-built -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPNSCAN_WERROR=ON"
 expect_contains "make test" "$plan" "ninja -C $work/never-built -j 3"
 expect_contains "make test" "$plan" "ctest --output-on-failure -j 3"
+expect_contains "make test, asserts on" "$plan" \
+  "-B $work/never-built-assert -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON"
+expect_contains "make test, asserts on" "$plan" "ninja -C $work/never-built-assert -j 3 pnscan_tests"
+expect_contains "make test, asserts on" "$plan" "ctest --output-on-failure -j 3 -L unit"
+for target in test-sanitize fuzz; do
+  plan=$(plan_of JOBS=3 "$target")
+  expect_contains "make $target" "$plan" "install-deps.sh test"
+  expect_contains "make $target" "$plan" "-DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON"
+  expect_contains "make $target" "$plan" "-j 3"
+done
+# make fuzz builds and runs every target of fuzz/, each from its seed corpus.
+for source in "$root"/fuzz/*_fuzzer.cc; do
+  target=$(basename "$source" _fuzzer.cc)
+  expect_contains "make fuzz, $target" "$plan" " ${target}_fuzzer"
+  [ -d "$root/fuzz/corpus/$target" ] || fail "make fuzz, $target: no seed corpus fuzz/corpus/$target"
+done
 
 # The demo shows the day's statistics and takes its scratch directory away again.
 mkdir "$work/tmp"
