@@ -3,7 +3,9 @@
 # packages of the step it is given and no others, and as root shows what it installs
 # and apt's own output (dpkg-query, apt-get and id are stand-ins here, so nothing is
 # installed); the Makefile's program targets need only the build step's packages and
-# every target keeps to JOBS; scripts/demo.sh leaves no scratch directory behind.
+# every target keeps to JOBS; warnings are errors in the builds of the tests alone,
+# the unit tests run again with the asserts on and make fuzz runs every fuzz target;
+# scripts/demo.sh leaves no scratch directory behind.
 # Usage: set_up_test.sh PNSCAN_BINARY
 set -euo pipefail
 
@@ -69,32 +71,38 @@ output=$(run_install_deps build 0 "$build_packages")
 [ -s "$work/apt.log" ] && fail "build step with everything installed: apt-get ran"
 
 # The Makefile: the program's targets take the build step, the tests the test step,
-# and every build and test run keeps to JOBS. A warning is an error in our builds
-# (tests, sanitizers, fuzzers), never in the program's; the unit tests run again
-# with the asserts on.
+# and every build and test run keeps to JOBS.
+for target in build demo install; do
+  plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 "$target")
+  expect_contains "make $target" "$plan" "install-deps.sh build"
+  expect_lacks "make $target" "$plan" "install-deps.sh test"
+  expect_contains "make $target" "$plan" "-DBUILD_TESTING=OFF"
+  expect_contains "make $target" "$plan" "-j 3 pnscan"
+done
+plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 deb)
+expect_contains "make deb" "$plan" "install-deps.sh deb"
+expect_contains "make deb" "$plan" "-j 3 pnscan"
+expect_contains "make deb" "$plan" "cpack -G DEB"
+plan=$(make -s -n -C "$root" BUILD="$work/never-built" JOBS=3 test)
+expect_contains "make test" "$plan" "install-deps.sh test"
+expect_contains "make test" "$plan" "-DBUILD_TESTING=ON"
+expect_contains "make test" "$plan" "ninja -C $work/never-built -j 3"
+expect_contains "make test" "$plan" "ctest --output-on-failure -j 3"
+
+# A warning is an error in our builds (tests, sanitizers, fuzzers), never in the
+# program's; make test runs the unit tests again with the asserts on; make fuzz
+# builds and runs every target of fuzz/, each from its seed corpus.
 plan_of() {  # make's arguments; prints the commands make would run, one a line
   make -s -n -C "$root" "$@" | sed -e ':joined' -e '/\\$/{N; s/\\\n *//; b joined}'
 }
 for target in build demo install deb; do
-  plan=$(plan_of BUILD="$work/never-built" JOBS=3 "$target")
-  expect_lacks "make $target" "$plan" "install-deps.sh test"
-  expect_contains "make $target" "$plan" "-DBUILD_TESTING=OFF"
-  expect_contains "make $target" "$plan" "-j 3 pnscan"
+  plan=$(plan_of BUILD="$work/never-built" "$target")
   expect_lacks "make $target" "$plan" "-DPNSCAN_WERROR=ON"
   expect_lacks "make $target" "$plan" "-DPNSCAN_ASSERTIONS=ON"
 done
-for target in build demo install; do
-  expect_contains "make $target" "$(plan_of BUILD="$work/never-built" "$target")" "install-deps.sh build"
-done
-plan=$(plan_of BUILD="$work/never-built" JOBS=3 deb)
-expect_contains "make deb" "$plan" "install-deps.sh deb"
-expect_contains "make deb" "$plan" "cpack -G DEB"
 plan=$(plan_of BUILD="$work/never-built" JOBS=3 test)
-expect_contains "make test" "$plan" "install-deps.sh test"
 expect_contains "make test" "$plan" \
   "-B $work/never-built -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPNSCAN_WERROR=ON"
-expect_contains "make test" "$plan" "ninja -C $work/never-built -j 3"
-expect_contains "make test" "$plan" "ctest --output-on-failure -j 3"
 expect_contains "make test, asserts on" "$plan" \
   "-B $work/never-built-assert -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON"
 expect_contains "make test, asserts on" "$plan" "ninja -C $work/never-built-assert -j 3 pnscan_tests"
@@ -105,7 +113,6 @@ for target in test-sanitize fuzz; do
   expect_contains "make $target" "$plan" "-DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON"
   expect_contains "make $target" "$plan" "-j 3"
 done
-# make fuzz builds and runs every target of fuzz/, each from its seed corpus.
 for source in "$root"/fuzz/*_fuzzer.cc; do
   target=$(basename "$source" _fuzzer.cc)
   expect_contains "make fuzz, $target" "$plan" " ${target}_fuzzer"
