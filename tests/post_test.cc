@@ -95,7 +95,7 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   ASSERT_EQ(3u, mail.kludges.size());
   EXPECT_EQ("MSGID: 2:201/505.12 " + names[0].substr(0, 8), mail.kludges[0]);
   EXPECT_EQ("PID: pnscan " PNSCAN_VERSION, mail.kludges[1]);
-  EXPECT_EQ("CHRS: IBMPC 2", mail.kludges[2]);
+  EXPECT_EQ("CHRS: CP437 2", mail.kludges[2]);
   EXPECT_EQ(linesOf(readFileBytes(directory_ / todaysFileName(".scn"))), mail.body);
   EXPECT_EQ("--- pnscan " PNSCAN_VERSION, mail.tearLine);
   EXPECT_EQ(" * Origin: Pelican Point (2:201/505.12)", mail.originLine);
