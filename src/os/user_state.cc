@@ -50,9 +50,12 @@ void makePrivateDirectories(const std::string& path) {
     made /= part;
     if (part.empty() || part == "/") continue;
     if (::mkdir(made.c_str(), 0700) == 0) continue;
-    const int error = errno;
+    int error = errno;
     struct stat info {};
-    if (error == EEXIST && ::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (error == EEXIST && ::stat(made.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) continue;
+      error = ENOTDIR;
+    }
     throwSystemFailure("make the directory", made.string(), error);
   }
 }

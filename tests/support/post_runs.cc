@@ -1,0 +1,34 @@
+#include "support/post_runs.h"
+
+#include <iostream>
+
+#include "post/test_packet_reader.h"
+#include "support/run_files.h"
+
+namespace pnscan::testing {
+
+std::map<std::string, std::string> clockAndState(const std::string& when,
+                                                 const std::filesystem::path& stateHome) {
+  return {{"LD_PRELOAD", kLibfaketime},
+          {"FAKETIME", "@" + when},
+          {"XDG_STATE_HOME", stateHome.string()}};
+}
+
+bool batchRunIn(const std::filesystem::path& directory, const std::string& log,
+                const std::map<std::string, std::string>& environment) {
+  writeFileBytes(directory / "pn.log", log);
+  writeConfiguration(directory, "pn.log");
+  const RunResult batch = runPnscan(directory, {.arguments = {"B"}, .environment = environment});
+  if (batch.exitStatus != 0) std::cerr << batch.errors;
+  return batch.exitStatus == 0;
+}
+
+std::string messageIdOf(const std::filesystem::path& path) {
+  const post::testing::Echomail mail =
+      post::testing::readEchomail(post::testing::readPacket(readFileBytes(path)).messages.at(0).text);
+  const std::string kludge = mail.kludges.at(0);
+  if (!kludge.starts_with("MSGID: ")) throw std::runtime_error("no MSGID first: " + kludge);
+  return kludge.substr(7);
+}
+
+}  // namespace pnscan::testing
