@@ -33,11 +33,12 @@ class PostsOfOneUser : public ::testing::Test {
     std::filesystem::create_directory(scratch_ / "in");
   }
 
-  std::filesystem::path statistics(int index, const std::string& when = kChristmasEve) {
+  // A day of the 24th in st0, st1 ...
+  std::filesystem::path statistics(int index) {
     const std::filesystem::path directory = scratch_ / ("st" + std::to_string(index));
     if (!std::filesystem::exists(directory)) {
       std::filesystem::create_directory(directory);
-      EXPECT_TRUE(batchRunIn(directory, logOf(10 + index), clockAndState(when, state())));
+      EXPECT_TRUE(batchRunIn(directory, logOf(10 + index), 24));
     }
     return directory;
   }
@@ -47,7 +48,7 @@ class PostsOfOneUser : public ::testing::Test {
     std::vector<std::string> arguments = {"--post", "PELICORN.STATS", "--from", "2:201/505",
                                           "--dir", (scratch_ / "in").string()};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return runPnscan(statistics(index, when),
+    return runPnscan(statistics(index),
                      {.arguments = arguments, .environment = clockAndState(when, state())});
   }
 
@@ -109,7 +110,7 @@ TEST_F(PostsOfOneUser, AClockSetBackNeverBringsAnOldIdBack) {
   ASSERT_EQ(0, post(0).exitStatus);
   const std::string christmas = onlyId();
   emptyInbound();
-  // A year earlier, from another directory made then.
+  // A year earlier, from another directory.
   const RunResult result = post(1, "2025-12-24 04:20:00");
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   const std::string earlier = onlyId();

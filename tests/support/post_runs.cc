@@ -11,16 +11,23 @@ std::map<std::string, std::string> clockAndState(const std::string& when,
                                                  const std::filesystem::path& stateHome) {
   return {{"LD_PRELOAD", kLibfaketime},
           {"FAKETIME", "@" + when},
+          {"NO_FAKE_STAT", "1"},
           {"XDG_STATE_HOME", stateHome.string()}};
 }
 
-bool batchRunIn(const std::filesystem::path& directory, const std::string& log,
-                const std::map<std::string, std::string>& environment) {
+bool batchRunIn(const std::filesystem::path& directory, const std::string& log, int day) {
   writeFileBytes(directory / "pn.log", log);
   writeConfiguration(directory, "pn.log");
-  const RunResult batch = runPnscan(directory, {.arguments = {"B"}, .environment = environment});
-  if (batch.exitStatus != 0) std::cerr << batch.errors;
-  return batch.exitStatus == 0;
+  const std::string when = "2026-12-" + std::to_string(day) + " 23:55:00";
+  const RunResult batch = runPnscan(
+      directory, {.arguments = {"B"}, .environment = clockAndState(when, directory / "state")});
+  if (batch.exitStatus != 0) {
+    std::cerr << batch.errors;
+    return false;
+  }
+  setModified(directory / ("12_" + std::to_string(day) + ".scn"), 2026, 12,
+              static_cast<unsigned>(day));
+  return true;
 }
 
 std::string messageIdOf(const std::filesystem::path& path) {

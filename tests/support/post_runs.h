@@ -14,14 +14,14 @@ inline constexpr char kLibfaketime[] = "/usr/lib/x86_64-linux-gnu/faketime/libfa
 
 // The environment that starts a run's clock at `when` ("2026-12-24 04:20:00", the
 // local time of the test's TZ) through libfaketime, and gives it `stateHome` as
-// its XDG_STATE_HOME.
+// its XDG_STATE_HOME. The files' times are left as they are on the disk.
 std::map<std::string, std::string> clockAndState(const std::string& when,
                                                  const std::filesystem::path& stateHome);
 
-// Writes `log` and the configuration into `directory` and runs pnscan B there with
-// `environment`; false, with the run's errors on standard error, when it failed.
-bool batchRunIn(const std::filesystem::path& directory, const std::string& log,
-                const std::map<std::string, std::string>& environment);
+// Writes `log` and the configuration into `directory` and runs pnscan B there at
+// 23:55 of December `day` 2026, leaving 12_DD.scn changed on that day; false, with
+// the run's errors on standard error, when it failed.
+bool batchRunIn(const std::filesystem::path& directory, const std::string& log, int day);
 
 // The first message's id in the packet at `path`: "2:201/505 6b36eb90".
 std::string messageIdOf(const std::filesystem::path& path);
