@@ -6,9 +6,13 @@
 
 #include "support/batch_run.h"
 #include "support/expectations.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 class FixtureLog : public ::testing::TestWithParam<std::string> {};
 
@@ -18,11 +22,11 @@ TEST_P(FixtureLog, BatchRunWritesTheExpectedStatisticsFile) {
   std::filesystem::copy_file(fixture / "pn.log", directory / "pn.log");
   writeConfiguration(directory.path(), "pn.log");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   EXPECT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ(readFileBytes(fixture / "expected.scn"),
-            readFileBytes(directory / todaysFileName(".scn")));
+            readFileBytes(directory / kToday.fileName(".scn")));
   EXPECT_EQ(readFileBytes(fixture / "pn.log"), readFileBytes(directory / "pn.log"));
 }
 
@@ -38,10 +42,10 @@ TEST(BatchRun, CountsPastSixteenBitsWithoutWrapping) {
   writeFileBytes(directory / "pn.log", log);
   writeConfiguration(directory.path(), "pn.log");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"b"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"b"}, .clock = kToday.clock()});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::string scn = readFileBytes(directory / kToday.fileName(".scn"));
   EXPECT_NE(std::string::npos, scn.find("INBOUND ECHOMAIL MSG's    ====>  39996000\r\n"));
   EXPECT_NE(std::string::npos, scn.find("TOTAL ERRORS OCCURED      ====>  40000\r\n"));
   EXPECT_NE(std::string::npos, scn.find("TOTAL LINES PROCESSED     ====>  44000\r\n"));
@@ -52,11 +56,11 @@ TEST(BatchRun, InteractiveRunWritesNothing) {
   std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
   writeConfiguration(directory.path(), "pn.log", "Y");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B", "x"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B", "x"}, .clock = kToday.clock()});
 
   EXPECT_EQ(0, result.exitStatus) << result.errors;
-  EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
-  EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".log")));
+  EXPECT_FALSE(std::filesystem::exists(directory / kToday.fileName(".scn")));
+  EXPECT_FALSE(std::filesystem::exists(directory / kToday.fileName(".log")));
   EXPECT_TRUE(std::filesystem::exists(directory / "pn.log"));
 }
 
@@ -70,8 +74,8 @@ TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
     const char* rotateAnswer;
   };
   const Case cases[] = {
-      {"statistics file", todaysFileName(".scn"), "N"},
-      {"rotation", todaysFileName(".log"), "Y"},
+      {"statistics file", kToday.fileName(".scn"), "N"},
+      {"rotation", kToday.fileName(".log"), "Y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,7 +84,7 @@ TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
     writeConfiguration(directory.path(), "pn.log", c.rotateAnswer);
     std::filesystem::create_directory(directory / c.blockedName);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
     EXPECT_EQ(1, result.exitStatus) << result.errors;
     std::string expected;

@@ -27,13 +27,17 @@
 
 #include "support/batch_run.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
 
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
+
 namespace fs = std::filesystem;
 
-const RunOptions kBatchRun = {.arguments = {"B"}};
+const RunOptions kBatchRun = {.arguments = {"B"}, .clock = kToday.clock()};
 
 // A log as it reads on its own: up to its first Ctrl-Z, its last line ended.
 std::string asItReads(std::string log) {
@@ -49,7 +53,7 @@ std::string plainStatistics(const std::string& log) {
   writeConfiguration(directory.path(), "pn.log", "N");
   const RunResult result = runPnscan(directory.path(), kBatchRun);
   EXPECT_EQ(0, result.exitStatus) << result.errors;
-  return readFileBytes(directory / todaysFileName(".scn"));
+  return readFileBytes(directory / kToday.fileName(".scn"));
 }
 
 // The value text of line `number` (1 to 14) of a statistics file, after its arrow.
@@ -117,8 +121,8 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
         setAside += *c.logs[run];
         readsAs += asItReads(*c.logs[run]);
       }
-      EXPECT_EQ(setAside, contentOf(directory / todaysFileName(".log")).value_or(""));
-      EXPECT_EQ(plainStatistics(readsAs), readFileBytes(directory / todaysFileName(".scn")));
+      EXPECT_EQ(setAside, contentOf(directory / kToday.fileName(".log")).value_or(""));
+      EXPECT_EQ(plainStatistics(readsAs), readFileBytes(directory / kToday.fileName(".scn")));
     }
   }
 }
@@ -138,7 +142,7 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
     writeConfiguration(directory.path(), "pn.log", "Y");
-    const int day = ::open((directory / todaysFileName(".log")).c_str(),
+    const int day = ::open((directory / kToday.fileName(".log")).c_str(),
                            O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(day, 0);
     ASSERT_EQ(0, ::flock(day, LOCK_EX));
@@ -152,7 +156,7 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
 
     EXPECT_EQ(c.exitStatus, result.exitStatus) << result.errors;
     const std::string waiting = "pnscan: waiting up to 60.0 seconds for another run that holds " +
-                                todaysFileName(".log") + "\n";
+                                kToday.fileName(".log") + "\n";
     EXPECT_EQ(0u, result.errors.find(waiting)) << result.errors;
     EXPECT_EQ(1u, countOf(result.errors, "waiting up to")) << result.errors;
     if (c.exitStatus == 0) {
@@ -161,7 +165,7 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
     } else {
       EXPECT_NE(std::string::npos, result.errors.find("locked for 60.0 seconds"));
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
-      EXPECT_EQ("", contentOf(directory / todaysFileName(".log")));
+      EXPECT_EQ("", contentOf(directory / kToday.fileName(".log")));
     }
   }
 }
@@ -190,8 +194,8 @@ std::uint64_t sizeOf(const fs::path& path) {
 // the copy was never seen there.
 std::unique_ptr<PtySession> runUntilCopied(const fs::path& directory, std::uint64_t from,
                                            std::uint64_t to) {
-  const fs::path day = directory / todaysFileName(".log");
-  auto session = std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}});
+  const fs::path day = directory / kToday.fileName(".log");
+  auto session = std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}, .clock = kToday.clock()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::uint64_t size = sizeOf(day);
@@ -216,15 +220,15 @@ TEST(DayRecord, ASignalDuringTheCopyUndoesIt) {
     writeConfiguration(directory.path(), "pn.log", "Y");
     writeFileBytes(directory / "pn.log", kEarlierLog);
     ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
-    const std::string index = readFileBytes(directory / todaysFileName(".day"));
+    const std::string index = readFileBytes(directory / kToday.fileName(".day"));
     for (int attempt = 1;; ++attempt) {
       ASSERT_LE(attempt, 5) << "the copy was never caught under way";
       writeFileBytes(directory / "pn.log", log);
       std::unique_ptr<PtySession> session =
           runUntilCopied(directory.path(), kEarlierLog.size(), kEarlierLog.size() + log.size() / 2);
       if (!session) {
-        fs::remove(directory / todaysFileName(".log"));
-        fs::remove(directory / todaysFileName(".day"));
+        fs::remove(directory / kToday.fileName(".log"));
+        fs::remove(directory / kToday.fileName(".day"));
         writeFileBytes(directory / "pn.log", kEarlierLog);
         ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
         continue;
@@ -233,8 +237,8 @@ TEST(DayRecord, ASignalDuringTheCopyUndoesIt) {
       EXPECT_EQ(128 + signal, session->waitForExit(std::chrono::seconds(60)));
       break;
     }
-    EXPECT_EQ(kEarlierLog, contentOf(directory / todaysFileName(".log")));
-    EXPECT_EQ(index, contentOf(directory / todaysFileName(".day")));
+    EXPECT_EQ(kEarlierLog, contentOf(directory / kToday.fileName(".log")));
+    EXPECT_EQ(index, contentOf(directory / kToday.fileName(".day")));
     EXPECT_TRUE(contentOf(directory / "pn.log") == log);
   }
 }
@@ -272,24 +276,24 @@ TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
         EXPECT_EQ(128 + SIGKILL, session->waitForExit(std::chrono::seconds(60)));
       }
     } else {
-      PtySession session(directory.path(), {.arguments = {"B"}});
+      PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
       while (fs::exists(directory / "pn.log")) std::this_thread::yield();
       session.sendSignal(SIGKILL);
       session.waitForExit(std::chrono::seconds(60));
     }
     // Killed during the copy, the day's file holds the earlier log and a part of this one.
     const std::string copied =
-        contentOf(directory / todaysFileName(".log")).value_or("").substr(base);
+        contentOf(directory / kToday.fileName(".log")).value_or("").substr(base);
     EXPECT_TRUE(log.starts_with(copied)) << copied.size() << " bytes copied";
 
     // The next runs: the one that finds a log first mends the day.
     for (int run = 0; run < 2; ++run) runPnscan(directory.path(), kBatchRun);
 
-    const std::string day = contentOf(directory / todaysFileName(".log")).value_or("");
+    const std::string day = contentOf(directory / kToday.fileName(".log")).value_or("");
     const std::string left = contentOf(directory / "pn.log").value_or("");
     EXPECT_TRUE(day + left == kEarlierLog + log)
         << day.size() << " + " << left.size() << " bytes kept of " << base + log.size();
-    EXPECT_EQ(expected, readFileBytes(directory / todaysFileName(".scn")));
+    EXPECT_EQ(expected, readFileBytes(directory / kToday.fileName(".scn")));
   }
 }
 
@@ -317,7 +321,7 @@ TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
     const std::string extensions[] = {".scn", ".log", ".day"};
     std::map<std::string, fs::file_time_type> lastYearsTimes;
     for (const std::string& extension : extensions) {
-      const fs::path file = directory / todaysFileName(extension);
+      const fs::path file = directory / kToday.fileName(extension);
       writeFileBytes(file, "last year's " + extension + "\r\n");
       dateAYearBack(file);
       lastYearsTimes[extension] = fs::last_write_time(file);
@@ -328,16 +332,16 @@ TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     for (const std::string& extension : extensions) {
-      const fs::path kept = directory / lastYear() / todaysFileName(extension);
+      const fs::path kept = directory / lastYear() / kToday.fileName(extension);
       EXPECT_EQ("last year's " + extension + "\r\n", contentOf(kept)) << kept;
       EXPECT_TRUE(!fs::exists(kept) || fs::last_write_time(kept) == lastYearsTimes[extension]);
     }
     EXPECT_EQ(plainStatistics(fixtureLog("every_kind")),
-              readFileBytes(directory / todaysFileName(".scn")));
+              readFileBytes(directory / kToday.fileName(".scn")));
     if (*rotateAnswer == 'Y') {
-      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
     } else {
-      EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+      EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
     }
   }
 }
@@ -345,7 +349,7 @@ TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
 TEST(DayRecord, ANameTakenInTheYearsFolderStopsTheRunAndNothingMoves) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
-  const std::string scn = todaysFileName(".scn"), dayLog = todaysFileName(".log");
+  const std::string scn = kToday.fileName(".scn"), dayLog = kToday.fileName(".log");
   writeFileBytes(directory / scn, "last year's statistics\r\n");
   writeFileBytes(directory / dayLog, "last year's log\r\n");
   dateAYearBack(directory / scn);
@@ -413,7 +417,7 @@ TEST(DayRecord, ALogCutShortDuringAThreadedScanGivesNoImpossibleFigures) {
           << result.errors;
       continue;
     }
-    const std::string statistics = readFileBytes(directory / todaysFileName(".scn"));
+    const std::string statistics = readFileBytes(directory / kToday.fileName(".scn"));
     const std::vector<std::string> fileLines = linesOf(statistics);
     ASSERT_EQ(14u, fileLines.size()) << statistics;
     const std::string& heading = fileLines[0];
@@ -441,11 +445,11 @@ TEST(DayRecord, AFileSystemWithoutOwnersIsNoFailure) {
         .arguments = {"B"},
         .environment = {{"LD_PRELOAD", PNSCAN_NO_OWNERS_LIBRARY},
                         {"PNSCAN_TEST_FCHOWN_ERROR", error},
-                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}}};
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}}, .clock = kToday.clock()};
     const RunResult result = runPnscan(directory.path(), options);
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
-    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
     EXPECT_FALSE(fs::exists(directory / "pn.log"));
   }
 }

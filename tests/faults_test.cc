@@ -29,12 +29,17 @@
 #include <gtest/gtest.h>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 namespace fs = std::filesystem;
 
@@ -71,14 +76,14 @@ TEST(Faults, LogThatIsADirectoryEndsWithAMessageAndLeavesItAlone) {
   writeFileBytes(directory / "pn.log" / "inside", "kept");
   writeConfiguration(directory.path(), "pn.log", "Y");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   // Neither read nor, in the recovery, appended to: a failure no handler takes.
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_NE(std::string::npos, result.errors.find("pn.log: Is a directory")) << result.errors;
   EXPECT_EQ("kept", readFileBytes(directory / "pn.log" / "inside"));
-  EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
-  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+  EXPECT_FALSE(fs::exists(directory / kToday.fileName(".scn")));
+  EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
 }
 
 TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
@@ -102,7 +107,7 @@ TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
   }
 
   const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"},
+      runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(),
                                    .binary = (directory / "pnscan").string(),
                                    .launcher = launcher});
 
@@ -110,8 +115,8 @@ TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_NE(std::string::npos, result.errors.find("pn.log: Permission denied")) << result.errors;
   EXPECT_EQ(log, readFileBytes(directory / "pn.log"));
-  EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
-  EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+  EXPECT_FALSE(fs::exists(directory / kToday.fileName(".scn")));
+  EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
 }
 
 // A rotating run sets the log aside before it writes the statistics file: the log is
@@ -121,18 +126,18 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedEndsInTheRecoveryWithTheLogSetAsid
   const std::string log = "Error one\r\nStop Time    12:00:00 01-02-03\r\n";
   writeFileBytes(directory / "pn.log", log);
   writeConfiguration(directory.path(), "pn.log", "Y");
-  fs::create_directory(directory / todaysFileName(".scn"));
+  fs::create_directory(directory / kToday.fileName(".scn"));
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   // The recovery takes it: its message, and the status of a run that failed.
   EXPECT_EQ(1, result.exitStatus) << result.errors;
   EXPECT_NE(std::string::npos,
-            result.errors.find(todaysFileName(".scn") + ": Is a directory")) << result.errors;
+            result.errors.find(kToday.fileName(".scn") + ": Is a directory")) << result.errors;
   EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
-  EXPECT_EQ(log, readFileBytes(directory / todaysFileName(".log")));
+  EXPECT_EQ(log, readFileBytes(directory / kToday.fileName(".log")));
   EXPECT_EQ("", readFileBytes(directory / "pn.log"));
-  EXPECT_TRUE(fs::is_directory(directory / todaysFileName(".scn")));
+  EXPECT_TRUE(fs::is_directory(directory / kToday.fileName(".scn")));
 }
 
 // The whole last line of a log without a START TIME line becomes the heading's start
@@ -147,12 +152,12 @@ TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
   writeConfiguration(directory.path(), "pn.log");
 
   const auto started = std::chrono::steady_clock::now();
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
   RecordProperty("run_seconds", std::to_string(seconds.count()));
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::string scn = readFileBytes(directory / kToday.fileName(".scn"));
   const std::size_t firstEnd = scn.find("\r\n");
   ASSERT_NE(std::string::npos, firstEnd);
   const std::string line = readFileBytes(directory / "pn.log").substr(0, kSize - 2);
@@ -173,10 +178,10 @@ TEST(Faults, TwoHundredMegabytesWithoutLineEndAreOneLine) {
   writeRepeated(directory / "pn.log", head, "no line end here; ", kSize, "");
   writeConfiguration(directory.path(), "pn.log");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::string scn = readFileBytes(directory / kToday.fileName(".scn"));
   const std::size_t firstEnd = scn.find("\r\n");
   ASSERT_NE(std::string::npos, firstEnd);
   const std::string heading = scn.substr(0, firstEnd);
@@ -236,7 +241,7 @@ TEST(Faults, ConfigurationsOfOddBytes) {
        [](const ScratchDirectory& directory, const RunResult& result) {
          EXPECT_EQ(0, result.exitStatus) << result.errors;
          const std::vector<std::string> lines =
-             linesOf(readFileBytes(directory / todaysFileName(".scn")));
+             linesOf(readFileBytes(directory / kToday.fileName(".scn")));
          ASSERT_EQ(14u, lines.size());
          EXPECT_EQ("TOTAL LINES PROCESSED     ====>  2", lines[13]);
          EXPECT_TRUE(fs::exists(directory / "pn.log"));
@@ -247,7 +252,7 @@ TEST(Faults, ConfigurationsOfOddBytes) {
     ScratchDirectory directory;
     writeFileBytes(directory / "PNSCAN.CFG", item.bytes);
     writeFileBytes(directory / "pn.log", "Error\r\nError\r\n");
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
     item.expect(directory, result);
     if (item.bytes.size() > 1000) {
       EXPECT_EQ(item.bytes, readFileBytes(directory / "PNSCAN.CFG"));
@@ -261,13 +266,19 @@ TEST(Faults, ConfigurationsOfOddBytes) {
 enum class BrokenOutput { closed, brokenPipe };
 
 // Runs pnscan B in `directory` with standard input from /dev/null, standard output as
-// `output` says and standard error into `errors`; returns the exit status.
+// `output` says and standard error into `errors`; returns the exit status. It runs on
+// the machine's clock: libfaketime would take a closed standard output's place.
 int runWithBrokenOutput(const ScratchDirectory& directory, BrokenOutput output,
                         std::string& errors) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   ::close(pipeEnds[0]);  // a pipe no one reads
   const std::string errorPath = (directory / "errors.txt").string();
+  char binary[] = PNSCAN_BINARY;
+  char mode[] = "B";
+  char* argv[] = {binary, mode, nullptr};
+  std::vector<std::string> environment = childEnvironment("dumb", {}, {}, kMachineClock);
+  const std::vector<char*> envp = execPointers(environment);
   const pid_t child = ::fork();
   if (child == 0) {
     const int input = ::open("/dev/null", O_RDONLY);
@@ -281,13 +292,7 @@ int runWithBrokenOutput(const ScratchDirectory& directory, BrokenOutput output,
     }
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    char binary[] = PNSCAN_BINARY;
-    char mode[] = "B";
-    char* argv[] = {binary, mode, nullptr};
-    char path[] = "PATH=/usr/bin:/bin";
-    char pause[] = "PNSCAN_PAUSE=0";
-    char* envp[] = {path, pause, nullptr};
-    ::execve(binary, argv, envp);
+    ::execve(binary, argv, envp.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
@@ -308,18 +313,20 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
     writeConfiguration(directory.path(), "pn.log", "Y");
 
     std::string errors;
+    const TestDay before;
     const int status = runWithBrokenOutput(directory, output, errors);
+    const TestDay day = fs::exists(directory / before.fileName(".scn")) ? before : TestDay();
 
     // Not killed by SIGPIPE: the failure to show the report is named and the run ends.
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to standard output")) << errors;
     // What the batch run keeps is complete: the day's totals, and the log in the day's file.
     const std::vector<std::string> lines =
-        linesOf(readFileBytes(directory / todaysFileName(".scn")));
+        linesOf(readFileBytes(directory / day.fileName(".scn")));
     ASSERT_EQ(14u, lines.size());
     EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  2", lines[10]);
-    const std::string kept = (fs::exists(directory / todaysFileName(".log"))
-                                  ? readFileBytes(directory / todaysFileName(".log"))
+    const std::string kept = (fs::exists(directory / day.fileName(".log"))
+                                  ? readFileBytes(directory / day.fileName(".log"))
                                   : "") +
                              (fs::exists(directory / "pn.log") ? readFileBytes(directory / "pn.log")
                                                                : "");
@@ -354,13 +361,13 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLostAndCountedOnce) {
       ::close(log);
     }
   });
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
   stop = true;
   writer.join();
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  ASSERT_TRUE(fs::exists(directory / todaysFileName(".log")));
-  const std::string rotated = readFileBytes(directory / todaysFileName(".log"));
+  ASSERT_TRUE(fs::exists(directory / kToday.fileName(".log")));
+  const std::string rotated = readFileBytes(directory / kToday.fileName(".log"));
   const std::string fresh =
       fs::exists(directory / "pn.log") ? readFileBytes(directory / "pn.log") : "";
   // Every line, once, in the order written: the day's file, then the fresh log.
@@ -369,7 +376,7 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLostAndCountedOnce) {
       << before.size() + written.size() << " written";
   // And every line of the day's file counted once, those appended during the copy too.
   const std::vector<std::string> statistics =
-      linesOf(readFileBytes(directory / todaysFileName(".scn")));
+      linesOf(readFileBytes(directory / kToday.fileName(".scn")));
   ASSERT_EQ(14u, statistics.size());
   const auto lines = static_cast<std::size_t>(std::count(rotated.begin(), rotated.end(), '\n'));
   EXPECT_EQ("TOTAL LINES PROCESSED     ====>  " + std::to_string(lines), statistics[13]);
@@ -416,7 +423,7 @@ TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
     ASSERT_EQ(static_cast<ssize_t>(lines.size()), ::write(fifo, lines.data(), lines.size()));
     writeConfiguration(directory.path(), "pn.log", "Y");
 
-    PtySession session(directory.path(), {.arguments = {"B"}});
+    PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
     ASSERT_TRUE(session.waitForScreen(
         [](const VtermScreen& screen) { return screen.screenText().find("SCANNING") != std::string::npos; }));
     session.sendSignal(item.signal);
@@ -426,8 +433,8 @@ TEST(Faults, SignalDuringTheScanRestoresTheTerminalAndWritesNothing) {
     EXPECT_EQ(128 + item.signal, status) << session.errors();
     expectNormalMode(session);
     expectTerminalPutBack(session);
-    EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
-    EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+    EXPECT_FALSE(fs::exists(directory / kToday.fileName(".scn")));
+    EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
     EXPECT_TRUE(fs::is_fifo(directory / "pn.log"));
   }
 }
@@ -442,7 +449,7 @@ TEST(Faults, SignalDuringTheDialogLeavesTheFormerConfiguration) {
       ScratchDirectory directory;
       writeConfiguration(directory.path(), "old.log", "Y");
 
-      PtySession session(directory.path(), {.arguments = {"C"}});
+      PtySession session(directory.path(), {.arguments = {"C"}, .clock = kToday.clock()});
       ASSERT_TRUE(session.waitForOutput("==> "));
       if (secondQuestion) {
         session.type("pn.log\r");
@@ -474,18 +481,17 @@ int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* m
                                 std::string_view awaited) {
   int master = -1;
   winsize size{.ws_row = 25, .ws_col = 80};
+  char binary[] = PNSCAN_BINARY;
+  std::string modeText = mode;
+  char* argv[] = {binary, modeText.data(), nullptr};
+  std::vector<std::string> environment =
+      childEnvironment("xterm-256color", {}, {}, kToday.clock());
+  const std::vector<char*> envp = execPointers(environment);
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    char binary[] = PNSCAN_BINARY;
-    std::string modeText = mode;
-    char* argv[] = {binary, modeText.data(), nullptr};
-    char path[] = "PATH=/usr/bin:/bin";
-    char term[] = "TERM=xterm-256color";
-    char pause[] = "PNSCAN_PAUSE=0";
-    char* envp[] = {path, term, pause, nullptr};
-    ::execve(binary, argv, envp);
+    ::execve(binary, argv, envp.data());
     ::_exit(127);
   }
   std::string output;
@@ -533,8 +539,8 @@ TEST(Faults, TerminalThatGoesAwayEndsTheRun) {
     const int status = runUntilTheTerminalGoesAway(directory, "B", "SCANNING");
     ::close(fifo);
     EXPECT_EQ(128 + SIGHUP, status);
-    EXPECT_FALSE(fs::exists(directory / todaysFileName(".scn")));
-    EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+    EXPECT_FALSE(fs::exists(directory / kToday.fileName(".scn")));
+    EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
   }
 }
 

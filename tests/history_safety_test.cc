@@ -19,10 +19,14 @@
 
 #include "support/batch_run.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 std::string dayLog(const std::string& date, int inbound) {
   return "START TIME : " + date + " 02:00:01 PELICORN 2.1\r\n#  " + std::to_string(inbound) +
@@ -43,7 +47,7 @@ void makeDecember(const ScratchDirectory& directory, const std::vector<int>& day
 }
 
 RunResult history(const ScratchDirectory& directory, std::vector<std::string> options,
-                  RunOptions more = {}) {
+                  RunOptions more = {.clock = kToday.clock()}) {
   options.insert(options.begin(), "--history");
   more.arguments = std::move(options);
   return runPnscan(directory.path(), more);
@@ -215,7 +219,7 @@ TEST(Headings, WhateverTheyHoldTheDayReadsBackAndCsvCarriesNoControlByteOrFormul
                          "#  7 messages imported into A\r\n=cmd|\"/c calc\"!A1\x1b]0;owned\x07\x1b[2J"
                          "\x9b\xe9\r\n",
                          "12_23.scn"));
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"--history", "--csv"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"--history", "--csv"}, .clock = kToday.clock()});
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("", result.errors) << "no day skipped";
   const std::string csv = result.output;
@@ -255,7 +259,7 @@ TEST(Ranges, SinceUntilDaysAndPeriodsChooseAndSumTheDays) {
                 .find("{\"period\":\"2026-12\",\"first\":\"2026-12-01\",\"last\":\"2026-12-24\","
                       "\"days\":6,"));
   // The N days up to and including today.
-  const std::string today = todaysFileName(".scn");
+  const std::string today = kToday.fileName(".scn");
   ASSERT_TRUE(batchRunAs(directory, dayLog("01-01-26", 1), today));
   const std::string lastDay = csv({"--csv", "--days", "1"});
   EXPECT_EQ(2u, linesOf(lastDay, "\n").size()) << lastDay;
@@ -307,7 +311,7 @@ class Pager : public ::testing::Test {
 TEST_F(Pager, TextTallerThanTheTerminalGoesThroughThePager) {
   const std::string pager = (directory_ / "bin/pager").string();
   PtySession paged(directory_.path(), {.arguments = {"--history"},
-                                       .environment = {{"PAGER", pager + " -x  -y"}, {"PATH", path()}},
+                                       .environment = {{"PAGER", pager + " -x  -y"}, {"PATH", path()}}, .clock = kToday.clock(),
                                        .rows = 25});
   ASSERT_EQ(0, paged.waitForExit());
   EXPECT_EQ(pager + " -x -y\n", readFileBytes(directory_ / "paged-by"));
@@ -316,14 +320,14 @@ TEST_F(Pager, TextTallerThanTheTerminalGoesThroughThePager) {
   std::filesystem::remove(directory_ / "paged-by");
 
   PtySession plain(directory_.path(), {.arguments = {"--history"}, .environment = {{"PATH", path()}},
-                                       .unset = {"PAGER"}, .rows = 25});
+                                       .unset = {"PAGER"}, .clock = kToday.clock(), .rows = 25});
   ASSERT_EQ(0, plain.waitForExit());
   EXPECT_EQ((directory_ / "bin/less").string() + " -FRX\n", readFileBytes(directory_ / "paged-by"));
   std::filesystem::remove(directory_ / "paged-by");
 
   for (const PtyOptions& direct :
-       {PtyOptions{.arguments = {"--history", "--no-pager"}, .environment = {{"PATH", path()}}, .rows = 25},
-        PtyOptions{.arguments = {"--history"}, .environment = {{"PATH", path()}}, .rows = 200}}) {
+       {PtyOptions{.arguments = {"--history", "--no-pager"}, .environment = {{"PATH", path()}}, .clock = kToday.clock(), .rows = 25},
+        PtyOptions{.arguments = {"--history"}, .environment = {{"PATH", path()}}, .clock = kToday.clock(), .rows = 200}}) {
     PtySession session(directory_.path(), direct);
     ASSERT_EQ(0, session.waitForExit());
     EXPECT_FALSE(std::filesystem::exists(directory_ / "paged-by"));
@@ -383,7 +387,7 @@ TEST(PageWidth, AMonthsTableFitsA1280PixelWindowWithoutAHorizontalScrollBar) {
       "file://" + (directory / "probe.html").string()};
   if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
   const RunResult dom = runPnscan(directory.path(), {.arguments = arguments,
-                                                     .environment = {{"HOME", directory.path().string()}},
+                                                     .environment = {{"HOME", directory.path().string()}}, .clock = kToday.clock(),
                                                      .binary = browser});
   ASSERT_EQ(0, dom.exitStatus) << dom.errors;
   const std::size_t at = dom.output.find("data-widths=\"");

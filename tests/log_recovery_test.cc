@@ -13,17 +13,21 @@
 #include "support/batch_run.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 
 TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log");
 
-  RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", result.errors);
@@ -31,14 +35,14 @@ TEST(LogRecovery, AMissingLogIsCreatedEmptyAndTheNextRunReportsZeros) {
   EXPECT_EQ(std::string(kMissingLogMessage) + "\n", result.output);
   ASSERT_TRUE(std::filesystem::exists(directory / "pn.log"));
   EXPECT_EQ(0u, std::filesystem::file_size(directory / "pn.log"));
-  EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
+  EXPECT_FALSE(std::filesystem::exists(directory / kToday.fileName(".scn")));
 
-  result = runPnscan(directory.path(), {.arguments = {"B"}});
+  result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   EXPECT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.errors);
   EXPECT_EQ(readFileBytes(kFixtures / "empty/expected.scn"),
-            readFileBytes(directory / todaysFileName(".scn")));
+            readFileBytes(directory / kToday.fileName(".scn")));
 }
 
 // The cause comes first, then the failed create, each on a line of its own.
@@ -59,7 +63,7 @@ TEST(LogRecovery, APathThatCannotBeCreatedEndsTheRunUnhandled) {
     ScratchDirectory directory;
     writeConfiguration(directory.path(), c.logPath);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
     EXPECT_EQ(1, result.exitStatus);
     EXPECT_EQ(c.errors, result.errors);
@@ -78,7 +82,7 @@ TEST(LogRecovery, ControlBytesInAPathReachStandardErrorEscaped) {
       "0m\tl\xc3\xa9.log";
   writeConfiguration(directory.path(), logPath);
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ(
@@ -130,7 +134,7 @@ TEST(LogRecovery, TheEmptyLogTakesTheAccessOfItsDirectory) {
     writeFileBytes(run / "PNSCAN.CFG", "logs/pn.log\r\nN\r\n");
 
     const RunResult result =
-        c.unprivileged ? unprivileged.batchRun() : runPnscan(run, {.arguments = {"B"}});
+        c.unprivileged ? unprivileged.batchRun(kToday.clock()) : runPnscan(run, {.arguments = {"B"}, .clock = kToday.clock()});
 
     EXPECT_EQ(1, result.exitStatus) << result.errors;
     EXPECT_EQ(0u, std::filesystem::file_size(run / "logs/pn.log"));
@@ -159,7 +163,7 @@ void expectMessageScreen(const VtermScreen& screen) {
 TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log");
-  PtySession session(directory.path(), {.arguments = {"B"}});
+  PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   EXPECT_EQ(1, session.waitForExit());
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", session.errors());
@@ -184,7 +188,7 @@ TEST(LogRecoveryOnATerminal, TheMessageFollowsTheFrameAndTheScreenIsThenCleared)
 TEST(LogRecoveryOnATerminal, AnUnhandledFailureLeavesTheMessageOnTheScreen) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "missing/pn.log");
-  PtySession session(directory.path(), {});
+  PtySession session(directory.path(), {.clock = kToday.clock()});
 
   EXPECT_EQ(1, session.waitForExit());
   EXPECT_EQ("pnscan: cannot open missing/pn.log: No such file or directory\n"

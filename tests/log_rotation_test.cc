@@ -27,9 +27,13 @@
 
 #include "support/batch_run.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 namespace fs = std::filesystem;
 
@@ -44,7 +48,7 @@ void expectRecovery(const RunResult& result, const std::string& cause) {
   EXPECT_NE(std::string::npos, result.errors.find(cause)) << result.errors;
 }
 
-const RunOptions kBatchRun = {.arguments = {"B"}};
+const RunOptions kBatchRun = {.arguments = {"B"}, .clock = kToday.clock()};
 
 TEST(LogRotation, OnlyAYAloneRotates) {
   struct Case {
@@ -62,12 +66,12 @@ TEST(LogRotation, OnlyAYAloneRotates) {
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
-    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(directory / todaysFileName(".scn")));
+    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(directory / kToday.fileName(".scn")));
     if (c.rotates) {
-      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
       EXPECT_FALSE(fs::exists(directory / "pn.log"));
     } else {
-      EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+      EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
     }
   }
@@ -92,11 +96,11 @@ TEST(LogRotation, ShellCharactersInThePathAreOnlyBytesOfAName) {
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
-    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
     EXPECT_FALSE(fs::exists(directory / logPath));
     std::set<std::string> expected = before;
     if (!fs::path(logPath).has_parent_path()) expected.erase(logPath);
-    expected.insert({todaysFileName(".scn"), todaysFileName(".log"), todaysFileName(".day")});
+    expected.insert({kToday.fileName(".scn"), kToday.fileName(".log"), kToday.fileName(".day")});
     EXPECT_EQ(expected, entriesOf(directory.path()));
   }
 }
@@ -117,14 +121,14 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
 
     const RunResult result = runPnscan(directory.path(), kBatchRun);
 
-    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(directory / todaysFileName(".scn")));
+    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(directory / kToday.fileName(".scn")));
     if (c.rotates) {
       EXPECT_EQ(0, result.exitStatus) << result.errors;
-      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / todaysFileName(".log")));
+      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
       EXPECT_FALSE(fs::exists(directory / logPath));
     } else {
       expectRecovery(result, "its path holds 106 bytes, more than 105");
-      EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+      EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / logPath));
     }
   }
@@ -134,16 +138,16 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
   UnprivilegedCase unprivileged;
   const fs::path run = unprivileged.run();
   unprivileged.writeShared(run / "pn.log", fixtureLog("every_kind"));
-  unprivileged.writeShared(run / todaysFileName(".scn"), "");
+  unprivileged.writeShared(run / kToday.fileName(".scn"), "");
   writeConfiguration(run, "pn.log", "Y");
   fs::permissions(run, fs::perms(0555));
 
-  const RunResult result = unprivileged.batchRun();
+  const RunResult result = unprivileged.batchRun(kToday.clock());
 
-  expectRecovery(result, "cannot create " + todaysFileName(".log") + ": Permission denied");
-  EXPECT_FALSE(fs::exists(run / todaysFileName(".log")));
+  expectRecovery(result, "cannot create " + kToday.fileName(".log") + ": Permission denied");
+  EXPECT_FALSE(fs::exists(run / kToday.fileName(".log")));
   EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "pn.log"));
-  EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
+  EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / kToday.fileName(".scn")));
 }
 
 // The copy is made, the delete fails: the copy goes again, so that no byte is both in
@@ -175,14 +179,14 @@ TEST(LogRotation, ALogThatMayNotBeDeletedStaysWithoutACopy) {
     fs::permissions(run / "logs", fs::perms(0555));
     writeConfiguration(run, "logs/pn.log", "Y");
 
-    const RunResult result = unprivileged.batchRun();
+    const RunResult result = unprivileged.batchRun(kToday.clock());
 
     EXPECT_EQ(1, result.exitStatus);
     EXPECT_EQ(c.errors, result.errors);
-    EXPECT_FALSE(fs::exists(run / todaysFileName(".log")));
-    EXPECT_FALSE(fs::exists(run / todaysFileName(".day")));
+    EXPECT_FALSE(fs::exists(run / kToday.fileName(".log")));
+    EXPECT_FALSE(fs::exists(run / kToday.fileName(".day")));
     EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "logs/pn.log"));
-    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / todaysFileName(".scn")));
+    EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / kToday.fileName(".scn")));
   }
 }
 
@@ -226,15 +230,15 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
     std::string log = fixtureLog("every_kind");
     while (log.size() < 256 * 1024) log += "* a line that fills the log\r\n";
     writeFileBytes(directory / "pn.log", log);
-    if (c.dayFile) writeFileBytes(run / todaysFileName(".log"), *c.dayFile);
+    if (c.dayFile) writeFileBytes(run / kToday.fileName(".log"), *c.dayFile);
     writeConfiguration(run, "../pn.log", "Y");
 
     const RunResult result = runPnscan(run, kBatchRun);
 
     expectRecovery(result, "No space left on device");
-    EXPECT_EQ(c.dayFile, contentOf(run / todaysFileName(".log")));
+    EXPECT_EQ(c.dayFile, contentOf(run / kToday.fileName(".log")));
     EXPECT_EQ(log, contentOf(directory / "pn.log"));
-    const std::string statistics = readFileBytes(run / todaysFileName(".scn"));
+    const std::string statistics = readFileBytes(run / kToday.fileName(".scn"));
     EXPECT_EQ(14, std::count(statistics.begin(), statistics.end(), '\n'));
     EXPECT_EQ(0u, statistics.find("TOTAL STATS FROM  ")) << statistics;
   }
@@ -257,7 +261,7 @@ TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
     const RunResult second = runPnscan(directory.path(), kBatchRun);
     alongside.join();
 
-    const std::string kept = contentOf(directory / todaysFileName(".log")).value_or("") +
+    const std::string kept = contentOf(directory / kToday.fileName(".log")).value_or("") +
                              contentOf(directory / "pn.log").value_or("");
     EXPECT_TRUE(kept == log) << kept.size() << " bytes kept of " << log.size();
     EXPECT_EQ(1, first.exitStatus + second.exitStatus)
@@ -292,12 +296,12 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
   while (log.size() < (std::size_t{128} << 20)) log += line;
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
-  const fs::path day = directory / todaysFileName(".log");
+  const fs::path day = directory / kToday.fileName(".log");
   for (int attempt = 1;; ++attempt) {
     ASSERT_LE(attempt, 5) << "the copy always ended before the run could be stopped";
     fs::remove(day);
     writeFileBytes(directory / "pn.log", log);
-    PtySession session(directory.path(), {.arguments = {"B"}});
+    PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (copiedSoFar(day) == 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -315,7 +319,7 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
 
     EXPECT_EQ(1, status) << session.errors();
     EXPECT_NE(std::string::npos,
-              session.errors().find(todaysFileName(".log") +
+              session.errors().find(kToday.fileName(".log") +
                                     " was removed or replaced while the log was copied into it"))
         << session.errors();
     EXPECT_TRUE(contentOf(directory / "pn.log") == log);
@@ -337,7 +341,7 @@ TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
     Kind kind;
     const char* reason;
   };
-  const std::string scn = todaysFileName(".scn"), dayLog = todaysFileName(".log");
+  const std::string scn = kToday.fileName(".scn"), dayLog = kToday.fileName(".log");
   const Case cases[] = {
       {"link at the day's log", dayLog, Kind::link, "a symbolic link, which is not followed"},
       {"link at the statistics file", scn, Kind::link, "a symbolic link, which is not followed"},
@@ -360,7 +364,7 @@ TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
     }
 
     const RunResult result =
-        runPnscan(directory.path(), {.arguments = {"B"}, .launcher = kTimeLimit});
+        runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = kTimeLimit});
 
     expectRecovery(result, "cannot open " + c.file + ": " + c.reason);
     EXPECT_EQ("someone else's file\r\n", contentOf(directory / "victim"));
@@ -415,7 +419,7 @@ TEST(LogRotation, ALogThatIsAFifoIsReadButNeverWaitedFor) {
     bool statisticsFileFails;  // a directory in its place
     std::string errors;
   };
-  const std::string scn = todaysFileName(".scn");
+  const std::string scn = kToday.fileName(".scn");
   const Case cases[] = {
       {"rotation asked", "Y", false, "pnscan: cannot open pn.log: not a regular file\n"},
       {"recovery after the statistics file failed", "N", true,
@@ -432,13 +436,13 @@ TEST(LogRotation, ALogThatIsAFifoIsReadButNeverWaitedFor) {
     std::optional<FifoWriter> writer(std::in_place, directory / "pn.log", fixtureLog("every_kind"));
 
     const RunResult result =
-        runPnscan(directory.path(), {.arguments = {"B"}, .launcher = kTimeLimit});
+        runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = kTimeLimit});
     writer.reset();
 
     EXPECT_EQ(1, result.exitStatus);
     EXPECT_EQ(c.errors, result.errors);
     EXPECT_TRUE(fs::is_fifo(directory / "pn.log"));
-    EXPECT_FALSE(fs::exists(directory / todaysFileName(".log")));
+    EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
     if (!c.statisticsFileFails) {
       const std::string statistics = contentOf(directory / scn).value_or("");
       EXPECT_EQ(14, std::count(statistics.begin(), statistics.end(), '\n')) << statistics;
@@ -504,7 +508,7 @@ TEST(LogRotation, TheDaysLogKeepsTheAccessOfTheLog) {
     writeFileBytes(run / "pn.log", fixtureLog("every_kind"));
     const Access logAccess = nobodyAccess(c.logPermissions);
     giveAccess(run / "pn.log", logAccess);
-    const fs::path day = run / todaysFileName(".log");
+    const fs::path day = run / kToday.fileName(".log");
     const Access existingAccess = {c.existingDayFile.value_or(fs::perms::none), ::geteuid(),
                                    ::getegid()};
     if (c.existingDayFile) {
@@ -513,7 +517,7 @@ TEST(LogRotation, TheDaysLogKeepsTheAccessOfTheLog) {
     }
     writeConfiguration(run, "pn.log", "Y");
 
-    const RunResult result = c.unprivileged ? unprivileged.batchRun() : runPnscan(run, kBatchRun);
+    const RunResult result = c.unprivileged ? unprivileged.batchRun(kToday.clock()) : runPnscan(run, kBatchRun);
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);

@@ -11,9 +11,13 @@
 
 #include "support/batch_run.h"
 #include "support/run_files.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 namespace fs = std::filesystem;
 
@@ -55,16 +59,16 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
   constexpr std::size_t kPairs = 6'000'000;  // 504 MB
   writePattern(directory / "pn.log", pattern, kPairs);
   writeConfiguration(directory.path(), "pn.log", "Y");
-  const std::string rotated = todaysFileName(".log");
+  const std::string rotated = kToday.fileName(".log");
 
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     const RunResult result = runPnscan(
-        directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(200000)});
+        directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = addressSpaceLimit(200000)});
     ASSERT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
     const std::vector<std::string> lines =
-        linesOf(readFileBytes(directory / todaysFileName(".scn")));
+        linesOf(readFileBytes(directory / kToday.fileName(".scn")));
     ASSERT_EQ(14u, lines.size());
     EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  6000000", lines[1]);
     EXPECT_EQ("TOTAL LINES PROCESSED     ====>  12000000", lines[13]);
@@ -87,14 +91,14 @@ TEST(MemoryLimits, ALogIsScannedOnOneThreadWhenNoMoreCanBeStarted) {
   std::vector<std::string> launcher = unprivilegedLauncher();
   launcher.insert(launcher.end(), {"/usr/bin/prlimit", "--nproc=1", "--"});
 
-  const RunResult result = runPnscan(unprivileged.run(), {.arguments = {"B"},
+  const RunResult result = runPnscan(unprivileged.run(), {.arguments = {"B"}, .clock = kToday.clock(),
                                                           .binary = unprivileged.binary(),
                                                           .launcher = launcher});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.errors);
   const std::vector<std::string> lines =
-      linesOf(readFileBytes(unprivileged.run() / todaysFileName(".scn")));
+      linesOf(readFileBytes(unprivileged.run() / kToday.fileName(".scn")));
   ASSERT_EQ(14u, lines.size());
   EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  1000000", lines[1]);
   EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  12000000", lines[7]);
@@ -125,11 +129,11 @@ TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
   writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"}, .launcher = addressSpaceLimit(250000)});
+      runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = addressSpaceLimit(250000)});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.errors);
-  const std::string scn = readFileBytes(directory / todaysFileName(".scn"));
+  const std::string scn = readFileBytes(directory / kToday.fileName(".scn"));
   const std::vector<std::string> lines = linesOf(scn);
   ASSERT_EQ(14u, lines.size());
   const std::string from = "TOTAL STATS FROM  ";

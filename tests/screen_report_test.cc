@@ -15,12 +15,17 @@
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 // `log` as pn.log, and the configuration that names it.
 void configureLog(const ScratchDirectory& directory, const std::string& log) {
@@ -133,7 +138,7 @@ TEST(ScreenReport, TheEmulatorShowsTheFrameAndTheReport) {
 TEST(ScreenReport, TheScanningLabelIsShownBeforeTheReport) {
   ScratchDirectory directory;
   configureLog(directory, "only line\r\n");
-  PtySession session(directory.path(), {});
+  PtySession session(directory.path(), {.clock = kToday.clock()});
   ASSERT_EQ(0, session.waitForExit());
   VtermScreen screen;
   const std::string output = session.output();
@@ -222,7 +227,7 @@ TEST(ScreenReport, ARunOnAPipeWritesTheReportLinesAlone) {
     configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
     // A terminal type is set, but the output is a pipe.
     const RunResult result = runPnscan(
-        directory.path(), {.arguments = {mode}, .environment = {{"TERM", "xterm-256color"}}});
+        directory.path(), {.arguments = {mode}, .environment = {{"TERM", "xterm-256color"}}, .clock = kToday.clock()});
     ASSERT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
     expectPlainReport(result.output, "\n");
@@ -237,7 +242,7 @@ TEST(ScreenReport, TheReportLinesShowEveryByteAsItsGlyph) {
   ScratchDirectory directory;
   configureLog(directory, "x\x1b[31m\xb0\xe9\x01\x7f\r\n");
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   const std::vector<std::string> lines = linesOf(result.output, "\n");
@@ -278,7 +283,7 @@ TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
   configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
   const auto start = std::chrono::steady_clock::now();
   const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}});
+      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}, .clock = kToday.clock()});
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   expectPlainReport(result.output, "\n");
@@ -286,7 +291,7 @@ TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
 
   const auto askedStart = std::chrono::steady_clock::now();
   const RunResult asked =
-      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}});
+      runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}, .clock = kToday.clock()});
   ASSERT_EQ(0, asked.exitStatus) << asked.errors;
   EXPECT_GE(std::chrono::steady_clock::now() - askedStart, std::chrono::seconds(1));
 }
@@ -305,7 +310,7 @@ TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
-    PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}});
+    PtySession session(directory.path(), {.environment = {{"PNSCAN_PAUSE", "30"}}, .clock = kToday.clock()});
     // The report is on view while the pause lasts.
     ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
       return screen.text(17, 25, 8) == "TOTAL LI" && screen.cursorVisible();
@@ -333,11 +338,15 @@ TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
 
 // Runs pnscan with standard output on a pipe whose reader has gone (or on nothing
 // at all); standard error goes to a file. Returns the exit status and what it wrote.
+// It runs on the machine's clock: libfaketime would take a closed output's place.
 std::pair<int, std::string> runWithoutReader(const ScratchDirectory& directory, bool closed) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
   ::close(pipeEnds[0]);
   const std::string errorsPath = (directory / "errors.txt").string();
+  char* argv[] = {const_cast<char*>(PNSCAN_BINARY), const_cast<char*>("B"), nullptr};
+  std::vector<std::string> environment = childEnvironment("dumb", {}, {}, kMachineClock);
+  const std::vector<char*> envp = execPointers(environment);
   const pid_t child = ::fork();
   if (child == 0) {
     const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -350,9 +359,7 @@ std::pair<int, std::string> runWithoutReader(const ScratchDirectory& directory, 
     ::close(pipeEnds[1]);
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(PNSCAN_BINARY), const_cast<char*>("B"), nullptr};
-    char* envp[] = {const_cast<char*>("PNSCAN_PAUSE=0"), nullptr};
-    ::execve(argv[0], argv, envp);
+    ::execve(argv[0], argv, envp.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
@@ -376,14 +383,17 @@ TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    const TestDay before;
     const auto [status, errors] = runWithoutReader(directory, c.closed);
+    const TestDay day =
+        std::filesystem::exists(directory / before.fileName(".scn")) ? before : TestDay();
     // Not ended by SIGPIPE: the failure is reported.
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, errors.find(c.message)) << errors;
     // No file of the run took the place of the missing output.
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
-              readFileBytes(directory / todaysFileName(".scn")));
+              readFileBytes(directory / day.fileName(".scn")));
   }
 }
 

@@ -13,10 +13,14 @@
 #include "support/batch_run.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
   struct Case {
@@ -35,7 +39,7 @@ TEST(SetupThroughAPipe, EachLineOfInputAnswersOneQuestion) {
     ScratchDirectory directory;
     writeFileBytes(directory / "PNSCAN.CFG", "old.log\r\nY\r\nthird line\r\n");
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = c.input});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = c.input, .clock = kToday.clock()});
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
@@ -75,7 +79,7 @@ TEST(SetupThroughAPipe, ShowsBothScreensAndThenWhatItDid) {
     writeFileBytes(directory / "pn.log", "");
 
     const RunResult result =
-        runPnscan(directory.path(), {.arguments = {"C"}, .input = c.logPath + "\nN\n"});
+        runPnscan(directory.path(), {.arguments = {"C"}, .input = c.logPath + "\nN\n", .clock = kToday.clock()});
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ(screens + "PNSCAN.CFG written in " +
@@ -94,7 +98,7 @@ TEST(SetupThroughAPipe, InputThatEndsBeforeBothAnswersLeavesTheFormerConfigurati
       const std::string former = "old.log\r\nY\r\nthird line\r\n";
       if (hadOne) writeFileBytes(directory / "PNSCAN.CFG", former);
 
-      const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input});
+      const RunResult result = runPnscan(directory.path(), {.arguments = {"C"}, .input = input, .clock = kToday.clock()});
 
       EXPECT_EQ(1, result.exitStatus);
       EXPECT_EQ("pnscan: no answer on standard input\n", result.errors);
@@ -129,7 +133,7 @@ TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
     std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
     if (c.configuration) writeFileBytes(directory / "PNSCAN.CFG", *c.configuration);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
     EXPECT_EQ(1, result.exitStatus);
     EXPECT_EQ("pnscan: PNSCAN.CFG in " + std::filesystem::canonical(directory.path()).string() +
@@ -139,7 +143,7 @@ TEST(SetupThroughAPipe, AMissingConfigurationWithNobodyToAnswerSaysWhatToDo) {
     EXPECT_EQ(c.configuration, std::filesystem::exists(directory / "PNSCAN.CFG")
                                    ? std::optional(readFileBytes(directory / "PNSCAN.CFG"))
                                    : std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
+    EXPECT_FALSE(std::filesystem::exists(directory / kToday.fileName(".scn")));
   }
 }
 
@@ -148,13 +152,13 @@ TEST(SetupThroughAPipe, TheNextRunUsesTheNewConfiguration) {
   std::filesystem::copy_file(kFixtures / "every_kind/pn.log", directory / "pn.log");
   writeFileBytes(directory / "PNSCAN.CFG", "elsewhere.log\r\nN\r\n");
 
-  RunResult result = runPnscan(directory.path(), {.arguments = {"c"}, .input = "pn.log\nn\n"});
+  RunResult result = runPnscan(directory.path(), {.arguments = {"c"}, .input = "pn.log\nn\n", .clock = kToday.clock()});
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  result = runPnscan(directory.path(), {.arguments = {"B"}});
+  result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
   EXPECT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
-            readFileBytes(directory / todaysFileName(".scn")));
+            readFileBytes(directory / kToday.fileName(".scn")));
   EXPECT_FALSE(std::filesystem::exists(directory / "elsewhere.log"));
 }
 
@@ -166,12 +170,12 @@ TEST(SetupThroughAPipe, AConfigurationThatCannotBeReadLeadsIntoTheDialogWithoutA
     if (c.configuration) writeFileBytes(directory / "PNSCAN.CFG", *c.configuration);
 
     const RunResult result =
-        runPnscan(directory.path(), {.arguments = {"B"}, .input = "pn.log\nY\n"});
+        runPnscan(directory.path(), {.arguments = {"B"}, .input = "pn.log\nY\n", .clock = kToday.clock()});
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
     EXPECT_EQ("pn.log\r\nY\r\n", readFileBytes(directory / "PNSCAN.CFG"));
-    EXPECT_FALSE(std::filesystem::exists(directory / todaysFileName(".scn")));
+    EXPECT_FALSE(std::filesystem::exists(directory / kToday.fileName(".scn")));
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
   }
 }
@@ -196,7 +200,7 @@ std::string shownRows(const VtermScreen& screen) {
 
 TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
   ScratchDirectory directory;
-  PtySession session(directory.path(), {.arguments = {"C"}});
+  PtySession session(directory.path(), {.arguments = {"C"}, .clock = kToday.clock()});
 
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
@@ -263,7 +267,7 @@ TEST(SetupOnATerminal, BothScreensAsTypedAndTheFileAfterThem) {
 
 TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {
   ScratchDirectory directory;
-  PtySession session(directory.path(), {.arguments = {"C"}});
+  PtySession session(directory.path(), {.arguments = {"C"}, .clock = kToday.clock()});
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
 
@@ -297,7 +301,7 @@ TEST(SetupOnATerminal, ARefusedAnswerBringsRedoFromStartAndTheSamePrompt) {
 
 TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
   ScratchDirectory directory;
-  PtySession session(directory.path(), {.arguments = {"C"}});
+  PtySession session(directory.path(), {.arguments = {"C"}, .clock = kToday.clock()});
   ASSERT_TRUE(session.waitForScreen(
       [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
 
@@ -335,7 +339,7 @@ TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory directory;
-    PtySession session(directory.path(), {.arguments = {"C"}});
+    PtySession session(directory.path(), {.arguments = {"C"}, .clock = kToday.clock()});
     ASSERT_TRUE(session.waitForScreen(
         [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
     for (const std::string& burst : c.bursts) {

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 namespace {
+
+// The day of this test's runs: their clocks are fixed at noon of it.
+const TestDay kToday;
 
 // A directory ready for a batch run that would rotate the log.
 void prepareRotatingRun(const ScratchDirectory& directory) {
@@ -25,7 +29,7 @@ TEST(Usage, HelpPrintsTheUsageAndTouchesNothing) {
     ScratchDirectory directory;
     prepareRotatingRun(directory);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = {request}});
+    const RunResult result = runPnscan(directory.path(), {.arguments = {request}, .clock = kToday.clock()});
 
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.errors);
@@ -40,7 +44,7 @@ TEST(Usage, HelpPrintsTheUsageAndTouchesNothing) {
 TEST(Usage, ShortHelpNeedsNoConfiguration) {
   ScratchDirectory directory;
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"-h"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"-h"}, .clock = kToday.clock()});
 
   EXPECT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ(0u, result.output.find("usage: pnscan [C | B]\n")) << result.output;
@@ -50,7 +54,7 @@ TEST(Usage, ShortHelpNeedsNoConfiguration) {
 TEST(Usage, VersionPrintsTheBuildsVersionCopyrightAndLicence) {
   ScratchDirectory directory;
 
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"--version"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"--version"}, .clock = kToday.clock()});
 
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("", result.errors);
@@ -69,7 +73,7 @@ TEST(Usage, AnOutputThatCannotBeWrittenIsNamedWithTheReason) {
 
   const RunResult result = runPnscan(
       directory.path(),
-      {.arguments = {"--help"}, .launcher = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"}});
+      {.arguments = {"--help"}, .clock = kToday.clock(), .launcher = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"}});
 
   EXPECT_EQ(1, result.exitStatus);
   EXPECT_EQ("pnscan: cannot write to standard output: No space left on device\n", result.errors);
@@ -86,7 +90,7 @@ TEST(Usage, AnUnknownOptionIsRefusedWithTheUsage) {
     ScratchDirectory directory;
     prepareRotatingRun(directory);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = tail});
+    const RunResult result = runPnscan(directory.path(), {.arguments = tail, .clock = kToday.clock()});
 
     EXPECT_EQ(2, result.exitStatus);
     EXPECT_EQ("", result.output);
@@ -113,11 +117,11 @@ TEST(Usage, OtherTailsKeepTheModeRule) {
     ScratchDirectory directory;
     prepareRotatingRun(directory);
 
-    const RunResult result = runPnscan(directory.path(), {.arguments = c.tail});
+    const RunResult result = runPnscan(directory.path(), {.arguments = c.tail, .clock = kToday.clock()});
 
     EXPECT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
-    EXPECT_EQ(c.batch, std::filesystem::exists(directory / todaysFileName(".scn")));
+    EXPECT_EQ(c.batch, std::filesystem::exists(directory / kToday.fileName(".scn")));
     EXPECT_EQ(!c.batch, std::filesystem::exists(directory / "pn.log"));
   }
 }

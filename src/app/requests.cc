@@ -50,7 +50,7 @@ std::optional<int> answerHistory(const CommandLine& line, const RequestOutput& o
 std::optional<int> answerPost(const CommandLine& line, const RequestOutput& output) {
   if (!post::isPostRequest(line.arguments)) return std::nullopt;
   const std::vector<std::string> arguments(line.arguments.begin(), line.arguments.end());
-  return post::answerPostRequest(arguments, ".", os::localTimeNow(), output.errors);
+  return post::answerPostRequest(arguments, ".", os::SystemClock().now(), output.errors);
 }
 
 std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& output) {
@@ -61,7 +61,8 @@ std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& ou
     output.errors << text::failureLine(error) << kUsageText;
     return kExitUnknownOption;
   }
-  return follow::followLog(*request, {output.descriptor, STDIN_FILENO, output.errors});
+  return follow::followLog(*request, os::SystemClock(),
+                           {output.descriptor, STDIN_FILENO, output.errors});
 }
 
 // Every request pnscan knows; a new option is one more row. --follow is taken first,

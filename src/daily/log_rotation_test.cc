@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const os::testing::FixedClock kClock({2026, 1, 15});
+const os::testing::FixedClock kClock(text::CalendarDate{2026, 1, 15});
 
 void write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

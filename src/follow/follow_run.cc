@@ -28,10 +28,10 @@ using Clock = std::chrono::steady_clock;
 // and when it last showed it.
 class Follower {
  public:
-  Follower(const std::string& path, FollowOutput output)
-      : output_(output), watch_(path), keys_(output.input, &signalRestore_) {
+  Follower(const std::string& path, const os::Clock& clock, FollowOutput output)
+      : clock_(clock), output_(output), watch_(path), keys_(output.input, &signalRestore_) {
     status_.path = path;
-    status_.since = os::localTimeNow();
+    status_.since = clock_.now();
     openTerminal();
   }
 
@@ -78,7 +78,7 @@ class Follower {
     }
     if (event != LogEvent::setAside) scan_ = std::make_unique<scan::GrowingScan>();
     status_.state = state;
-    status_.since = os::localTimeNow();
+    status_.since = clock_.now();
     changed_ = true;
     if (terminal_ && !escapes_ && state != FollowState::following) {
       output_.errors << text::failureLine(statusText(status_, scan_->linesProcessed(), 1 << 16));
@@ -88,7 +88,7 @@ class Follower {
   void showUpdate(Clock::time_point now) {
     const scan::RunStatistics statistics = scan_->statistics();
     if (!terminal_) {
-      os::writeAll(output_.descriptor, jsonLine(statistics, status_, os::localTimeNow()),
+      os::writeAll(output_.descriptor, jsonLine(statistics, status_, clock_.now()),
                    "to standard output");
     } else {
       drawFollowScreen(screen_, channel_, statistics, status_, turn_);
@@ -129,6 +129,7 @@ class Follower {
     terminal_->finish(screen_, {});
   }
 
+  const os::Clock& clock_;
   FollowOutput output_;
   console::SignalRestore signalRestore_;
   console::SignalWatch signals_;
@@ -156,9 +157,9 @@ std::string pathOf(const FollowRequest& request) {
 
 }  // namespace
 
-int followLog(const FollowRequest& request, FollowOutput output) {
+int followLog(const FollowRequest& request, const os::Clock& clock, FollowOutput output) {
   try {
-    Follower follower(pathOf(request), output);
+    Follower follower(pathOf(request), clock, output);
     follower.run();
     return 0;
   } catch (const std::exception& failure) {

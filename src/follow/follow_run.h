@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "follow/follow_request.h"
+#include "os/clock.h"
 
 namespace pnscan::follow {
 
@@ -23,7 +24,8 @@ struct FollowOutput {
 
 // Follows the log and returns the exit status: 0 once told to stop, 1 when the log
 // cannot be followed (its path holds no regular file, it cannot be read, PNSCAN.CFG
-// names none) or the output fails, the reason on `errors`.
-int followLog(const FollowRequest& request, FollowOutput output);
+// names none) or the output fails, the reason on `errors`. The times shown are
+// `clock`'s.
+int followLog(const FollowRequest& request, const os::Clock& clock, FollowOutput output);
 
 }  // namespace pnscan::follow

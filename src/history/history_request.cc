@@ -167,12 +167,12 @@ void refuseStatisticsFilePage(const std::string& page, const std::string& direct
 }
 
 std::string formOf(const HistoryRequest& request, const std::vector<HistoryRow>& rows,
-                   TextStyle style) {
+                   TextStyle style, const os::Clock& clock) {
   switch (request.form) {
     case HistoryForm::csv: return historyCsv(rows, request.period);
     case HistoryForm::json: return historyJson(rows, request.period);
     case HistoryForm::page:
-      return historyPage(rows, request.period, {.made = os::localTimeNow(), .version = PNSCAN_VERSION});
+      return historyPage(rows, request.period, {.made = clock.now(), .version = PNSCAN_VERSION});
     case HistoryForm::text: break;
   }
   return historyText(rows, request.period, style);
@@ -213,11 +213,11 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
                      : "no statistics file of the days asked for in " + directoryName(directory));
     // Monitoring reads a document even then: an empty array, the CSV header.
     if (request.form == HistoryForm::csv || request.form == HistoryForm::json) {
-      writeOut(out, formOf(request, rows, style));
+      writeOut(out, formOf(request, rows, style, clock));
     }
     return kNothingShown;
   }
-  const std::string form = formOf(request, rows, style);
+  const std::string form = formOf(request, rows, style, clock);
   if (toFile) {
     os::replaceRegularFile(request.pagePath, form);
     return kDaysShown;

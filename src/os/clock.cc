@@ -22,8 +22,6 @@ text::CalendarDate localDateOf(std::int64_t secondsSinceEpoch) {
   return localTimeOf(secondsSinceEpoch).date;
 }
 
-LocalTime localTimeNow() { return localTimeOf(std::time(nullptr)); }
-
-text::CalendarDate SystemClock::today() const { return localDateOf(std::time(nullptr)); }
+LocalTime SystemClock::now() const { return localTimeOf(std::time(nullptr)); }
 
 }  // namespace pnscan::os

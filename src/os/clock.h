@@ -1,5 +1,6 @@
-// The calendar: today's local date, behind an interface so that a test can fix it,
-// and the present moment for what is stamped with its time.
+// The calendar and the clock: the present moment as the local calendar shows it,
+// behind an interface so that a test can fix it. Every reading of the wall clock in
+// pnscan goes through a Clock.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +21,19 @@ struct LocalTime {
   std::int64_t unixSeconds = 0;
 };
 
-// The system's present moment.
-LocalTime localTimeNow();
-
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual text::CalendarDate today() const = 0;
+  // The present moment.
+  virtual LocalTime now() const = 0;
+  // The local date of the present moment.
+  text::CalendarDate today() const { return now().date; }
 };
 
+// The system's wall clock in the local time zone.
 class SystemClock final : public Clock {
  public:
-  text::CalendarDate today() const override;
+  LocalTime now() const override;
 };
 
 }  // namespace pnscan::os

@@ -23,11 +23,12 @@ namespace pnscan::os::testing {
 
 class FixedClock final : public Clock {
  public:
-  explicit FixedClock(text::CalendarDate date) : date_(date) {}
-  text::CalendarDate today() const override { return date_; }
+  explicit FixedClock(text::CalendarDate date) : now_{.date = date} {}
+  explicit FixedClock(LocalTime now) : now_(now) {}
+  LocalTime now() const override { return now_; }
 
  private:
-  text::CalendarDate date_;
+  LocalTime now_;
 };
 
 // A directory of files held in memory, each regular or not; names() raises the

@@ -66,7 +66,7 @@ RunResult runPnscan(const std::filesystem::path& directory, const RunOptions& op
   std::vector<std::string> argumentTexts = options.launcher;
   argumentTexts.push_back(options.binary);
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> environment = childEnvironment("dumb", options.environment, options.unset);
+  std::vector<std::string> environment = childEnvironment("dumb", options.environment, options.unset, options.clock);
   std::vector<char*> argv = execPointers(argumentTexts);
   std::vector<char*> envp = execPointers(environment);
 
@@ -111,43 +111,39 @@ void UnprivilegedCase::writeShared(const std::filesystem::path& path,
   std::filesystem::permissions(path, std::filesystem::perms(0666));
 }
 
-RunResult UnprivilegedCase::batchRun() const {
+RunResult UnprivilegedCase::batchRun(const std::string& clock) const {
   return runPnscan(run(), {.arguments = {"B"},
+                           .clock = clock,
                            .binary = binary(),
                            .launcher = unprivilegedLauncher()});
-}
-
-std::string todaysFileName(const std::string& extension) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[32];
-  std::snprintf(name, sizeof name, "%02d_%02d%s", local.tm_mon + 1, local.tm_mday,
-                extension.c_str());
-  return name;
 }
 
 }  // namespace pnscan::testing
 
 namespace pnscan::testing {
 
-bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name) {
+bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name,
+                const TestDay& day) {
   writeFileBytes(directory / "pn.log", log);
   writeConfiguration(directory.path(), "pn.log");
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}});
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = day.clock()});
   if (result.exitStatus != 0) {
     std::cerr << "pnscan B: " << result.exitStatus << " " << result.errors;
     return false;
   }
-  std::filesystem::rename(directory / todaysFileName(".scn"), directory / name);
+  std::filesystem::rename(directory / day.fileName(".scn"), directory / name);
   return true;
 }
 
 void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day) {
-  using namespace std::chrono;
-  const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{month},
-                                       std::chrono::day{day}};
-  std::filesystem::last_write_time(path, file_clock::from_sys(sys_seconds{date} + hours{4}));
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = static_cast<int>(month) - 1;
+  local.tm_mday = static_cast<int>(day);
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const auto noon = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(noon));
 }
 
 }  // namespace pnscan::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_files.h"
+#include "support/test_day.h"
 
 namespace pnscan::testing {
 
@@ -22,6 +23,7 @@ struct RunOptions {
   std::string input;                               // bytes fed to standard input
   std::map<std::string, std::string> environment;  // added to a small clean environment
   std::vector<std::string> unset;                  // names taken out of it
+  std::string clock;  // a TestDay's clock() for the run; empty: the test's own
   std::string binary = PNSCAN_BINARY;
   // A command that the binary and its arguments are appended to, such as one that
   // runs it as another user; empty runs the binary itself.
@@ -50,21 +52,27 @@ class UnprivilegedCase {
   // Writes a file that the unprivileged user may write too.
   void writeShared(const std::filesystem::path& path, const std::string& bytes) const;
 
-  RunResult batchRun() const;
+  // pnscan B in run/, on `clock` (a TestDay's clock(); empty: the test's own).
+  RunResult batchRun(const std::string& clock = "") const;
 
  private:
   ScratchDirectory scratch_;
 };
 
-// MM_DD.ext for today's local date, as pnscan names its daily files.
-std::string todaysFileName(const std::string& extension);
+// The day of the batch runs whose statistics file a test renames: 29 February 2024,
+// a day no fixture is named after, so that no such run finds a file of its own day
+// there to set aside as an earlier year's or to replace.
+inline const TestDay kRenamedRunsDay{2024, 2, 29};
 
-// Runs pnscan B on `log` in `directory` and gives the day's statistics file the name
-// `name` ("12_22.scn", "2025/12_22.scn"), as a batch run on that day would have;
-// false, with the run's errors on standard error, when the run failed.
-bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name);
+// Runs pnscan B on `log` in `directory`, on a clock fixed in `day`, and gives the
+// day's statistics file the name `name` ("12_22.scn", "2025/12_22.scn"), as a batch
+// run on that name's day would have; false, with the run's errors on standard
+// error, when the run failed.
+bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name,
+                const TestDay& day = kRenamedRunsDay);
 
-// Gives the file at `path` the last change of a batch run at 04:00 UTC on that day.
+// Gives the file at `path` the last change of a batch run at noon of that day, in the
+// test's time zone (which its runs share).
 void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day);
 
 }  // namespace pnscan::testing

@@ -62,7 +62,7 @@ PtySession::PtySession(const std::filesystem::path& directory, const PtyOptions&
 
   std::vector<std::string> argumentTexts = {options.binary};
   argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> environment = childEnvironment("xterm-256color", options.environment, options.unset);
+  std::vector<std::string> environment = childEnvironment("xterm-256color", options.environment, options.unset, options.clock);
   std::vector<char*> argv = execPointers(argumentTexts);
   std::vector<char*> envp = execPointers(environment);
   const std::string directoryText = directory.string();

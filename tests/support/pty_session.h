@@ -41,6 +41,7 @@ struct PtyOptions {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment;  // added to the clean environment
   std::vector<std::string> unset;                  // names taken out of it
+  std::string clock;  // a TestDay's clock() for the run; empty: the test's own
   int rows = 25;
   int columns = 80;
   std::string binary = PNSCAN_BINARY;
