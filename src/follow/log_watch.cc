@@ -1,9 +1,11 @@
 #include "follow/log_watch.h"
 
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -19,6 +21,22 @@ constexpr std::uint32_t kDirectoryEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FR
 // The file itself: bytes appended or cut, its last name gone (IN_ATTRIB: its link
 // count), its name moved.
 constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+
+// The file systems whose files other machines change, which inotify never hears of
+// (NFS, SMB and CIFS, Coda, AFS, 9P, Ceph, FUSE, GFS2, OCFS2, Lustre, GPFS).
+constexpr unsigned long kSharedFileSystems[] = {
+    0x6969,     0x517b,     0xff534d42, 0xfe534d42, 0x73757245, 0x5346414f, 0x6b414653,
+    0x01021997, 0x00c36400, 0x65735546, 0x01161970, 0x7461636f, 0x0bd00bd0, 0x47504653};
+
+// Whether notifications tell of every change at `path`: it lies on a file system of
+// this machine's alone (one that cannot be asked counts as one).
+bool notifiesEveryChange(const std::string& path) {
+  struct statfs system {};
+  if (::statfs(path.c_str(), &system) != 0) return true;
+  const auto type = static_cast<unsigned long>(system.f_type) & 0xffffffffUL;
+  return std::find(std::begin(kSharedFileSystems), std::end(kSharedFileSystems), type) ==
+         std::end(kSharedFileSystems);
+}
 
 }  // namespace
 
@@ -37,11 +55,13 @@ std::chrono::milliseconds LogWatch::longestWait() const {
 }
 
 // A directory that is missing now may come later: each look tries again until it
-// is watched.
+// is watched. One on a shared file system is never watched: the looks poll.
 void LogWatch::watchDirectory() {
   if (notifications_ < 0 || directoryWatch_ >= 0) return;
-  directoryWatch_ = ::inotify_add_watch(notifications_, os::directoryOf(path_).c_str(),
-                                        kDirectoryEvents | IN_ONLYDIR);
+  const std::string directory = os::directoryOf(path_);
+  if (!notifiesEveryChange(directory)) return;
+  directoryWatch_ =
+      ::inotify_add_watch(notifications_, directory.c_str(), kDirectoryEvents | IN_ONLYDIR);
 }
 
 void LogWatch::drainNotifications() {
@@ -55,7 +75,8 @@ void LogWatch::open() {
   file_ = os::File::openIfRegular(path_);
   if (!file_) throw Failure(path_ + " is not a regular file; only a file can be followed");
   offset_ = 0;
-  if (notifications_ >= 0) {
+  // The file, through a link, may lie on another file system than its name.
+  if (notifications_ >= 0 && notifiesEveryChange(path_)) {
     fileWatch_ = ::inotify_add_watch(notifications_, path_.c_str(), kFileEvents);
   }
 }

@@ -31,6 +31,13 @@ const std::optional<SpinnerEntry>& spinnerEntry(std::int64_t linesProcessed) {
   return spinnerTable[static_cast<std::size_t>(linesProcessed % 10)];
 }
 
+void drawSpinner(TextScreen& screen, int row, int column, const SpinnerEntry& entry) {
+  screen.setColours({entry.foreground, kBlue});
+  screen.moveTo(row, column);
+  const char glyph[1] = {entry.glyph};
+  screen.writeLine(std::string_view(glyph, 1));
+}
+
 }  // namespace
 
 void showScanningLabel(TextScreen& screen) {
@@ -45,16 +52,19 @@ void showScanningLabel(TextScreen& screen) {
 }
 
 void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed) {
-  turnSpinnerAt(screen, kRow, 47, linesProcessed);
+  if (const std::optional<SpinnerEntry>& entry = spinnerEntry(linesProcessed)) {
+    drawSpinner(screen, kRow, 47, *entry);
+  }
 }
 
 void turnSpinnerAt(TextScreen& screen, int row, int column, std::int64_t turn) {
-  const std::optional<SpinnerEntry>& entry = spinnerEntry(turn);
-  if (!entry) return;
-  screen.setColours({entry->foreground, kBlue});
-  screen.moveTo(row, column);
-  const char glyph[1] = {entry->glyph};
-  screen.writeLine(std::string_view(glyph, 1));
+  // Digits 7 and 9 have no glyph of their own: the one before them stays.
+  for (std::int64_t count = turn; count >= 0; --count) {
+    if (const std::optional<SpinnerEntry>& entry = spinnerEntry(count)) {
+      drawSpinner(screen, row, column, *entry);
+      return;
+    }
+  }
 }
 
 void advanceSpinnerOver(TextScreen& screen, std::int64_t firstCount, std::int64_t lastCount) {

@@ -14,8 +14,9 @@ void showScanningLabel(TextScreen& screen);
 // REQUIRES: linesProcessed >= 0, as for the counts of advanceSpinnerOver.
 void advanceSpinner(TextScreen& screen, std::int64_t linesProcessed);
 
-// The spinner's glyph for `turn` (as for a line count) at `row` and `column`, on blue.
-// REQUIRES: turn >= 0.
+// The spinner at `row` and `column`, on blue, of a screen drawn anew after `turn`
+// turns (taken as line counts): the glyph of the last turn up to `turn` that has one,
+// so that digits 7 and 9 leave the glyph of 6 and 8 on view. REQUIRES: turn >= 0.
 void turnSpinnerAt(TextScreen& screen, int row, int column, std::int64_t turn);
 
 // Leaves the screen as advanceSpinner does when called for each count from
