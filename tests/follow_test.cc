@@ -10,15 +10,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "report/report_lines.h"
 #include "scan/reference_scan.h"
 #include "support/batch_run.h"
 #include "support/expectations.h"
 #include "support/piped_run.h"
 #include "support/pty_session.h"
+#include "support/test_day.h"
 #include "text/data_field.h"
 
 namespace pnscan::testing {
@@ -88,9 +91,9 @@ bool holdsFigures(const std::string& line, const std::string& bytes, const std::
   return true;
 }
 
-// A step of a case: what is done to the log, what it then holds, and the state the
-// JSON line tells once pnscan has seen it.
-enum class Step { append, setAside, remove, replace, truncate };
+// A step of a case: what is done to the log (appended, renamed, deleted, set aside by
+// a rotating batch run, replaced by another file, emptied) and the bytes it takes.
+enum class Step { append, setAside, remove, rotate, replace, truncate };
 
 struct Case {
   std::string name;
@@ -99,6 +102,7 @@ struct Case {
 };
 
 TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
+  const TestDay kDay{2026, 12, 15};  // of the rotating batch run
   const std::string first = generatedLog(1, 30);
   const std::string second = generatedLog(2, 20);
   const Case cases[] = {
@@ -106,6 +110,8 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
       {"set aside by a rename", false,
        {{Step::append, first}, {Step::setAside, ""}, {Step::append, second}}},
       {"deleted", false, {{Step::append, first}, {Step::remove, ""}, {Step::append, second}}},
+      {"set aside by a rotating batch run", false,
+       {{Step::append, first}, {Step::rotate, ""}, {Step::append, second}}},
       {"replaced", false, {{Step::append, first}, {Step::replace, second}, {Step::append, first}}},
       {"truncated", false, {{Step::append, first}, {Step::truncate, ""}, {Step::append, second}}},
       {"appears late", true, {{Step::append, first}}},
@@ -115,15 +121,16 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
     ScratchDirectory directory;
     const std::filesystem::path log = directory / "pn.log";
     if (!c.missingAtStart) writeFileBytes(log, "");
+    writeConfiguration(directory.path(), "pn.log", "Y");
     PipedRun run(directory.path(), {"--follow", "pn.log"});
     std::string state = c.missingAtStart ? "waiting" : "following";
     ASSERT_TRUE(run.waitForLine([&](const std::string& line) { return holdsFigures(line, "", state); },
                                 kTimeout))
         << run.lastLine();
     std::string bytes;
+    unsigned seed = 0;
     for (const auto& [step, text] : c.steps) {
       if (step == Step::append) {
-        unsigned seed = 0;
         for (const std::string& piece : randomPieces(text, ++seed)) {
           const bool created = !std::filesystem::exists(log);
           appendTo(log, piece);
@@ -137,6 +144,12 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
       }
       if (step == Step::setAside) std::filesystem::rename(log, directory / "pn.old");
       if (step == Step::remove) std::filesystem::remove(log);
+      if (step == Step::rotate) {
+        // It takes the day's lock and deletes the log: the view holds neither back.
+        const RunResult batch = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kDay.clock()});
+        ASSERT_EQ(0, batch.exitStatus) << batch.errors;
+        ASSERT_FALSE(std::filesystem::exists(log));
+      }
       if (step == Step::replace) {
         writeFileBytes(directory / "pn.new", text);
         std::filesystem::rename(directory / "pn.new", log);
@@ -145,16 +158,24 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
       const std::string told = step == Step::replace    ? "replaced"
                                : step == Step::truncate ? "truncated"
                                                         : "set aside";
+      const bool setAside = told == "set aside";
       // Set aside, the figures stay those of the log that went.
-      if (step != Step::setAside && step != Step::remove) bytes = text;
+      if (!setAside) bytes = text;
       ASSERT_TRUE(run.waitForLine(
           [&](const std::string& line) { return holdsFigures(line, bytes, told); }, kTimeout))
           << run.lastLine();
       state = told;
-      if (step == Step::setAside || step == Step::remove) bytes.clear();
+      if (setAside) bytes.clear();
     }
     run.sendSignal(SIGTERM);
     EXPECT_EQ(0, run.waitForExit(kTimeout)) << run.errors();
+    // The view wrote no file of its own.
+    for (const std::string& name : entriesOf(directory.path())) {
+      const bool batchRuns = c.name.find("batch") != std::string::npos;
+      EXPECT_TRUE(name == "pn.log" || name == "pn.old" || name == "PNSCAN.CFG" ||
+                  (batchRuns && name.starts_with(kDay.fileName("."))))
+          << name;
+    }
   }
 }
 
@@ -187,15 +208,67 @@ TEST(Follow, RefusesWhatItCannotFollow) {
   }
 }
 
+TEST(Follow, SaysWhyALogThatMayNotBeReadCannotBeFollowed) {
+  const UnprivilegedCase unprivileged;
+  const std::filesystem::path log = unprivileged.run() / "pn.log";
+  writeFileBytes(log, "Error one\r\n");
+  std::filesystem::permissions(log, std::filesystem::perms::none);
+  const std::vector<std::string> launcher = unprivilegedLauncher();
+  if (launcher.empty() && ::access(log.c_str(), R_OK) == 0) {
+    GTEST_SKIP() << "this user reads files of mode 000";
+  }
+  const RunResult result =
+      runPnscan(unprivileged.run(), {.arguments = {"--follow", "pn.log"},
+                                     .binary = unprivileged.binary(),
+                                     .launcher = launcher});
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.errors.find("pn.log: Permission denied")) << result.errors;
+  EXPECT_EQ("", result.output);
+}
+
 std::string screenNow(PtySession& session) {
   std::string text;
   session.inspectScreen([&](const VtermScreen& screen) { text = screen.screenText(); });
   return text;
 }
 
-TEST(Follow, KeepsTheScreenUpToDateOnATerminalUntilAKeyEndsIt) {
-  for (const std::string key : {"q", "\x1b", "\x03"}) {
-    SCOPED_TRACE(::testing::PrintToString(key));
+// The fourteen report lines of a scan of `bytes` up to the last line end.
+std::vector<std::string> reportOf(const std::string& bytes) {
+  const scan::RunStatistics statistics = scan::referenceScan(scan::settledThePlainWay(bytes));
+  std::vector<std::string> lines;
+  for (const report::ReportText::Line line : report::ReportText(statistics).lines()) {
+    std::string text;
+    for (const std::string_view piece : line) text += piece;
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// The report's lines on their rows, as an interactive run shows them: the heading on
+// row 3 from column 13, the figures on rows 5 to 17 from column 25.
+bool showsReport(const VtermScreen& screen, const std::vector<std::string>& report) {
+  const auto shows = [&](int row, int column, const std::string& text) {
+    return screen.text(row, column, static_cast<int>(text.size())) == text;
+  };
+  if (!shows(3, 13, report[0])) return false;
+  for (std::size_t line = 1; line < report.size(); ++line) {
+    if (!shows(static_cast<int>(line) + 4, 25, report[line])) return false;
+  }
+  return true;
+}
+
+std::string linesText(const std::string& bytes) {
+  const std::int64_t lines = scan::referenceScan(scan::settledThePlainWay(bytes)).linesProcessed;
+  return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
+TEST(Follow, KeepsTheScreenUpToDateOnATerminalUntilAKeyOrASignalEndsIt) {
+  const struct {
+    std::string keys;
+    int signal;
+  } endings[] = {{"q", 0}, {"\x1b", 0}, {"\x03", 0}, {"", SIGINT}, {"", SIGTERM}, {"", SIGHUP}};
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(::testing::PrintToString(ending.keys) + " " + std::to_string(ending.signal));
     ScratchDirectory directory;
     const std::filesystem::path log = directory / "pn.log";
     writeFileBytes(log, "");
@@ -203,44 +276,105 @@ TEST(Follow, KeepsTheScreenUpToDateOnATerminalUntilAKeyEndsIt) {
     std::filesystem::create_symlink("pn.log", directory / "link.log");
     writeConfiguration(directory.path(), "link.log", "N");
     PtySession session(directory.path(), {.arguments = {"--follow"}});
-    const std::string text = generatedLog(3, 30);
+    // A START TIME line first, so that the heading fits its row from the first line on.
+    const std::string text = "START TIME : 12-15-26 21:04:05\r\n" + generatedLog(3, 30);
     std::string bytes;
     for (const std::string& piece : randomPieces(text, 4)) {
       appendTo(log, piece);
       bytes += piece;
-      const scan::RunStatistics statistics = scan::referenceScan(scan::settledThePlainWay(bytes));
-      const std::string lines = std::to_string(statistics.linesProcessed);
-      const std::string errors = std::to_string(statistics.errorLines);
+      const std::vector<std::string> report = reportOf(bytes);
+      const std::string status = " - " + linesText(bytes) + " - q quits";
       ASSERT_TRUE(session.waitForScreen([&](const VtermScreen& screen) {
-        return screen.rowText(17).find("TOTAL LINES PROCESSED     ====>  " + lines + " ") !=
-                   std::string::npos &&
-               screen.rowText(14).find("TOTAL ERRORS OCCURED      ====>  " + errors + " ") !=
-                   std::string::npos &&
+        return showsReport(screen, report) &&
                screen.rowText(24).find("following link.log since ") != std::string::npos &&
-               screen.rowText(24).find(" - " + lines + (lines == "1" ? " line" : " lines") +
-                                       " - q quits") != std::string::npos;
+               screen.rowText(24).find(status) != std::string::npos;
       })) << "after " << bytes.size() << " bytes: " << screenNow(session);
     }
-    session.send(key);
+    session.inspectScreen([](const VtermScreen& screen) {
+      expectText(screen, 24, 3, "following link.log since ", kWhite, kBlue);
+    });
+    if (ending.signal != 0) {
+      session.sendSignal(ending.signal);
+    } else {
+      session.send(ending.keys);
+    }
     EXPECT_EQ(0, session.waitForExit());
     expectNormalMode(session);
     VtermScreen last;
     last.feed(session.output());
     EXPECT_EQ(std::string::npos, last.screenText().find_first_not_of('\n')) << last.screenText();
+    EXPECT_EQ("", session.errors());
   }
 }
 
-TEST(Follow, WritesTheFourteenLinesAtEachUpdateOnASmallTerminal) {
+TEST(Follow, WritesTheFourteenLinesAtEachUpdateOnASmallOrDumbTerminal) {
+  const struct {
+    std::string name;
+    int rows;
+    int columns;
+    std::map<std::string, std::string> environment;
+  } terminals[] = {
+      {"24 rows", 24, 80, {}}, {"79 columns", 25, 79, {}}, {"TERM=dumb", 25, 80, {{"TERM", "dumb"}}}};
+  for (const auto& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", "Error one\r\n");
+    PtySession session(directory.path(), {.arguments = {"--follow", "pn.log"},
+                                          .environment = terminal.environment,
+                                          .rows = terminal.rows,
+                                          .columns = terminal.columns});
+    ASSERT_TRUE(session.waitForOutput("TOTAL LINES PROCESSED     ====>  1", kTimeout))
+        << session.output() << session.errors();
+    appendTo(directory / "pn.log", "Error two\r\n");
+    ASSERT_TRUE(session.waitForOutput("TOTAL LINES PROCESSED     ====>  2"));
+    session.sendSignal(SIGTERM);
+    EXPECT_EQ(0, session.waitForExit());
+    const std::string output = session.output();
+    EXPECT_EQ(std::string::npos, output.find('\x1b'));
+    // The whole report at each update, the heading first.
+    const std::vector<std::string> report = reportOf("Error one\r\nError two\r\n");
+    std::string lastReport;
+    for (const std::string& line : report) lastReport += line + "\r\n";
+    EXPECT_NE(std::string::npos, output.find(lastReport)) << output;
+    EXPECT_LT(output.find("TOTAL STATS FROM"), output.rfind("TOTAL STATS FROM"));
+    expectNormalMode(session);
+  }
+}
+
+TEST(Follow, RedrawsTheReportForTheTerminalsNewSize) {
   ScratchDirectory directory;
-  writeFileBytes(directory / "pn.log", "Error one\r\n");
-  PtySession session(directory.path(), {.arguments = {"--follow", "pn.log"}, .rows = 24});
-  ASSERT_TRUE(session.waitForOutput("TOTAL LINES PROCESSED     ====>  1", kTimeout / 4))
-      << session.output() << session.errors();
-  appendTo(directory / "pn.log", "Error two\r\n");
-  ASSERT_TRUE(session.waitForOutput("TOTAL LINES PROCESSED     ====>  2"));
-  session.sendSignal(SIGHUP);
+  const std::filesystem::path log = directory / "pn.log";
+  std::string bytes = "Error one\r\n";
+  writeFileBytes(log, bytes);
+  PtySession session(directory.path(), {.arguments = {"--follow", "pn.log"}});
+  ASSERT_TRUE(session.waitForScreen(
+      [&](const VtermScreen& screen) { return showsReport(screen, reportOf(bytes)); }))
+      << screenNow(session);
+
+  // Too small for the screen: the fourteen lines, without a cursor's move.
+  std::size_t mark = session.output().size();
+  session.resize(20, 60);
+  ASSERT_TRUE(session.waitForOutput("TOTAL LINES PROCESSED     ====>  1", kTimeout, mark))
+      << session.output().substr(mark);
+  bytes += "Error two\r\n";
+  appendTo(log, bytes.substr(11));
+  ASSERT_TRUE(session.waitForOutput("TOTAL LINES PROCESSED     ====>  2", kTimeout, mark));
+  const std::string plain = session.output().substr(mark);
+  EXPECT_EQ(std::string::npos, plain.find("\x1b[", plain.find("TOTAL STATS FROM"))) << plain;
+
+  // Room again: the whole screen drawn anew.
+  mark = session.output().size();
+  session.resize(25, 80);
+  bytes += "Error three\r\n";
+  appendTo(log, bytes.substr(22));
+  ASSERT_TRUE(session.waitForScreen([&](const VtermScreen& screen) {
+    return showsReport(screen, reportOf(bytes)) &&
+           screen.text(19, 24, 20) == "PELICORN LOG SCANNER" &&
+           screen.rowText(24).find("following pn.log since ") != std::string::npos;
+  })) << screenNow(session);
+  session.send("q");
   EXPECT_EQ(0, session.waitForExit());
-  EXPECT_EQ(std::string::npos, session.output().find('\x1b'));
+  expectNormalMode(session);
 }
 
 }  // namespace

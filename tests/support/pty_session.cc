@@ -167,6 +167,13 @@ void PtySession::type(std::string_view keys) {
 
 void PtySession::sendSignal(int signal) { ::kill(child_, signal); }
 
+void PtySession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("cannot resize the terminal");
+}
+
 bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds timeout,
                                std::size_t from) {
   std::unique_lock lock(mutex_);

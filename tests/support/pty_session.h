@@ -67,6 +67,9 @@ class PtySession {
   void type(std::string_view keys);
   // Sends a signal to the process.
   void sendSignal(int signal);
+  // Gives the terminal a new size, as a window resized; the terminal sends pnscan
+  // SIGWINCH. The emulator that reads its screen keeps its own 25 by 80 cells.
+  void resize(int rows, int columns);
 
   // True once `text` has appeared in the output (anywhere from `from` on); false when
   // the timeout passes or the terminal closes first.
