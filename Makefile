@@ -118,5 +118,13 @@ bench-history: build-all
 	ninja -C $(BUILD) -j $(JOBS) pnscan_history_bench
 	$(BUILD)/bench/pnscan_history_bench $(BUILD)/pnscan
 
+# Follows a log growing by 1 MB a second for 30 s, then an idle log of 1 GiB for 30 s
+# (both under $(BUILD)/bench-data/follow, deleted afterwards); prints the CPU time,
+# the RSS, the delay from a write to its update and how they stand against the goals.
+.PHONY: bench-follow
+bench-follow: build-all
+	ninja -C $(BUILD) -j $(JOBS) pnscan_follow_bench
+	$(BUILD)/bench/pnscan_follow_bench $(BUILD)/pnscan $(BUILD)/bench-data/follow
+
 clean:
 	rm -rf $(BUILD)
