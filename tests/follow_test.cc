@@ -70,26 +70,41 @@ std::string fieldOf(const std::string& line, const std::string& name) {
   return line.substr(start, line.find_first_of(",}", start) - start);
 }
 
-// The figures a JSON line should hold for `bytes`, those of a scan up to the last line end.
-std::vector<std::pair<std::string, std::string>> expectedFields(const std::string& bytes) {
-  const scan::RunStatistics statistics = scan::referenceScan(scan::settledThePlainWay(bytes));
-  const auto whole = [](float value) { return std::to_string(static_cast<long long>(value)); };
-  return {{"lines", std::to_string(statistics.linesProcessed)},
-          {"errors", std::to_string(statistics.errorLines)},
-          {"echomail_inbound", std::to_string(statistics.echomailInbound)},
-          {"duplicates", std::to_string(statistics.duplicatesTrashed)},
-          {"archives_unpacked", whole(statistics.archivesUnpacked)},
-          {"from", text::jsonString(statistics.startTimeText)},
-          {"to", text::jsonString(statistics.stopTimeText)}};
-}
-
-bool holdsFigures(const std::string& line, const std::string& bytes, const std::string& state) {
-  if (fieldOf(line, "state") != "\"" + state + "\"") return false;
-  for (const auto& [name, value] : expectedFields(bytes)) {
-    if (fieldOf(line, name) != value) return false;
+// Whether a JSON line holds the state and every figure of a scan of the log's
+// bytes up to their last line end. The scan of the last bytes asked for is kept, as
+// each line read is asked about.
+class FigureCheck {
+ public:
+  bool holds(const std::string& line, const std::string& bytes, const std::string& state) {
+    if (fieldOf(line, "state") != "\"" + state + "\"") return false;
+    if (bytes != bytes_ || fields_.empty()) {
+      bytes_ = bytes;
+      fields_ = expectedFields(bytes);
+    }
+    for (const auto& [name, value] : fields_) {
+      if (fieldOf(line, name) != value) return false;
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  // The heading's texts and the figures, each as its number text without blanks
+  // (the generated logs' counts are small enough for the integer form).
+  static std::vector<std::pair<std::string, std::string>> expectedFields(const std::string& bytes) {
+    const scan::RunStatistics statistics = scan::referenceScan(scan::settledThePlainWay(bytes));
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"from", text::jsonString(statistics.startTimeText)},
+        {"to", text::jsonString(statistics.stopTimeText)}};
+    for (const report::FigureRow& figure : report::kFigures) {
+      const std::string number = figure.text(statistics);
+      fields.emplace_back(figure.name, number.substr(number.find_first_not_of(' ')));
+    }
+    return fields;
+  }
+
+  std::string bytes_;
+  std::vector<std::pair<std::string, std::string>> fields_;
+};
 
 // A step of a case: what is done to the log (appended, renamed, deleted, set aside by
 // a rotating batch run, replaced by another file, emptied) and the bytes it takes.
@@ -99,6 +114,7 @@ struct Case {
   std::string name;
   bool missingAtStart;
   std::vector<std::pair<Step, std::string>> steps;
+  std::string atStart = "";  // the log's bytes when the view starts
 };
 
 TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
@@ -115,19 +131,23 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
       {"replaced", false, {{Step::append, first}, {Step::replace, second}, {Step::append, first}}},
       {"truncated", false, {{Step::append, first}, {Step::truncate, ""}, {Step::append, second}}},
       {"appears late", true, {{Step::append, first}}},
+      // Long enough to be read at first in chunks, cut inside a line and a CR LF.
+      {"long at the start", false, {{Step::append, "\n" + generatedLog(3, 3)}},
+       generatedLog(4, 1'200'000) + "Error at the e\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     const std::filesystem::path log = directory / "pn.log";
-    if (!c.missingAtStart) writeFileBytes(log, "");
+    if (!c.missingAtStart) writeFileBytes(log, c.atStart);
     writeConfiguration(directory.path(), "pn.log", "Y");
     PipedRun run(directory.path(), {"--follow", "pn.log"});
     std::string state = c.missingAtStart ? "waiting" : "following";
-    ASSERT_TRUE(run.waitForLine([&](const std::string& line) { return holdsFigures(line, "", state); },
-                                kTimeout))
+    std::string bytes = c.atStart;
+    FigureCheck check;
+    ASSERT_TRUE(run.waitForLine(
+        [&](const std::string& line) { return check.holds(line, bytes, state); }, kTimeout))
         << run.lastLine();
-    std::string bytes;
     unsigned seed = 0;
     for (const auto& [step, text] : c.steps) {
       if (step == Step::append) {
@@ -137,7 +157,7 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
           bytes += piece;
           if (created) state = state == "set aside" ? "replaced" : "following";
           ASSERT_TRUE(run.waitForLine(
-              [&](const std::string& line) { return holdsFigures(line, bytes, state); }, kTimeout))
+              [&](const std::string& line) { return check.holds(line, bytes, state); }, kTimeout))
               << "after " << bytes.size() << " bytes: " << run.lastLine();
         }
         continue;
@@ -162,7 +182,7 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
       // Set aside, the figures stay those of the log that went.
       if (!setAside) bytes = text;
       ASSERT_TRUE(run.waitForLine(
-          [&](const std::string& line) { return holdsFigures(line, bytes, told); }, kTimeout))
+          [&](const std::string& line) { return check.holds(line, bytes, told); }, kTimeout))
           << run.lastLine();
       state = told;
       if (setAside) bytes.clear();

@@ -60,11 +60,21 @@ class Follower {
   void lookAtTheLog() {
     const auto take = [this](std::string_view bytes) {
       scan_->add(bytes);
-      if (!bytesSinceUpdate_) ++turn_;
-      bytesSinceUpdate_ = true;
-      changed_ = true;
+      noteBytesRead();
     };
-    for (LogEvent event; (event = watch_.look(take)) != LogEvent::none;) noteEvent(event);
+    const auto start = [this](const scan::LogSource& log, std::uint64_t size) {
+      const std::uint64_t taken = scan_->addLogStart(log, size);
+      if (taken > 0) noteBytesRead();
+      return taken;
+    };
+    for (LogEvent event; (event = watch_.look(take, start)) != LogEvent::none;) noteEvent(event);
+  }
+
+  // The spinner turns once an update while bytes come.
+  void noteBytesRead() {
+    if (!bytesSinceUpdate_) ++turn_;
+    bytesSinceUpdate_ = true;
+    changed_ = true;
   }
 
   void noteEvent(LogEvent event) {

@@ -89,8 +89,19 @@ void LogWatch::close() {
 
 // Up to the length the file had when the look began: what is appended meanwhile
 // wakes the next wait.
-void LogWatch::readAppended(const Bytes& bytes) {
+void LogWatch::readAppended(const Bytes& bytes, const Start& start) {
   const std::uint64_t size = file_->status().size;
+  if (offset_ == 0 && size >= kStartSize) {
+    const os::File& file = *file_;
+    offset_ = start({.readAt = [&file](std::span<char> buffer, std::uint64_t at) {
+                       return file.readAt(buffer, at);
+                     },
+                     .sizeAtOpening = size,
+                     .name = path_},
+                    size);
+    // Its chunks' reading cannot tell a file cut behind the last of them.
+    if (file_->status().size < offset_) throw scan::LogShrank(path_ + " shrank while it was read");
+  }
   while (offset_ < size) {
     const std::size_t room =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size - offset_));
@@ -101,22 +112,24 @@ void LogWatch::readAppended(const Bytes& bytes) {
   }
 }
 
-LogEvent LogWatch::look(const Bytes& bytes) {
+LogEvent LogWatch::look(const Bytes& bytes, const Start& start) {
   watchDirectory();
   if (!file_) {
     if (!os::statusOf(path_)) return LogEvent::none;
     open();
     return LogEvent::appeared;
   }
-  if (file_->status().size < offset_) {
+  try {
+    if (file_->status().size < offset_) throw scan::LogShrank(path_ + " shrank");
+    readAppended(bytes, start);
+  } catch (const scan::LogShrank&) {
     offset_ = 0;
     return LogEvent::truncated;
   }
-  readAppended(bytes);
   const std::optional<os::FileStatus> named = os::statusOf(path_);
   if (named && named->isSameFileAs(file_->status())) return LogEvent::none;
   // What was written to the file before its name went belongs to it.
-  readAppended(bytes);
+  readAppended(bytes, start);
   close();
   if (!named) return LogEvent::setAside;
   open();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "os/file.h"
+#include "scan/log_scan.h"
 
 namespace pnscan::follow {
 
@@ -29,17 +30,23 @@ enum class LogEvent {
 class LogWatch {
  public:
   using Bytes = std::function<void(std::string_view)>;
+  // The first reading of a file at least kStartSize long: takes what it can of its
+  // first `size` bytes at once, through the log's readAt, and returns how many; the
+  // rest comes through Bytes.
+  using Start = std::function<std::uint64_t(const scan::LogSource& log, std::uint64_t size)>;
 
   explicit LogWatch(std::string path);
   ~LogWatch();
   LogWatch(const LogWatch&) = delete;
   LogWatch& operator=(const LogWatch&) = delete;
 
-  // One look: hands what was appended to the open file to `bytes`, in order, and
-  // returns what became of the path; after an event other than none, the caller
-  // looks again at once. Raises Failure when the path holds something other than a
-  // regular file (a FIFO, a device, a directory) or the file cannot be opened or read.
-  LogEvent look(const Bytes& bytes);
+  // One look: hands what was appended to the open file to `bytes` (the start of a
+  // long file to `start`), in order, and returns what became of the path; after an
+  // event other than none, the caller looks again at once. A file that shrinks
+  // while its start is read counts as truncated. Raises Failure when the path holds
+  // something other than a regular file (a FIFO, a device, a directory) or the file
+  // cannot be opened or read.
+  LogEvent look(const Bytes& bytes, const Start& start);
 
   bool isOpen() const { return file_.has_value(); }
   // The descriptor that becomes readable when the file or its directory may have
@@ -54,11 +61,13 @@ class LogWatch {
   // With them, a look now and then all the same, for a change that no notification
   // tells of (another file system behind a link, say).
   static constexpr std::chrono::milliseconds kNotifiedInterval{1000};
+  // A file this long is read at first through Start.
+  static constexpr std::uint64_t kStartSize = std::uint64_t{16} << 20;
 
  private:
   void open();
   void close();
-  void readAppended(const Bytes& bytes);
+  void readAppended(const Bytes& bytes, const Start& start);
   void watchDirectory();
 
   std::string path_;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -229,6 +230,25 @@ std::uint64_t chunkEndFrom(const ReadAt& readAt, std::uint64_t from) {
     previous = end[-1];
     offset += got;
   }
+}
+
+std::uint64_t lastSureLineEnd(const ReadAt& readAt, std::uint64_t size, std::uint64_t window) {
+  if (size < 2) return 0;
+  // The window, and the byte before it that tells whether an LF precedes its first CR.
+  const std::uint64_t start = size - std::min(window, size);
+  const std::uint64_t from = start == 0 ? 0 : start - 1;
+  std::vector<char> bytes(static_cast<std::size_t>(size - from));
+  for (std::size_t filled = 0; filled < bytes.size();) {
+    const std::size_t got = readAt(std::span(bytes).subspan(filled), from + filled);
+    if (got == 0) return 0;
+    filled += got;
+  }
+  const std::size_t first = static_cast<std::size_t>(start - from);
+  for (std::size_t at = bytes.size() - 1; at-- > first;) {
+    if (bytes[at] != kCarriageReturn || (at > 0 && bytes[at - 1] == kLineFeed)) continue;
+    return from + at + (bytes[at + 1] == kLineFeed ? 2 : 1);
+  }
+  return 0;
 }
 
 void scanInChunks(const LogSource& log, ChunkMerge& merge, const ChunkShape& shape) {

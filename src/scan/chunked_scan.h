@@ -38,4 +38,10 @@ void scanInChunks(const LogSource& log, ChunkMerge& merge, const ChunkShape& sha
 inline constexpr std::uint64_t kToTheEnd = UINT64_MAX;
 std::uint64_t chunkEndFrom(const ReadAt& readAt, std::uint64_t from);
 
+// The end of the first `size` bytes' last line that is sure to end there, whatever
+// follows: just after their last CR that no LF precedes and that a byte follows
+// within them (then the LF that CR swallows too, when that byte is one); 0 when the
+// last `window` bytes hold no such CR, or when they cannot all be read.
+std::uint64_t lastSureLineEnd(const ReadAt& readAt, std::uint64_t size, std::uint64_t window);
+
 }  // namespace pnscan::scan

@@ -62,6 +62,34 @@ TEST(ChunkEndFrom, EndsAfterTheFirstCarriageReturnThatNoLineFeedPrecedes) {
   }
 }
 
+TEST(LastSureLineEnd, EndsAfterTheLastCarriageReturnThatNoLineFeedPrecedesAndAByteFollows) {
+  struct Case {
+    std::string bytes;
+    std::uint64_t window;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef\r\ngh", 100, 10},
+      {"abc\r\ndef\r\n", 100, 10},
+      {"abc\r\ndef\r", 100, 5},    // the last CR's LF may be on its way
+      {"abc\rdef\rg", 100, 8},
+      {"a\r\n\r\nb", 100, 3},     // CR LF CR: that CR may belong to a line of LFs
+      {"a\n\rb", 100, 0},           // the line's own CR
+      {"\rb", 100, 1},               // a CR first of all
+      {"a\0\rb"s, 100, 3},          // a NUL is not an LF
+      {"abc", 100, 0},
+      {"a", 100, 0},
+      {"", 100, 0},
+      {"ab\r\n" + std::string(10, 'x'), 12, 4},   // the CR at the window's first byte
+      {"ab\r\n" + std::string(10, 'x'), 11, 0},   // ... and before it
+      {"a\n\r\n" + std::string(10, 'x'), 12, 0},  // the byte before the window is an LF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in " + std::to_string(c.window));
+    EXPECT_EQ(c.expected, lastSureLineEnd(readAtOf(c.bytes), c.bytes.size(), c.window));
+  }
+}
+
 // A log of the lines the rules look for and lines they do not, with every kind of
 // line end, NULs here and there and now and then a Ctrl-Z.
 std::string randomLog(std::mt19937& random) {

@@ -1,6 +1,7 @@
 #include "scan/growing_scan.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -30,6 +31,24 @@ void GrowingScan::add(std::string_view bytes) {
     held_.clear();
     held_.shrink_to_fit();
   }
+}
+
+std::uint64_t GrowingScan::addLogStart(const LogSource& log, std::uint64_t size,
+                                       const ChunkShape& shape) {
+  assert(statistics_.linesProcessed == 0 && held_.empty() && !ended_);
+  const std::uint64_t end = lastSureLineEnd(log.readAt, size, kSureEndWindow);
+  if (end == 0) return 0;
+  LogSource stretch = log;
+  stretch.read = nullptr;
+  stretch.sizeAtOpening = end;
+  stretch.readAt = [&log, end](std::span<char> buffer, std::uint64_t offset) -> std::size_t {
+    if (offset >= end) return 0;
+    const std::uint64_t room = std::min<std::uint64_t>(buffer.size(), end - offset);
+    return log.readAt(buffer.first(static_cast<std::size_t>(room)), offset);
+  };
+  scanInChunks(stretch, merge_, shape);
+  ended_ = merge_.logEnded();
+  return end;
 }
 
 // Every CR from the last search on is looked at in turn: it ends a line unless it

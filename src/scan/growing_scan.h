@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "scan/chunked_scan.h"
 #include "scan/log_scan.h"
 #include "scan/run_statistics.h"
 
@@ -23,6 +24,16 @@ class GrowingScan {
   // Takes the next bytes of the log and scans every line they complete. Bytes after
   // the Ctrl-Z that ends the log are passed over.
   void add(std::string_view bytes);
+
+  // The first reading of a log that is already long: of its first `size` bytes,
+  // scans those up to their last sure line end (lastSureLineEnd, within the last
+  // kSureEndWindow bytes) in chunks on several threads, as scanLog does, and returns
+  // how many it took: 0 when it found no such end. The caller gives the rest to add().
+  // Raises what reading the log raises (LogShrank when it shrank meanwhile).
+  // REQUIRES: nothing taken yet; log.readAt reads the log.
+  std::uint64_t addLogStart(const LogSource& log, std::uint64_t size,
+                            const ChunkShape& shape = {});
+  static constexpr std::uint64_t kSureEndWindow = std::uint64_t{1} << 20;
 
   // The statistics of the bytes up to the last line end taken.
   RunStatistics statistics() const;

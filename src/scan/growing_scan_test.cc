@@ -68,6 +68,45 @@ TEST(GrowingScan, GivesAWholeScanOfAGeneratedLogInRandomPieces) {
   expectEqualAfterEachPiece(log, cuts);
 }
 
+// A log's first `start` bytes taken at once, in chunks, then the rest `step` bytes
+// at a time: after each, the statistics of a whole scan up to the last line end.
+void expectEqualFromAStartInChunks(const std::string& log, std::size_t start,
+                                   const ChunkShape& shape, std::size_t step = 1) {
+  GrowingScan scan;
+  const LogSource source = memoryLog(log, true);
+  const std::uint64_t taken = scan.addLogStart(source, start, shape);
+  ASSERT_LE(taken, start);
+  scan.add(std::string_view(log).substr(taken, start - taken));
+  for (std::size_t from = start, to = start;; from = to, to = std::min(log.size(), to + step)) {
+    scan.add(std::string_view(log).substr(from, to - from));
+    ASSERT_EQ(referenceScan(settledThePlainWay(std::string_view(log).substr(0, to))),
+              scan.statistics())
+        << testing::PrintToString(log) << " from a start of " << start << " (" << taken
+        << " taken) up to " << to;
+    if (to == log.size()) return;
+  }
+}
+
+TEST(GrowingScan, GoesOnFromAStartScannedInChunks) {
+  for (const std::string& log : kLogs) {
+    for (std::size_t start = 0; start <= log.size(); ++start) {
+      expectEqualFromAStartInChunks(log, start, {.chunkSize = 8, .threads = 3, .bufferSize = 16});
+    }
+  }
+  // Many chunks, a Ctrl-Z only at the end.
+  std::mt19937 random(31);
+  std::string log;
+  while (log.size() < 20000) {
+    const std::string& piece = kLogs[random() % kLogs.size()];
+    if (piece.find('\x1a') == std::string::npos) log += piece;
+  }
+  log += "last\x1a";
+  for (const std::size_t start : {log.size() / 3, log.size() - 300, log.size()}) {
+    expectEqualFromAStartInChunks(log, start, {.chunkSize = 997, .threads = 4, .bufferSize = 256},
+                                  97);
+  }
+}
+
 TEST(GrowingScan, HoldsOnlyTheLineNotYetEnded) {
   GrowingScan scan;
   for (int line = 0; line < 1000; ++line) scan.add("Error in a line\r\n");

@@ -115,6 +115,7 @@ ChunkResult scanChunk(text::LineReader& reader, std::int64_t mostLines) {
 void ChunkMerge::add(ChunkResult&& chunk) {
   const std::int64_t first = statistics_.linesProcessed + 1;
   addCounts(statistics_, chunk.counts);
+  logEnded_ = logEnded_ || chunk.endsLog;
   reportCounts(progress_, first, statistics_.linesProcessed);
   if (chunk.failure) std::rethrow_exception(chunk.failure);
   if (startTimeText_) return;

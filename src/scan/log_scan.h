@@ -103,12 +103,15 @@ class ChunkMerge {
   // The start time text that finishStartTime would settle now, the merge left as it
   // is: empty before the first line.
   std::string startTimeTextSoFar() const;
+  // A stretch that ends at the Ctrl-Z that ends the log has been added.
+  bool logEnded() const { return logEnded_; }
 
  private:
   RunStatistics& statistics_;
   const CountingProgress& progress_;
   std::optional<std::string> startTimeText_;
   std::optional<std::string> lastLine_;
+  bool logEnded_ = false;
 };
 
 inline constexpr std::string_view kStartTimeKeyword = "START TIME";
