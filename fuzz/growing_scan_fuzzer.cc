@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint64_t piece = 0; from < log.size(); ++piece) {
     std::uint64_t mixed = (piece + 1) * 0x9e3779b97f4a7c15u ^ seed;
     mixed ^= mixed >> 29;
-    const std::size_t length = static_cast<std::size_t>(mixed % (1 + seed % 64));
+    // Every piece holds a byte at least, so that the loop ends; empty ones come between.
+    const std::size_t length = 1 + static_cast<std::size_t>(mixed % (1 + seed % 64));
     const std::size_t to = std::min(log.size(), from + length);
+    if ((mixed & 1) != 0) scan.add({});
     std::size_t taken = from;
     if (piece == 0 && (seed & 0x80) != 0) {
       taken = scan.addLogStart(source, to,

@@ -77,12 +77,16 @@ GrowingScan::Cut GrowingScan::cutAfterLastLineEnd() {
 void GrowingScan::scanHeld(std::size_t end) {
   const std::string_view lines(held_.data(), end);
   std::size_t offset = 0;
-  text::LineReader reader([lines, &offset](std::span<char> buffer) {
-    const std::size_t count = std::min(buffer.size(), lines.size() - offset);
-    std::memcpy(buffer.data(), lines.data() + offset, count);
-    offset += count;
-    return count;
-  });
+  // A buffer no larger than the lines: a few of them come at a time, many times a
+  // second, and a reader's whole buffer each time would cost more than their scan.
+  text::LineReader reader(
+      [lines, &offset](std::span<char> buffer) {
+        const std::size_t count = std::min(buffer.size(), lines.size() - offset);
+        std::memcpy(buffer.data(), lines.data() + offset, count);
+        offset += count;
+        return count;
+      },
+      std::min(text::LineReader::kDefaultBufferSize, lines.size()));
   reader.expectStreamLength(lines.size());
   merge_.add(scanChunk(reader));
   held_.erase(0, end);

@@ -31,9 +31,11 @@ std::string upperCasedInPlace(std::string line) {
 // the report interval and at `last`.
 void reportCounts(const CountingProgress& progress, std::int64_t first, std::int64_t last) {
   while (first <= last) {
-    const std::int64_t nextMultiple =
-        (first + progress.linesPerReport - 1) / progress.linesPerReport * progress.linesPerReport;
-    const std::int64_t runEnd = std::min(last, nextMultiple);
+    // How far the next multiple lies, reckoned so that no sum passes INT64_MAX (a
+    // growing scan reports once in INT64_MAX lines).
+    const std::int64_t toNextMultiple =
+        (progress.linesPerReport - first % progress.linesPerReport) % progress.linesPerReport;
+    const std::int64_t runEnd = toNextMultiple > last - first ? last : first + toNextMultiple;
     progress.linesCounted(first, runEnd);
     first = runEnd + 1;
   }
