@@ -88,19 +88,23 @@ void LogWatch::close() {
 }
 
 // Up to the length the file had when the look began: what is appended meanwhile
-// wakes the next wait.
-void LogWatch::readAppended(const Bytes& bytes, const Start& start) {
+// wakes the next wait. False when the file shrank while its start was read.
+bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
   const std::uint64_t size = file_->status().size;
   if (offset_ == 0 && size >= kStartSize) {
     const os::File& file = *file_;
-    offset_ = start({.readAt = [&file](std::span<char> buffer, std::uint64_t at) {
-                       return file.readAt(buffer, at);
-                     },
-                     .sizeAtOpening = size,
-                     .name = path_},
-                    size);
-    // Its chunks' reading cannot tell a file cut behind the last of them.
-    if (file_->status().size < offset_) throw scan::LogShrank(path_ + " shrank while it was read");
+    try {
+      offset_ = start({.readAt = [&file](std::span<char> buffer, std::uint64_t at) {
+                         return file.readAt(buffer, at);
+                       },
+                       .sizeAtOpening = size,
+                       .name = path_},
+                      size);
+    } catch (const scan::LogShrank&) {
+      return false;
+    }
+    // The reading of its last chunk cannot tell a file cut behind it.
+    if (file_->status().size < offset_) return false;
   }
   while (offset_ < size) {
     const std::size_t room =
@@ -110,6 +114,7 @@ void LogWatch::readAppended(const Bytes& bytes, const Start& start) {
     offset_ += count;
     bytes(std::string_view(buffer_.data(), count));
   }
+  return true;
 }
 
 LogEvent LogWatch::look(const Bytes& bytes, const Start& start) {
@@ -119,10 +124,7 @@ LogEvent LogWatch::look(const Bytes& bytes, const Start& start) {
     open();
     return LogEvent::appeared;
   }
-  try {
-    if (file_->status().size < offset_) throw scan::LogShrank(path_ + " shrank");
-    readAppended(bytes, start);
-  } catch (const scan::LogShrank&) {
+  if (file_->status().size < offset_ || !readAppended(bytes, start)) {
     offset_ = 0;
     return LogEvent::truncated;
   }

@@ -67,7 +67,7 @@ class LogWatch {
  private:
   void open();
   void close();
-  void readAppended(const Bytes& bytes, const Start& start);
+  bool readAppended(const Bytes& bytes, const Start& start);
   void watchDirectory();
 
   std::string path_;
