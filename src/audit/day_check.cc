@@ -154,11 +154,9 @@ DayCheck checkDay(const std::string& directory, const RecordDay& day,
 }
 
 std::vector<DayCheck> checkDays(const std::string& directory, const std::vector<RecordDay>& days) {
-  std::vector<DayCheck> checks(days.size());
-  const scan::ChunkShape shape = dayScanShape(days.size());
-  forEachInParallel(days.size(), dayWorkers(days.size()),
-                    [&](std::size_t i) { checks[i] = checkDay(directory, days[i], shape); });
-  return checks;
+  return forEachDay(days, [&](const RecordDay& day, const scan::ChunkShape& shape) {
+    return checkDay(directory, day, shape);
+  });
 }
 
 }  // namespace pnscan::audit

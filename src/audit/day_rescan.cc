@@ -81,11 +81,9 @@ DayRescan rescanDay(const std::string& directory, const RecordDay& day,
 
 std::vector<DayRescan> rescanDays(const std::string& directory,
                                   const std::vector<RecordDay>& days) {
-  std::vector<DayRescan> results(days.size());
-  const scan::ChunkShape shape = dayScanShape(days.size());
-  forEachInParallel(days.size(), dayWorkers(days.size()),
-                    [&](std::size_t i) { results[i] = rescanDay(directory, days[i], shape); });
-  return results;
+  return forEachDay(days, [&](const RecordDay& day, const scan::ChunkShape& shape) {
+    return rescanDay(directory, day, shape);
+  });
 }
 
 }  // namespace pnscan::audit

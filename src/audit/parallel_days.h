@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
+#include "audit/record_days.h"
 #include "scan/chunked_scan.h"
 
 namespace pnscan::audit {
@@ -22,5 +24,16 @@ void forEachInParallel(std::size_t count, unsigned workers,
 // among them when there are fewer.
 unsigned dayWorkers(std::size_t days);
 scan::ChunkShape dayScanShape(std::size_t days);
+
+// What `job(day, shape)` gives for each of `days`, side by side, in the days' order,
+// each day's scan of the shape dayScanShape gives.
+template <typename Job>
+auto forEachDay(const std::vector<RecordDay>& days, const Job& job) {
+  std::vector<decltype(job(days.front(), scan::ChunkShape{}))> results(days.size());
+  const scan::ChunkShape shape = dayScanShape(days.size());
+  forEachInParallel(days.size(), dayWorkers(days.size()),
+                    [&](std::size_t i) { results[i] = job(days[i], shape); });
+  return results;
+}
 
 }  // namespace pnscan::audit
