@@ -8,9 +8,9 @@
 // and a month of them, so that the memory of a year and of a month stand side by
 // side. Prints each run's wall and CPU time, its peak RSS and its last line, and
 // removes DIRECTORY.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,7 +59,8 @@ Measured run(const std::string& binary, const fs::path& directory,
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(127);
     std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(binary.c_str(), argv.data());
     _exit(127);
@@ -78,8 +79,8 @@ Measured run(const std::string& binary, const fs::path& directory,
 }
 
 void show(const char* what, const Measured& measured, double megabytes) {
-  std::printf("  %-34s %7.2f s wall %7.2f s CPU %8.0f MB/s %7.1f MiB peak RSS  exit %d: %s\n",
-              what, measured.wallSeconds, measured.cpuSeconds, megabytes / measured.wallSeconds,
+  std::printf("  %-34s %7.2f s wall %7.2f s CPU %8.0f MB/s %7.1f MiB peak RSS  exit %d: %s\n", what,
+              measured.wallSeconds, measured.cpuSeconds, megabytes / measured.wallSeconds,
               static_cast<double>(measured.peakKib) / 1024.0, measured.exitStatus,
               measured.lastLine.c_str());
 }

@@ -35,11 +35,13 @@ std::string dayLog(const TestDay& day, int number, int run) {
   std::string log;
   if (run == 0) log += "START TIME : " + logDate(day) + " 02:00:01 PELICORN 2.1\r\n";
   for (int i = 0; i <= number + run; ++i) {
-    log += "#  " + std::to_string(10 * number + run + 1) + " messages imported into FIDO.GENERAL\r\n";
+    log +=
+        "#  " + std::to_string(10 * number + run + 1) + " messages imported into FIDO.GENERAL\r\n";
     log += "   UNPACKED MAIL ARCHIVE c:\\in\\0000ffff.su" + std::to_string(i) + "\r\n";
   }
   log += "Stop Time  : " + logDate(day) + " 0" + std::to_string(run + 3) + ":00:00\r\n";
-  if (run == 0) log += number % 2 == 0 ? "Error ended by\r\n\x1a" "Error hidden\r\n" : "Error ending it";
+  const std::string ctrlZEnd = "Error ended by\r\n\x1a" "Error hidden\r\n";
+  if (run == 0) log += number % 2 == 0 ? ctrlZEnd : "Error ending it";
   return log;
 }
 
@@ -79,13 +81,15 @@ class RecordCheck : public ::testing::Test {
   void rotate(const TestDay& day, int number, int runs) {
     for (int run = 0; run < runs; ++run) {
       writeFileBytes(directory_ / "pn.log", dayLog(day, number, run));
-      const RunResult result = runPnscan(directory_.path(), {.arguments = {"B"}, .clock = day.clock()});
+      const RunResult result =
+          runPnscan(directory_.path(), {.arguments = {"B"}, .clock = day.clock()});
       ASSERT_EQ(0, result.exitStatus) << day.isoDate() << " run " << run << ": " << result.errors;
     }
   }
 
   RunResult pnscan(std::vector<std::string> arguments) {
-    return runPnscan(directory_.path(), {.arguments = std::move(arguments), .clock = kToday.clock()});
+    return runPnscan(directory_.path(),
+                     {.arguments = std::move(arguments), .clock = kToday.clock()});
   }
 
   ScratchDirectory directory_;
@@ -120,7 +124,8 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
   writeConfiguration(directory_.path(), (longFolder / "pn.log").string(), "Y");
   runPnscan(directory_.path(), {.arguments = {"B"}, .clock = held.clock()});
   writeConfiguration(directory_.path(), "pn.log", "Y");
-  const std::string heldLine = held.isoDate() + "  " + held.fileName(".scn") + "  holds more than its logs\n";
+  const std::string heldLine =
+      held.isoDate() + "  " + held.fileName(".scn") + "  holds more than its logs\n";
 
   const RunResult whole = pnscan({"--check"});
   EXPECT_EQ(0, whole.exitStatus) << whole.errors;
@@ -131,11 +136,13 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
 
   // A figure edited, a heading edited, a statistics file removed, an index damaged.
   std::map<std::string, std::string> written;
-  for (const TestDay& day : days) written[day.fileName(".scn")] = readFileBytes(directory_ / day.fileName(".scn"));
+  for (const TestDay& day : days)
+    written[day.fileName(".scn")] = readFileBytes(directory_ / day.fileName(".scn"));
   const std::string inbound = "INBOUND ECHOMAIL MSG's    ====>  ";
   const std::string counted = valueOf(written[days[0].fileName(".scn")], inbound);
   const std::string edited = std::to_string(std::stoi(counted) + 5);
-  replaceIn(directory_ / days[0].fileName(".scn"), inbound + counted + "\r", inbound + edited + "\r");
+  replaceIn(directory_ / days[0].fileName(".scn"), inbound + counted + "\r",
+            inbound + edited + "\r");
   fs::permissions(directory_ / days[0].fileName(".scn"), fs::perms(0640));
   replaceIn(directory_ / days[1].fileName(".scn"), "02:00:01", "02:00:09");
   fs::remove(directory_ / days[2].fileName(".scn"));
@@ -157,9 +164,10 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
             lines[2]);
   EXPECT_EQ(days[2].isoDate() + "  " + days[2].fileName(".log") + "  no statistics file", lines[3]);
   EXPECT_TRUE(lines[4].starts_with(damaged)) << lines[4];
-  EXPECT_EQ("7 days: 2 agree, 2 differ, 1 holds more than its logs, 1 has no statistics file, 1 "
-            "has a damaged index",
-            lines[5]);
+  EXPECT_EQ(
+      "7 days: 2 agree, 2 differ, 1 holds more than its logs, 1 has no statistics file, 1 "
+      "has a damaged index",
+      lines[5]);
 
   const RunResult rescan = pnscan({"--rescan"});
   EXPECT_EQ(0, rescan.exitStatus) << rescan.errors;
@@ -169,7 +177,8 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
     const std::string name = days[number].fileName(".scn");
     EXPECT_EQ(written[name], contentOf(directory_ / name)) << name;
   }
-  EXPECT_EQ(fs::perms(0640), fs::status(directory_ / days[0].fileName(".scn")).permissions() & fs::perms::all);
+  EXPECT_EQ(fs::perms(0640),
+            fs::status(directory_ / days[0].fileName(".scn")).permissions() & fs::perms::all);
   EXPECT_EQ(fs::status(directory_ / days[2].fileName(".log")).permissions(),
             fs::status(directory_ / days[2].fileName(".scn")).permissions());
   std::map<std::string, Stamp> after = stampsOf(directory_.path());

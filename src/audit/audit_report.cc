@@ -102,13 +102,14 @@ std::string rescanReport(const std::vector<RecordDay>& days,
       ++(rescan.check.state == DayState::notCheckable ? notCheckable : agree);
       continue;
     }
-    ++counts[static_cast<std::size_t>(std::find(std::begin(kSaid), std::end(kSaid),
-                                                rescan.outcome) - std::begin(kSaid))];
+    ++counts[static_cast<std::size_t>(
+        std::find(std::begin(kSaid), std::end(kSaid), rescan.outcome) - std::begin(kSaid))];
     report += dayLine(days[i], days[i].name(text::kStatisticsExtension), rescan.said);
   }
   std::vector<std::pair<std::size_t, std::string>> said;
   for (std::size_t i = 0; i < std::size(kSaid); ++i) {
-    said.emplace_back(counts[i], std::to_string(counts[i]) + " " + std::string(outcomeText(kSaid[i])));
+    said.emplace_back(counts[i],
+                      std::to_string(counts[i]) + " " + std::string(outcomeText(kSaid[i])));
   }
   said.emplace_back(agree, countText(agree, DayState::agrees));
   said.emplace_back(notCheckable, countText(notCheckable, DayState::notCheckable));

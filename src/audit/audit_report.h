@@ -23,7 +23,6 @@ std::string fileOfDay(const RecordDay& day);
 std::string checkReport(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks);
 std::string checkCsv(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks);
 std::string checkJson(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks);
-std::string rescanReport(const std::vector<RecordDay>& days,
-                         const std::vector<DayRescan>& rescans);
+std::string rescanReport(const std::vector<RecordDay>& days, const std::vector<DayRescan>& rescans);
 
 }  // namespace pnscan::audit

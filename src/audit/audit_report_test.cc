@@ -6,13 +6,15 @@ namespace pnscan::audit {
 namespace {
 
 RecordDay day(int month, int dayOfMonth, std::string stem, bool statistics = true) {
-  return {.date = {2026, month, dayOfMonth}, .stem = std::move(stem), .statistics = statistics,
+  return {.date = {2026, month, dayOfMonth},
+          .stem = std::move(stem),
+          .statistics = statistics,
           .log = true};
 }
 
-const std::vector<RecordDay> kDays = {
-    day(12, 19, "12_19"), day(12, 20, "12_20"),        day(12, 21, "12_21"),
-    day(12, 22, "12_22"), day(12, 23, "12_23", false), day(12, 24, "2025/12_24")};
+const std::vector<RecordDay> kDays = {day(12, 19, "12_19"),        day(12, 20, "12_20"),
+                                      day(12, 21, "12_21"),        day(12, 22, "12_22"),
+                                      day(12, 23, "12_23", false), day(12, 24, "2025/12_24")};
 const std::vector<DayCheck> kChecks = {
     {DayState::agrees},
     {DayState::differs, "echomail inbound 1525 (logs: 1530), lines 236 (logs: 241)"},
@@ -53,9 +55,10 @@ TEST(CheckReport, CsvAndJsonHoldARowForEveryDayEscaped) {
       "\"detail\":\"=cannot \\\"read\\\", \u2190[2J\"}\n"
       "]\n",
       checkJson(days, checks));
-  EXPECT_EQ("2026-12-24  2025/12_24.scn  log unreadable: =cannot \"read\", \u2190[2J\n"
-            "2 days: 1 agrees, 1 has an unreadable log\n",
-            checkReport(days, checks));
+  EXPECT_EQ(
+      "2026-12-24  2025/12_24.scn  log unreadable: =cannot \"read\", \u2190[2J\n"
+      "2 days: 1 agrees, 1 has an unreadable log\n",
+      checkReport(days, checks));
   EXPECT_EQ("[]\n", checkJson({}, {}));
   EXPECT_EQ("date,file,state,detail\n", checkCsv({}, {}));
 }
@@ -66,15 +69,20 @@ TEST(RescanReport, NamesEachDayWrittenOrLeftAndCountsThem) {
       {{DayState::agrees}},
       {{DayState::differs}, RescanOutcome::written, "written: it differed: lines 236 (logs: 241)"},
       {{DayState::holdsMore}, RescanOutcome::left, "left: holds more than its logs"},
-      {{DayState::beingWritten}, RescanOutcome::skipped, "skipped: being written: a rotation is under way"},
-      {{DayState::noStatisticsFile}, RescanOutcome::notWritten, "not written: cannot replace 12_23.scn"},
+      {{DayState::beingWritten},
+       RescanOutcome::skipped,
+       "skipped: being written: a rotation is under way"},
+      {{DayState::noStatisticsFile},
+       RescanOutcome::notWritten,
+       "not written: cannot replace 12_23.scn"},
       {{DayState::notCheckable}}};
-  EXPECT_EQ("2026-12-20  12_20.scn  written: it differed: lines 236 (logs: 241)\n"
-            "2026-12-21  12_21.scn  left: holds more than its logs\n"
-            "2026-12-22  12_22.scn  skipped: being written: a rotation is under way\n"
-            "2026-12-23  12_23.scn  not written: cannot replace 12_23.scn\n"
-            "6 days: 1 written, 1 left, 1 skipped, 1 not written, 1 agrees, 1 is not checkable\n",
-            rescanReport(kDays, rescans));
+  EXPECT_EQ(
+      "2026-12-20  12_20.scn  written: it differed: lines 236 (logs: 241)\n"
+      "2026-12-21  12_21.scn  left: holds more than its logs\n"
+      "2026-12-22  12_22.scn  skipped: being written: a rotation is under way\n"
+      "2026-12-23  12_23.scn  not written: cannot replace 12_23.scn\n"
+      "6 days: 1 written, 1 left, 1 skipped, 1 not written, 1 agrees, 1 is not checkable\n",
+      rescanReport(kDays, rescans));
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ struct RangeOption {
   std::string_view name;
   std::string_view value;
 };
-constexpr RangeOption kRangeOptions[] = {
-    {"--days", "a number of days"}, {"--since", "a date YYYY-MM-DD"}, {"--until", "a date YYYY-MM-DD"}};
+constexpr RangeOption kRangeOptions[] = {{"--days", "a number of days"},
+                                         {"--since", "a date YYYY-MM-DD"},
+                                         {"--until", "a date YYYY-MM-DD"}};
 
 struct Refusal {
   std::string message;
@@ -33,9 +34,10 @@ struct Refusal {
 AuditRequest requestOf(std::span<const std::string> arguments) {
   AuditRequest request{.action = arguments[0] == kCheck ? AuditAction::check : AuditAction::rescan};
   const std::string& command = arguments[0];
-  const std::string options = request.action == AuditAction::check
-                                  ? "--csv, --json, --days N, --since YYYY-MM-DD or --until YYYY-MM-DD"
-                                  : "--days N, --since YYYY-MM-DD or --until YYYY-MM-DD";
+  const std::string options =
+      request.action == AuditAction::check
+          ? "--csv, --json, --days N, --since YYYY-MM-DD or --until YYYY-MM-DD"
+          : "--days N, --since YYYY-MM-DD or --until YYYY-MM-DD";
   std::vector<std::string> seen, rangeWords;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -46,7 +48,9 @@ AuditRequest requestOf(std::span<const std::string> arguments) {
     const auto range = std::find_if(std::begin(kRangeOptions), std::end(kRangeOptions),
                                     [&](const RangeOption& known) { return known.name == option; });
     if (request.action == AuditAction::check && (option == "--csv" || option == "--json")) {
-      if (request.form != CheckForm::text) throw Refusal{command + " takes one of --csv and --json"};
+      if (request.form != CheckForm::text) {
+        throw Refusal{command + " takes one of --csv and --json"};
+      }
       request.form = option == "--csv" ? CheckForm::csv : CheckForm::json;
     } else if (range != std::end(kRangeOptions)) {
       if (i + 1 == arguments.size()) {
@@ -64,7 +68,8 @@ AuditRequest requestOf(std::span<const std::string> arguments) {
     throw Refusal{command + " takes --days or --since and --until, not both"};
   }
   std::string error;
-  const std::optional<history::HistoryRequest> days = history::historyRequestOfWords(rangeWords, &error);
+  const std::optional<history::HistoryRequest> days =
+      history::historyRequestOfWords(rangeWords, &error);
   if (!days) throw Refusal{error};
   request.range = *days;
   return request;
@@ -82,8 +87,9 @@ int answer(const AuditRequest& request, const std::string& directory,
   if (request.action == AuditAction::rescan) {
     const std::vector<DayRescan> rescans = rescanDays(directory, days);
     output = rescanReport(days, rescans);
-    return std::any_of(rescans.begin(), rescans.end(),
-                       [](const DayRescan& day) { return day.outcome == RescanOutcome::notWritten; })
+    return std::any_of(
+               rescans.begin(), rescans.end(),
+               [](const DayRescan& day) { return day.outcome == RescanOutcome::notWritten; })
                ? kFaulty
                : kSound;
   }
@@ -125,7 +131,9 @@ std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
         daysBetween(recordDays(directory, errors), range.since, range.until);
     std::string output;
     const int status = answer(*request, directory, days, output);
-    if (out.write(output.data(), static_cast<std::streamsize>(output.size())).flush()) return status;
+    if (out.write(output.data(), static_cast<std::streamsize>(output.size())).flush()) {
+      return status;
+    }
     errors << text::failureLine("cannot write to standard output");
   } catch (const Failure& failure) {
     errors << text::failureLine(failure.what());

@@ -21,8 +21,8 @@ enum class CheckForm { text, csv, json };
 
 struct AuditRequest {
   AuditAction action = AuditAction::check;
-  CheckForm form = CheckForm::text;   // --csv, --json: a check's only
-  history::HistoryRequest range;      // its since, until and lastDays
+  CheckForm form = CheckForm::text;  // --csv, --json: a check's only
+  history::HistoryRequest range;     // its since, until and lastDays
 };
 
 // The request of the arguments "--check" or "--rescan" and their options, each an

@@ -24,9 +24,12 @@ TEST(AuditRequest, TakesTheRangeOptionsAndACheckItsForms) {
   const Case cases[] = {
       {{"--check"}, AuditAction::check, CheckForm::text, {}},
       {{"--check", "--csv", "--days", "7"}, AuditAction::check, CheckForm::csv, {.lastDays = 7}},
-      {{"--check", "--until", "2026-12-31", "--json"}, AuditAction::check, CheckForm::json,
+      {{"--check", "--until", "2026-12-31", "--json"},
+       AuditAction::check,
+       CheckForm::json,
        {.until = text::CalendarDate{2026, 12, 31}}},
-      {{"--rescan", "--since", "2026-12-01", "--until", "2026-12-31"}, AuditAction::rescan,
+      {{"--rescan", "--since", "2026-12-01", "--until", "2026-12-31"},
+       AuditAction::rescan,
        CheckForm::text,
        {.since = text::CalendarDate{2026, 12, 1}, .until = text::CalendarDate{2026, 12, 31}}},
   };

@@ -48,8 +48,8 @@ struct Standing {
   IndexRead index;
 };
 
-Standing standingOf(const std::string& logPath, const std::string& indexPath,
-                    const os::File& log, bool lockHeldHere) {
+Standing standingOf(const std::string& logPath, const std::string& indexPath, const os::File& log,
+                    bool lockHeldHere) {
   Standing standing{.log = log.status(), .named = stillNamed(logPath, log)};
   standing.locked = !lockHeldHere && os::isFlockLocked(standing.log);
   standing.index = readIndex(indexPath);
@@ -82,8 +82,8 @@ std::string statisticsOfLogs(const os::File& dayFile, const std::vector<daily::L
   std::vector<scan::LogSource> sources;
   for (const daily::LogRange& range : logs) sources.push_back(sourceOf(dayFile, range));
   scan::RunStatistics statistics;
-  scan::scanLogsInChunks(sources, statistics,
-                         {kLinesPerReport, [](std::int64_t, std::int64_t) {}}, shape);
+  scan::scanLogsInChunks(sources, statistics, {kLinesPerReport, [](std::int64_t, std::int64_t) {}},
+                         shape);
   const daily::StatisticsFileContent content = daily::statisticsFileContent(statistics);
   std::string bytes(content.beforeStartTime);
   return bytes.append(content.startTime).append(content.afterStartTime);
@@ -96,8 +96,7 @@ DayReading compareOnce(const std::string& directory, const RecordDay& day, const
   const daily::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
   DayReading reading;
   try {
-    reading.content =
-        statisticsOfLogs(log, daily::logsOfDayFile(index, standing.log.size), shape);
+    reading.content = statisticsOfLogs(log, daily::logsOfDayFile(index, standing.log.size), shape);
     reading.check = compareStatisticsFile(directory, day.name(text::kStatisticsExtension),
                                           reading.content, day.date);
   } catch (const Failure& failure) {
@@ -112,8 +111,8 @@ DayReading compareOnce(const std::string& directory, const RecordDay& day, const
 // as one log.
 void sayDamaged(DayCheck& check, const std::string& damage, const std::string& logName) {
   if (check.state == DayState::logUnreadable) return;
-  check = {DayState::indexDamaged, damage + "; " + logName + " read as one log: " + checkText(check),
-           damage, check.state};
+  check = {DayState::indexDamaged,
+           damage + "; " + logName + " read as one log: " + checkText(check), damage, check.state};
 }
 
 }  // namespace

@@ -72,14 +72,18 @@ TEST(CheckDay, FindsEachDayInItsState) {
        DayState::differs, "echomail inbound 1525 (logs: 42), lines 5 (logs: 8)"},
       {"the heading edited", [] { replaceIn("12_21.scn", "02:00:01", "03:00:01"); },
        DayState::differs, "heading differs"},
-      {"a number in another form", [] { replaceIn("12_21.scn", "====>  42\r", "====>  4.2E+01\r"); },
-       DayState::differs, "its bytes differ, not its figures or heading"},
+      {"a number in another form",
+       [] { replaceIn("12_21.scn", "====>  42\r", "====>  4.2E+01\r"); }, DayState::differs,
+       "its bytes differ, not its figures or heading"},
       {"no statistics file's text", [] { writeBytes("12_21.scn", "edited\r\n"); },
        DayState::differs, "it is no statistics file: it has 1 line, not 14"},
       {"a run counted a log that was never set aside",
-       [] { writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1], kDayLogs[2], "x\r\n"})); },
+       [] {
+         writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1], kDayLogs[2], "x\r\n"}));
+       },
        DayState::holdsMore, ""},
-      {"its statistics file removed", [] { fs::remove("12_21.scn"); }, DayState::noStatisticsFile, ""},
+      {"its statistics file removed", [] { fs::remove("12_21.scn"); }, DayState::noStatisticsFile,
+       ""},
       {"a symbolic link for the statistics file",
        [] {
          fs::rename("12_21.scn", "elsewhere");
@@ -128,7 +132,8 @@ TEST(CheckDay, FindsEachDayInItsState) {
 
     EXPECT_EQ(stateText(c.state), stateText(check.state));
     if (c.detail.ends_with("...")) {
-      EXPECT_TRUE(check.detail.starts_with(c.detail.substr(0, c.detail.size() - 3))) << check.detail;
+      EXPECT_TRUE(check.detail.starts_with(c.detail.substr(0, c.detail.size() - 3)))
+          << check.detail;
     } else {
       EXPECT_EQ(c.detail, check.detail);
     }
@@ -169,7 +174,8 @@ TEST(CheckDay, ADayWhoseLockIsHeldIsBeingWritten) {
 TEST(CheckDay, ALogThatKeepsChangingIsBeingWritten) {
   os::testing::ScratchWorkingDirectory directory;
   std::string log;
-  while (log.size() < (std::size_t{32} << 20)) log += "#  17 messages imported into FIDO.GENERAL\r\n";
+  while (log.size() < (std::size_t{32} << 20))
+    log += "#  17 messages imported into FIDO.GENERAL\r\n";
   testing::writeDay("12_21", {log}, statisticsOf({log}));
   std::atomic<bool> done = false;
   std::thread writer([&] {

@@ -48,7 +48,8 @@ inline void writeBytes(const std::filesystem::path& path, const std::string& byt
 // end, so that only the index reads them right.
 inline const std::vector<std::string> kDayLogs = {
     "START TIME : 12-21-26 02:00:01 PELICORN 2.1\r\n#  17 messages imported into FIDO.GENERAL\r\n"
-    "Error: cannot open 0c3a1f05.pkt\r\n\x1a" "Error behind the Ctrl-Z\r\n",
+    "Error: cannot open 0c3a1f05.pkt\r\n\x1a"
+    "Error behind the Ctrl-Z\r\n",
     "   UNPACKED MAIL ARCHIVE c:\\in\\0000ffff.su1\r\nStop Time  : 12-21-26 09:00:00\r\n"
     "Error without its line end",
     "#  25 messages imported into FIDO.GENERAL\r\nStop Time  : 12-21-26 22:00:00\r\n"};

@@ -18,7 +18,8 @@ DayRescan write(const std::string& directory, const RecordDay& day, const os::Fi
                                  reading.content, log);
     return {reading.check, RescanOutcome::written, std::move(said)};
   } catch (const Failure& failure) {
-    return {reading.check, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
+    return {reading.check, RescanOutcome::notWritten,
+            std::string("not written: ") + failure.what()};
   }
 }
 
@@ -68,7 +69,9 @@ DayRescan rescanDay(const std::string& directory, const RecordDay& day,
   const std::string logPath = pathIn(directory, day.name(text::kRotatedLogExtension));
   try {
     std::optional<os::File> log = openAtName(logPath);
-    if (!log) return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);
+    if (!log) {
+      return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);
+    }
     // The lock must be that of the file at the name, not of one a run moved away.
     if (!log->tryLock() || !stillNamed(logPath, *log)) {
       return told({DayState::beingWritten, "another run holds its lock"}, RescanOutcome::skipped);

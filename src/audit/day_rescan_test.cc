@@ -29,13 +29,15 @@ struct stat statusOf(const char* path) {
 
 // A modification time apart from the run's: a week and a second back, to the nanosecond.
 void dateBack(const char* path) {
-  const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
-                                    {.tv_sec = ::time(nullptr) - 7 * 86400 - 1, .tv_nsec = 123456789}};
+  const struct timespec times[2] = {
+      {.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+      {.tv_sec = ::time(nullptr) - 7 * 86400 - 1, .tv_nsec = 123456789}};
   ASSERT_EQ(0, ::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW));
 }
 
 bool sameTime(const struct stat& left, const struct stat& right) {
-  return left.st_mtim.tv_sec == right.st_mtim.tv_sec && left.st_mtim.tv_nsec == right.st_mtim.tv_nsec;
+  return left.st_mtim.tv_sec == right.st_mtim.tv_sec &&
+         left.st_mtim.tv_nsec == right.st_mtim.tv_nsec;
 }
 
 // Each day's statistics file is written from its logs where it differs or is missing,
@@ -57,17 +59,21 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
   const Case cases[] = {
       {"agrees", [] {}, RescanOutcome::untouched, "", byIndex, "12_21.scn"},
       {"a figure edited",
-       [] { writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1]})); },
+       [] {
+         writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1]}));
+       },
        RescanOutcome::written,
        "written: it differed: echomail inbound 17 (logs: 42), lines 6 (logs: 8), heading differs",
        byIndex, "12_21.scn"},
       {"missing", [] { fs::remove("12_21.scn"); }, RescanOutcome::written,
        "written: it was missing", byIndex, "12_21.log"},
-      {"holds more", [] { writeBytes("12_21.scn", statisticsOf({kDayLogs[0], "x\r\n" + kDayLogs[2] + kDayLogs[1]})); },
+      {"holds more",
+       [] {
+         writeBytes("12_21.scn", statisticsOf({kDayLogs[0], "x\r\n" + kDayLogs[2] + kDayLogs[1]}));
+       },
        RescanOutcome::left, "left: holds more than its logs",
        statisticsOf({kDayLogs[0], "x\r\n" + kDayLogs[2] + kDayLogs[1]}), "12_21.scn"},
-      {"a damaged index beside its statistics file",
-       [] { writeBytes("12_21.day", "damaged\r\n"); },
+      {"a damaged index beside its statistics file", [] { writeBytes("12_21.day", "damaged\r\n"); },
        RescanOutcome::left,
        "left: index damaged: 12_21.day is damaged: not a day's index on line 1; 12_21.log read as "
        "one log: holds more than its logs",
@@ -87,8 +93,8 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
          fs::create_symlink("elsewhere", "12_21.scn");
        },
        RescanOutcome::notWritten,
-       "not written: cannot replace 12_21.scn: a symbolic link, which is not followed", std::nullopt,
-       nullptr},
+       "not written: cannot replace 12_21.scn: a symbolic link, which is not followed",
+       std::nullopt, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,8 +42,7 @@ void forEachInParallel(std::size_t count, unsigned workers,
 }
 
 unsigned dayWorkers(std::size_t days) {
-  return static_cast<unsigned>(
-      std::clamp<std::size_t>(days, 1, scan::defaultScanThreads()));
+  return static_cast<unsigned>(std::clamp<std::size_t>(days, 1, scan::defaultScanThreads()));
 }
 
 scan::ChunkShape dayScanShape(std::size_t days) {

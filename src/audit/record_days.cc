@@ -16,8 +16,7 @@
 namespace pnscan::audit {
 namespace {
 
-constexpr std::string_view kExtensions[] = {text::kStatisticsExtension,
-                                            text::kRotatedLogExtension};
+constexpr std::string_view kExtensions[] = {text::kStatisticsExtension, text::kRotatedLogExtension};
 
 // The day of `day`'s files: that of the first of them that is a regular file, else
 // of the first there.

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // A file changed at noon of the given day, local time.
 void writeChangedOn(const std::string& path, int year, int month, int day) {
   std::ofstream(path) << "bytes\r\n";
-  std::tm noon{.tm_hour = 12, .tm_mday = day, .tm_mon = month - 1, .tm_year = year - 1900,
-               .tm_isdst = -1};
+  std::tm noon{
+      .tm_hour = 12, .tm_mday = day, .tm_mon = month - 1, .tm_year = year - 1900, .tm_isdst = -1};
   const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
                                     {.tv_sec = std::mktime(&noon), .tv_nsec = 0}};
   ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW));
@@ -60,13 +60,14 @@ TEST(RecordDays, PairsEachStatisticsFileWithTheLogBesideItAndDatesTheDay) {
   const std::vector<RecordDay> days = recordDays(".", errors);
 
   EXPECT_EQ("pnscan: 02_30.scn skipped: its name is no day of a year\n", errors.str());
-  EXPECT_EQ("2025-12-24 2025/12_24 scn log\n"
-            "2025-12-25 12_25 scn log\n"
-            "2026-12-21 12_21 scn log\n"
-            "2026-12-22 12_22 log\n"
-            "2026-12-23 12_23 scn\n"
-            "2027-01-02 01_02 log\n",
-            described(days));
+  EXPECT_EQ(
+      "2025-12-24 2025/12_24 scn log\n"
+      "2025-12-25 12_25 scn log\n"
+      "2026-12-21 12_21 scn log\n"
+      "2026-12-22 12_22 log\n"
+      "2026-12-23 12_23 scn\n"
+      "2027-01-02 01_02 log\n",
+      described(days));
   EXPECT_EQ("2026-12-21 12_21 scn log\n2026-12-22 12_22 log\n",
             described(daysBetween(days, text::CalendarDate{2026, 12, 21},
                                   text::CalendarDate{2026, 12, 22})));

@@ -83,10 +83,10 @@ DayCheck compareStatisticsFile(const std::string& directory, const std::string& 
     if (!read) throw Failure(path + " is not a regular file");
     const history::DayRecord logs = history::readDayRecord(name, expected, date);
     try {
-      return differenceOf(history::readDayRecord(
-                              name, {.head = read->head, .omitted = read->omitted, .tail = read->tail},
-                              date),
-                          logs);
+      return differenceOf(
+          history::readDayRecord(
+              name, {.head = read->head, .omitted = read->omitted, .tail = read->tail}, date),
+          logs);
     } catch (const Failure& failure) {
       return {DayState::differs, std::string("it is no statistics file: ") + failure.what()};
     }
