@@ -32,6 +32,13 @@ std::optional<os::File> openAtName(const std::string& path) {
   return file;
 }
 
+void requireOwnFolder(const std::string& path) {
+  const std::optional<os::FileStatus> named = os::linkStatusOf(path);
+  if (named && !named->regular && isLink(path, *named)) {
+    throw Failure(path + " is a symbolic link, which is not followed");
+  }
+}
+
 bool stillNamed(const std::string& path, const os::File& file) {
   const std::optional<os::FileStatus> named = os::linkStatusOf(path);
   return named && named->isSameFileAs(file.status());

@@ -15,6 +15,11 @@ namespace pnscan::audit {
 // regular file", or the reason it cannot be opened.
 std::optional<os::File> openAtName(const std::string& path);
 
+// Raises Failure "PATH is a symbolic link, which is not followed" when the folder
+// at `path` is one: a day's file is written only into a folder of the directory
+// itself, never into one that a link there leads to.
+void requireOwnFolder(const std::string& path);
+
 // Whether `path` still names the open `file`.
 bool stillNamed(const std::string& path, const os::File& file);
 

@@ -68,6 +68,13 @@ DayRescan rescanDay(const std::string& directory, const RecordDay& day,
   if (!day.log) return {{DayState::notCheckable}};
   const std::string logPath = pathIn(directory, day.name(text::kRotatedLogExtension));
   try {
+    if (const std::size_t slash = day.stem.find('/'); slash != std::string::npos) {
+      requireOwnFolder(pathIn(directory, day.stem.substr(0, slash)));
+    }
+  } catch (const Failure& failure) {
+    return {{}, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
+  }
+  try {
     std::optional<os::File> log = openAtName(logPath);
     if (!log) {
       return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);

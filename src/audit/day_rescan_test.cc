@@ -148,5 +148,21 @@ TEST(RescanDay, ADayWhoseLockIsHeldIsSkipped) {
   ::close(holder);
 }
 
+// A year folder that is a symbolic link is read, but nothing is written through it.
+TEST(RescanDay, WritesNothingThroughAYearFolderThatIsALink) {
+  os::testing::ScratchWorkingDirectory directory;
+  fs::create_directory("elsewhere");
+  fs::current_path("elsewhere");
+  testing::writeDay("12_21", kDayLogs, "edited\r\n");
+  fs::current_path(directory.path());
+  fs::create_directory_symlink("elsewhere", "2025");
+
+  const DayRescan rescan =
+      rescanDay(".", {.stem = "2025/12_21", .statistics = true, .log = true}, {});
+
+  EXPECT_EQ("not written: 2025 is a symbolic link, which is not followed", rescan.said);
+  EXPECT_EQ("edited\r\n", os::testing::fileBytes("elsewhere/12_21.scn"));
+}
+
 }  // namespace
 }  // namespace pnscan::audit
