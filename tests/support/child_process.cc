@@ -86,6 +86,14 @@ void fixTheClock(std::map<std::string, std::string>& variables, const std::strin
   }
 }
 
+// A sanitized pnscan's allocator reads the monotonic clock while it holds its own
+// lock; libfaketime's first call then allocates, and the run would wait on itself
+// for ever. Without the timed release of freed memory that reading goes.
+void keepTheSanitizedAllocatorOffTheClock(std::map<std::string, std::string>& variables) {
+  std::string& options = variables["ASAN_OPTIONS"];
+  options += (options.empty() ? "" : ":") + std::string("allocator_release_to_os_interval_ms=-1");
+}
+
 }  // namespace
 
 std::vector<std::string> childEnvironment(const std::string& term,
@@ -107,6 +115,7 @@ std::vector<std::string> childEnvironment(const std::string& term,
     }
   }
   for (const std::string& name : unset) variables.erase(name);
+  if (variables.contains("LD_PRELOAD")) keepTheSanitizedAllocatorOffTheClock(variables);
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
   return entries;
