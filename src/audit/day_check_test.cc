@@ -94,6 +94,9 @@ TEST(CheckDay, FindsEachDayInItsState) {
        DayState::indexDamaged,
        "12_21.day is damaged: an unknown line on line 2; 12_21.log read as one log: holds more "
        "than its logs"},
+      {"its index far too long for one",
+       [] { ASSERT_EQ(0, ::truncate("12_21.day", std::int64_t{1} << 40)); }, DayState::indexDamaged,
+       "12_21.day is damaged: it holds 1099511627776 bytes, more than an index ever does; ..."},
       {"its index a symbolic link",
        [] {
          fs::rename("12_21.day", "index");
