@@ -267,7 +267,8 @@ double quantile(std::vector<double> values, double q) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: %s PNSCAN_BINARY WORK_DIRECTORY [SECONDS] [BYTES_PER_SECOND] [IDLE_BYTES]\n",
+                 "usage: %s PNSCAN_BINARY WORK_DIRECTORY [SECONDS] [BYTES_PER_SECOND] "
+                 "[IDLE_BYTES]\n",
                  argv[0]);
     return 2;
   }
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path work = argv[2];
   const double seconds = argc > 3 ? std::atof(argv[3]) : 30;
   const std::size_t rate = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1'000'000;
-  const std::uint64_t idleSize = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : std::uint64_t{1} << 30;
+  const std::uint64_t idleSize =
+      argc > 5 ? std::strtoull(argv[5], nullptr, 10) : std::uint64_t{1} << 30;
   std::filesystem::create_directories(work);
 
   const GrowingFigures growing = followGrowingLog(binary, work, seconds, rate);

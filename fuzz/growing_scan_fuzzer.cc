@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((mixed & 1) != 0) scan.add({});
     std::size_t taken = from;
     if (piece == 0 && (seed & 0x80) != 0) {
-      taken = scan.addLogStart(source, to,
-                               {.chunkSize = 1 + seed % 7, .threads = 1, .bufferSize = 1 + seed % 13});
+      const pnscan::scan::ChunkShape shape{
+          .chunkSize = 1 + seed % 7, .threads = 1, .bufferSize = 1 + seed % 13};
+      taken = scan.addLogStart(source, to, shape);
     }
     scan.add(log.substr(taken, to - taken));
     from = to;

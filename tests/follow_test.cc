@@ -166,7 +166,8 @@ TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
       if (step == Step::remove) std::filesystem::remove(log);
       if (step == Step::rotate) {
         // It takes the day's lock and deletes the log: the view holds neither back.
-        const RunResult batch = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kDay.clock()});
+        const RunResult batch =
+            runPnscan(directory.path(), {.arguments = {"B"}, .clock = kDay.clock()});
         ASSERT_EQ(0, batch.exitStatus) << batch.errors;
         ASSERT_FALSE(std::filesystem::exists(log));
       }
@@ -334,7 +335,10 @@ TEST(Follow, WritesTheFourteenLinesAtEachUpdateOnASmallOrDumbTerminal) {
     int columns;
     std::map<std::string, std::string> environment;
   } terminals[] = {
-      {"24 rows", 24, 80, {}}, {"79 columns", 25, 79, {}}, {"TERM=dumb", 25, 80, {{"TERM", "dumb"}}}};
+      {"24 rows", 24, 80, {}},
+      {"79 columns", 25, 79, {}},
+      {"TERM=dumb", 25, 80, {{"TERM", "dumb"}}},
+  };
   for (const auto& terminal : terminals) {
     SCOPED_TRACE(terminal.name);
     ScratchDirectory directory;

@@ -7,6 +7,7 @@
 #include "app/driver.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
+#include "audit/audit_request.h"
 #include "follow/follow_request.h"
 #include "follow/follow_run.h"
 #include "history/history_request.h"
@@ -53,10 +54,16 @@ std::optional<int> answerPost(const CommandLine& line, const RequestOutput& outp
   return post::answerPostRequest(arguments, ".", os::SystemClock().now(), output.errors);
 }
 
+std::optional<int> answerAudit(const CommandLine& line, const RequestOutput& output) {
+  return audit::answerAuditRequest(line.arguments, ".", output.out, output.errors,
+                                   os::SystemClock());
+}
+
 std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& output) {
   if (!follow::isFollowRequest(line.arguments)) return std::nullopt;
   std::string error;
-  const std::optional<follow::FollowRequest> request = follow::followRequestOf(line.arguments, error);
+  const std::optional<follow::FollowRequest> request =
+      follow::followRequestOf(line.arguments, error);
   if (!request) {
     output.errors << text::failureLine(error) << kUsageText;
     return kExitUnknownOption;
@@ -67,7 +74,8 @@ std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& ou
 
 // Every request pnscan knows; a new option is one more row. --follow is taken first,
 // so that it is refused beside the others' options.
-constexpr Request kRequests[] = {answerFollow, answerInformation, answerHistory, answerPost};
+constexpr Request kRequests[] = {answerFollow, answerInformation, answerHistory, answerPost,
+                                 answerAudit};
 
 // Its first byte after the leading blanks (those the mode rule skips) is a '-'.
 bool looksLikeOption(std::string_view commandTail) {

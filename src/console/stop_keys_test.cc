@@ -15,7 +15,9 @@ TEST(HoldsStopKey, TakesQEscapeAloneAndCtrlCButNoKeySequence) {
       {"\x1b[1;5Cq", true}, {"\x1b[15~", false}, {"x", false},       {"", false},
       {"\x1b[q", false},  // the q ends the sequence, it is no key
   };
-  for (const auto& c : cases) EXPECT_EQ(c.stops, holdsStopKey(c.typed)) << testing::PrintToString(c.typed);
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.stops, holdsStopKey(c.typed)) << testing::PrintToString(c.typed);
+  }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TEST(FollowRequest, TakesAtMostOneFileAndNoOtherOption) {
   for (const auto& c : cases) {
     std::string error;
     EXPECT_TRUE(isFollowRequest(c.arguments)) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(c.expected, followRequestOf(c.arguments, error)) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(c.expected, followRequestOf(c.arguments, error))
+        << testing::PrintToString(c.arguments);
     EXPECT_EQ(c.expected.has_value(), error.empty()) << error;
   }
   for (const Words& others : {Words{}, Words{"B"}, Words{"--history"}, Words{"--followed"}}) {

@@ -31,7 +31,8 @@ std::string isoTimeText(const os::LocalTime& time) {
 // 12345 as "12,345".
 std::string groupedDigits(std::int64_t count) {
   std::string digits = std::to_string(count);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (count < 0 ? 1 : 0); at -= 3) {
+  const std::ptrdiff_t first = count < 0 ? 1 : 0;  // after the sign
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > first; at -= 3) {
     digits.insert(static_cast<std::size_t>(at), ",");
   }
   return digits;

@@ -20,8 +20,10 @@ TEST(StatusText, TellsTheStateTheLinesAndTheKeyWithinItsColumns) {
   } cases[] = {
       {FollowState::following, "/var/spool/pn/pn.log", 12345, 78,
        "following /var/spool/pn/pn.log since 21:04:05 - 12,345 lines - q quits"},
-      {FollowState::following, "pn.log", 1, 78, "following pn.log since 21:04:05 - 1 line - q quits"},
-      {FollowState::following, "pn.log", 0, 78, "following pn.log since 21:04:05 - 0 lines - q quits"},
+      {FollowState::following, "pn.log", 1, 78,
+       "following pn.log since 21:04:05 - 1 line - q quits"},
+      {FollowState::following, "pn.log", 0, 78,
+       "following pn.log since 21:04:05 - 0 lines - q quits"},
       {FollowState::following, "pn.log", 1234567, 78,
        "following pn.log since 21:04:05 - 1,234,567 lines - q quits"},
       {FollowState::waiting, "pn.log", 0, 78, "waiting for pn.log since 21:04:05 - q quits"},

@@ -49,7 +49,9 @@ TEST(GrowingScan, GivesAWholeScanOfTheBytesUpToTheLastLineEndAtEveryCut) {
     std::vector<std::size_t> byteByByte;
     for (std::size_t to = 1; to <= log.size(); ++to) byteByByte.push_back(to);
     expectEqualAfterEachPiece(log, byteByByte);
-    for (std::size_t cut = 0; cut <= log.size(); ++cut) expectEqualAfterEachPiece(log, {cut, log.size()});
+    for (std::size_t cut = 0; cut <= log.size(); ++cut) {
+      expectEqualAfterEachPiece(log, {cut, log.size()});
+    }
   }
 }
 

@@ -171,7 +171,9 @@ void PtySession::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("cannot resize the terminal");
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error("cannot resize the terminal");
+  }
 }
 
 bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds timeout,
@@ -180,6 +182,13 @@ bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds 
   const auto found = [&] {
     return output_.size() >= from && output_.find(text, from) != std::string::npos;
   };
+  changed_.wait_for(lock, timeout, [&] { return found() || closed_; });
+  return found();
+}
+
+bool PtySession::waitForErrors(std::string_view text, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  const auto found = [&] { return errors_.find(text) != std::string::npos; };
   changed_.wait_for(lock, timeout, [&] { return found() || closed_; });
   return found();
 }
