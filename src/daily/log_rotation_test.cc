@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const os::testing::FixedClock kClock(text::CalendarDate{2026, 1, 15});
+const os::LocalTime kClock{.date = {2026, 1, 15}};
 
 void write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -102,7 +102,7 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
     } else {
       EXPECT_EQ(c.dayFile.value_or("") + c.log, read("01_15.log"));
     }
-    EXPECT_EQ(c.log.empty() ? std::optional<std::string>() : dayIndexText({c.logs, {}}),
+    EXPECT_EQ(c.log.empty() ? std::optional<std::string>() : dayIndexText({.logs = c.logs}),
               read("01_15.day"));
   }
 }
@@ -146,8 +146,8 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     const os::FileStatus log = *os::statusOf("pn.log");
     const os::FileStatus interrupted =
         c.logDeleted ? os::FileStatus{.device = log.device, .inode = log.inode + 1} : log;
-    writeDayIndex("01_15.day",
-                  {{{0, 9}}, RotationUnderWay{9, interrupted.device, interrupted.inode}});
+    writeDayIndex("01_15.day", {.logs = {{0, 9}},
+                               .rotation = RotationUnderWay{9, interrupted.device, interrupted.inode}});
 
     const RotatedDay day = rotateLog("pn.log", kClock);
 
@@ -155,7 +155,7 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     EXPECT_EQ(c.logs, day.logs);
     EXPECT_EQ(c.logDeleted ? c.dayFile + "fresh\r\n" : "earlier\r\nthe log\r\nmore\r\n",
               read("01_15.log"));
-    EXPECT_EQ(dayIndexText({c.logs, {}}), read("01_15.day"));
+    EXPECT_EQ(dayIndexText({.logs = c.logs}), read("01_15.day"));
   }
 }
 

@@ -36,6 +36,7 @@ FileStatus statusFrom(const struct stat& info) {
           .inode = static_cast<std::uint64_t>(info.st_ino),
           .links = static_cast<std::uint64_t>(info.st_nlink),
           .regular = S_ISREG(info.st_mode),
+          .directory = S_ISDIR(info.st_mode),
           .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
           .owner = static_cast<std::uint32_t>(info.st_uid),
           .group = static_cast<std::uint32_t>(info.st_gid),
@@ -112,6 +113,13 @@ std::optional<FileStatus> linkStatusOf(const std::string& path) {
 
 void removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throwSystemFailure("remove", shownPath(path), errno);
+}
+
+void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {secondsSinceEpoch, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throwSystemFailure("set the time of", shownPath(path), errno);
+  }
 }
 
 bool moveWithoutReplacing(const std::string& from, const std::string& to) {

@@ -26,6 +26,7 @@ struct FileStatus {
   std::uint64_t inode = 0;
   std::uint64_t links = 0;        // 0 once its last name is gone
   bool regular = false;           // a regular file (not a directory, FIFO, device, link)
+  bool directory = false;
   std::uint32_t permissions = 0;  // the permission bits, as in 0640
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
@@ -51,6 +52,9 @@ void removeFile(const std::string& path);
 // second name is made by link (which never replaces either) and the first removed.
 // Raises Failure naming both for any other failure.
 bool moveWithoutReplacing(const std::string& from, const std::string& to);
+// Gives the file at `path` itself (a symbolic link there is not followed) the last
+// change time `secondsSinceEpoch`.
+void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch);
 // Makes the directory `path` (0777 less the umask) unless a directory is there.
 void makeDirectory(const std::string& path);
 // The directory that holds the file at `path`: "." for a bare name.

@@ -1,0 +1,72 @@
+#include "os/open_holders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace pnscan::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+bool allDigits(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool isTemporarySuffix(std::string_view rest) {
+  if (rest.size() != kTemporarySuffixLength) return false;
+  for (const char c : rest) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool heldOpenElsewhere(const FileStatus& status) {
+  std::error_code error;
+  const std::string self = std::to_string(::getpid());
+  for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    const std::string pid = process->path().filename().string();
+    if (!allDigits(pid) || pid == self) continue;
+    std::error_code fdError;
+    for (fs::directory_iterator fd(process->path() / "fd", fdError); !fdError && fd != end;
+         fd.increment(fdError)) {
+      struct stat info {};
+      if (::stat(fd->path().c_str(), &info) == 0 && info.st_dev == status.device &&
+          info.st_ino == status.inode) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+int removeLeftoverTemporaries(const std::string& directory,
+                              const std::function<bool(std::string_view prefix)>& isOurPrefix,
+                              std::int64_t nowSeconds) {
+  int removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= kTemporarySuffixLength) continue;
+    const std::string_view prefix = std::string_view(name).substr(0, name.size() - kTemporarySuffixLength);
+    if (!isTemporarySuffix(std::string_view(name).substr(prefix.size())) || !isOurPrefix(prefix)) {
+      continue;
+    }
+    struct stat info {};
+    if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (nowSeconds - info.st_mtime <= kLeftoverAge.count()) continue;
+    if (::unlink(entry->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace pnscan::os
