@@ -27,12 +27,28 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS) pnscan
 
+# The test, sanitizer and fuzz builds are ours: in them a compiler warning is an
+# error (PNSCAN_WERROR). The program's targets leave it off, so that a newer
+# compiler's new warning never stops a user's or a packager's build.
 build-all: deps-test
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DPNSCAN_WERROR=ON
 	ninja -C $(BUILD) -j $(JOBS)
 
 test: build-all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-assertions
+
+# The unit tests again in an optimised build that keeps its asserts (PNSCAN_ASSERTIONS),
+# in $(ASSERT_BUILD): the invariants they state are checked in every case the tests
+# make. The end-to-end tests need not run twice.
+ASSERT_BUILD ?= $(BUILD)-assert
+.PHONY: test-assertions
+test-assertions: deps-test
+	cmake -S . -B $(ASSERT_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON
+	ninja -C $(ASSERT_BUILD) -j $(JOBS) pnscan_tests
+	cd $(ASSERT_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 # The suite again into a new year (in late December), across a midnight, and east
 # and west of UTC, the clock moved by libfaketime.
@@ -58,23 +74,26 @@ deb: deps-deb $(BUILD)/build.ninja
 	cd $(BUILD) && cpack -G DEB
 
 # The whole suite again in an AddressSanitizer and UndefinedBehaviorSanitizer build
-# (clang), whose own sanitized pnscan the end-to-end tests run.
+# (clang) with its asserts on, whose own sanitized pnscan the end-to-end tests run.
 ASAN_BUILD ?= build-asan
 .PHONY: test-sanitize
 test-sanitize: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_SANITIZE=ON -DBUILD_TESTING=ON
+	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_SANITIZE=ON -DBUILD_TESTING=ON \
+	  -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON
 	ninja -C $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Builds the libFuzzer targets of fuzz/ in build-fuzz and runs each for FUZZ_SECONDS,
+# Builds the libFuzzer targets of fuzz/ (every fuzz/NAME_fuzzer.cc, each with its seed
+# corpus fuzz/corpus/NAME) in build-fuzz, asserts on, and runs each for FUZZ_SECONDS,
 # starting from its seed corpus; what a run finds stays under build-fuzz/corpus.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = log_reader answer_rule line_editor settings_read screen_model statistics_read
+FUZZ_TARGETS = $(patsubst fuzz/%_fuzzer.cc,%,$(sort $(wildcard fuzz/*_fuzzer.cc)))
 .PHONY: fuzz
 fuzz: deps-test
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_FUZZ=ON -DBUILD_TESTING=OFF
+	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_FUZZ=ON -DBUILD_TESTING=OFF \
+	  -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON
 	ninja -C build-fuzz -j $(JOBS) $(FUZZ_TARGETS:%=%_fuzzer)
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(CURDIR)/build-fuzz/corpus/$$target && \

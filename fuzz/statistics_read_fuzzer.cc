@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/day_record.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
+#include "history/history_rows.h"
 #include "history/history_table.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
@@ -33,12 +36,18 @@ void checkRecord(const DayRecord& record) {
     const std::optional<Figure> again = readFigure(text);
     check(again.has_value() && again->decimal == figure.decimal);
   }
-  const std::vector<DayRecord> days = {record, record};
-  check(historyText(days, {.colour = false, .columns = 80}).find('\x1b') == std::string::npos);
-  historyText(days, {.colour = true, .columns = 200});
-  for (unsigned char byte : historyJson(days)) check(byte >= 0x20 || byte == '\n');
-  historyCsv(days);
-  historyPage(days);
+  // The same file on two days with a gap between, as days and as each period.
+  DayRecord later = record;
+  later.day = {2026, 12, 24};
+  const std::vector<DayRecord> days = {record, later};
+  for (Period period : {Period::day, Period::week, Period::month, Period::year}) {
+    const std::vector<HistoryRow> rows = historyRows(days, period, true);
+    check(historyText(rows, period, {.colour = false, .columns = 80}).find('\x1b') == std::string::npos);
+    historyText(rows, period, {.colour = true, .columns = 200});
+    for (unsigned char byte : historyJson(rows, period)) check(byte >= 0x20 || byte == '\n');
+    historyCsv(rows, period);
+    historyPage(rows, period, {.made = {.date = {2026, 12, 24}, .hour = 5}, .version = "1.0.0"});
+  }
 }
 
 void checkNumberText(const std::uint8_t* data, std::size_t size) {
@@ -56,7 +65,7 @@ void checkNumberText(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   try {
-    checkRecord(readDayRecord("12_22.scn", content, 2026));
+    checkRecord(readDayRecord("12_22.scn", content, {2026, 12, 22}));
   } catch (const pnscan::Failure&) {
     // Not a statistics file: the reason is all there is to see.
   }

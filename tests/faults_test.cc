@@ -29,10 +29,11 @@
 #include <gtest/gtest.h>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
-#include "support/vterm_screen.h"
 #include "support/test_day.h"
+#include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
@@ -265,13 +266,19 @@ TEST(Faults, ConfigurationsOfOddBytes) {
 enum class BrokenOutput { closed, brokenPipe };
 
 // Runs pnscan B in `directory` with standard input from /dev/null, standard output as
-// `output` says and standard error into `errors`; returns the exit status.
+// `output` says and standard error into `errors`; returns the exit status. It runs on
+// the machine's clock: libfaketime would take a closed standard output's place.
 int runWithBrokenOutput(const ScratchDirectory& directory, BrokenOutput output,
                         std::string& errors) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   ::close(pipeEnds[0]);  // a pipe no one reads
   const std::string errorPath = (directory / "errors.txt").string();
+  char binary[] = PNSCAN_BINARY;
+  char mode[] = "B";
+  char* argv[] = {binary, mode, nullptr};
+  std::vector<std::string> environment = childEnvironment("dumb", {}, {}, kMachineClock);
+  const std::vector<char*> envp = execPointers(environment);
   const pid_t child = ::fork();
   if (child == 0) {
     const int input = ::open("/dev/null", O_RDONLY);
@@ -285,13 +292,7 @@ int runWithBrokenOutput(const ScratchDirectory& directory, BrokenOutput output,
     }
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    char binary[] = PNSCAN_BINARY;
-    char mode[] = "B";
-    char* argv[] = {binary, mode, nullptr};
-    char path[] = "PATH=/usr/bin:/bin";
-    char pause[] = "PNSCAN_PAUSE=0";
-    char* envp[] = {path, pause, nullptr};
-    ::execve(binary, argv, envp);
+    ::execve(binary, argv, envp.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
@@ -312,18 +313,20 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
     writeConfiguration(directory.path(), "pn.log", "Y");
 
     std::string errors;
+    const TestDay before;
     const int status = runWithBrokenOutput(directory, output, errors);
+    const TestDay day = fs::exists(directory / before.fileName(".scn")) ? before : TestDay();
 
     // Not killed by SIGPIPE: the failure to show the report is named and the run ends.
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, errors.find("pnscan: cannot write to standard output")) << errors;
     // What the batch run keeps is complete: the day's totals, and the log in the day's file.
     const std::vector<std::string> lines =
-        linesOf(readFileBytes(directory / kToday.fileName(".scn")));
+        linesOf(readFileBytes(directory / day.fileName(".scn")));
     ASSERT_EQ(14u, lines.size());
     EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  2", lines[10]);
-    const std::string kept = (fs::exists(directory / kToday.fileName(".log"))
-                                  ? readFileBytes(directory / kToday.fileName(".log"))
+    const std::string kept = (fs::exists(directory / day.fileName(".log"))
+                                  ? readFileBytes(directory / day.fileName(".log"))
                                   : "") +
                              (fs::exists(directory / "pn.log") ? readFileBytes(directory / "pn.log")
                                                                : "");
@@ -478,18 +481,17 @@ int runUntilTheTerminalGoesAway(const ScratchDirectory& directory, const char* m
                                 std::string_view awaited) {
   int master = -1;
   winsize size{.ws_row = 25, .ws_col = 80};
+  char binary[] = PNSCAN_BINARY;
+  std::string modeText = mode;
+  char* argv[] = {binary, modeText.data(), nullptr};
+  std::vector<std::string> environment =
+      childEnvironment("xterm-256color", {}, {}, kToday.clock());
+  const std::vector<char*> envp = execPointers(environment);
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    char binary[] = PNSCAN_BINARY;
-    std::string modeText = mode;
-    char* argv[] = {binary, modeText.data(), nullptr};
-    char path[] = "PATH=/usr/bin:/bin";
-    char term[] = "TERM=xterm-256color";
-    char pause[] = "PNSCAN_PAUSE=0";
-    char* envp[] = {path, term, pause, nullptr};
-    ::execve(binary, argv, envp);
+    ::execve(binary, argv, envp.data());
     ::_exit(127);
   }
   std::string output;

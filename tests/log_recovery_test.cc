@@ -13,8 +13,8 @@
 #include "support/batch_run.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
-#include "support/vterm_screen.h"
 #include "support/test_day.h"
+#include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {

@@ -40,7 +40,10 @@ class PostDirectory : public ::testing::Test {
 
   RunResult post(std::vector<std::string> options) const {
     options.insert(options.begin(), "--post");
-    return runPnscan(directory_.path(), {.arguments = options, .clock = kToday.clock()});
+    return runPnscan(directory_.path(),
+                     {.arguments = options,
+                      .environment = {{"XDG_STATE_HOME", (directory_ / "state").string()}},
+                      .clock = kToday.clock()});
   }
 
   std::vector<std::string> packets() const {
@@ -56,7 +59,7 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   writeFileBytes(directory_ / "pw", "SeCrEt\n");
   const RunResult result =
       post({"PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in", "--to-address", "2:201/505",
-            "--password-file", "pw", "--origin", "Pelican Point"});
+            "--password-file", "pw", "--origin", "Pelican Point \u2591", "--to", "J\u00f6rg M\u00fcller"});
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.output);
   EXPECT_EQ("", result.errors);
@@ -86,7 +89,7 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   ASSERT_EQ(1u, packet.messages.size());
   const post::testing::PackedMessage& m = packet.messages[0];
   EXPECT_EQ(2, m.messageType);
-  EXPECT_EQ("All", m.toName);
+  EXPECT_EQ("J\x94rg M\x81ller", m.toName);  // code page 437
   EXPECT_EQ("pnscan", m.fromName);
   EXPECT_EQ("Statistics for " + kToday.isoDate(), m.subject);
   EXPECT_TRUE(std::regex_match(
@@ -99,11 +102,12 @@ TEST_F(PostDirectory, LeavesOnePacketWithTheDaysReportAsEchomail) {
   ASSERT_EQ(3u, mail.kludges.size());
   EXPECT_EQ("MSGID: 2:201/505.12 " + names[0].substr(0, 8), mail.kludges[0]);
   EXPECT_EQ("PID: pnscan " PNSCAN_VERSION, mail.kludges[1]);
-  EXPECT_EQ("CHRS: IBMPC 2", mail.kludges[2]);
+  EXPECT_EQ("CHRS: CP437 2", mail.kludges[2]);
   EXPECT_EQ(linesOf(readFileBytes(directory_ / kToday.fileName(".scn"))), mail.body);
   EXPECT_EQ("--- pnscan " PNSCAN_VERSION, mail.tearLine);
-  EXPECT_EQ(" * Origin: Pelican Point (2:201/505.12)", mail.originLine);
-  EXPECT_EQ(names[0].substr(0, 8) + "\r\n", readFileBytes(directory_ / "PNSCAN.SER"));
+  EXPECT_EQ(" * Origin: Pelican Point \xb0 (2:201/505.12)", mail.originLine);
+  EXPECT_EQ(names[0].substr(0, 8) + "\n", readFileBytes(directory_ / "state/pnscan/serial"));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "PNSCAN.SER"));
 }
 
 TEST_F(PostDirectory, TwoPostsAtOnceHaveTwoSerialsAndTwoPackets) {
@@ -138,9 +142,16 @@ TEST_F(PostDirectory, RefusesBadInputBeforeWritingAnything) {
        "pnscan: --from \"2:201/505@fidonet\" is no address of the form zone:net/node or "
        "zone:net/node.point (zone and net 1 to 32767, node and point 0 to 32767)\n"},
       {{"STA\x1b[2JTS", "--from", "1:2/3", "--dir", "in"},
-       "pnscan: the area tag \"STA\\x1b[2JTS\" holds a blank or a control byte\n"},
+       "pnscan: the area tag \"STA\\x1b[2JTS\" holds a blank, a control byte or a character "
+       "other than ASCII\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "in", "--from-name", std::string(40, 'n')},
-       "pnscan: --from-name \"" + std::string(40, 'n') + "\" is longer than its 35 bytes\n"},
+       "pnscan: --from-name is 40 bytes long in code page 437, longer than its 35\n"},
+      {{"STATS", "--from", "1:2/3", "--dir", "in", "--to", "J\u00f6rg \u263a"},
+       "pnscan: --to holds \"\u263a\", which code page 437 text has no byte for\n"},
+      {{"STATS", "--from", "1:2/3", "--dir", "in", "--origin", "Caf\xe9"},
+       "pnscan: --origin holds the byte \\xe9, which is no UTF-8\n"},
+      {{"STATS", "--from", "1:2/3", "--dir", "in", "--subject", "a\x1b[2Jb"},
+       "pnscan: --subject holds \"\\x1b\", which code page 437 text has no byte for\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "missing"},
        "pnscan: cannot post into missing: No such file or directory\n"},
       {{"STATS", "--from", "1:2/3", "--dir", "not-a-directory"},

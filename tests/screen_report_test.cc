@@ -15,10 +15,11 @@
 #include <filesystem>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/expectations.h"
 #include "support/pty_session.h"
-#include "support/vterm_screen.h"
 #include "support/test_day.h"
+#include "support/vterm_screen.h"
 
 namespace pnscan::testing {
 namespace {
@@ -337,11 +338,15 @@ TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {
 
 // Runs pnscan with standard output on a pipe whose reader has gone (or on nothing
 // at all); standard error goes to a file. Returns the exit status and what it wrote.
+// It runs on the machine's clock: libfaketime would take a closed output's place.
 std::pair<int, std::string> runWithoutReader(const ScratchDirectory& directory, bool closed) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
   ::close(pipeEnds[0]);
   const std::string errorsPath = (directory / "errors.txt").string();
+  char* argv[] = {const_cast<char*>(PNSCAN_BINARY), const_cast<char*>("B"), nullptr};
+  std::vector<std::string> environment = childEnvironment("dumb", {}, {}, kMachineClock);
+  const std::vector<char*> envp = execPointers(environment);
   const pid_t child = ::fork();
   if (child == 0) {
     const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -354,9 +359,7 @@ std::pair<int, std::string> runWithoutReader(const ScratchDirectory& directory, 
     ::close(pipeEnds[1]);
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(PNSCAN_BINARY), const_cast<char*>("B"), nullptr};
-    char* envp[] = {const_cast<char*>("PNSCAN_PAUSE=0"), nullptr};
-    ::execve(argv[0], argv, envp);
+    ::execve(argv[0], argv, envp.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
@@ -380,14 +383,17 @@ TEST(ScreenReport, AnOutputThatTakesNothingEndsTheRunWithAFailure) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
+    const TestDay before;
     const auto [status, errors] = runWithoutReader(directory, c.closed);
+    const TestDay day =
+        std::filesystem::exists(directory / before.fileName(".scn")) ? before : TestDay();
     // Not ended by SIGPIPE: the failure is reported.
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, errors.find(c.message)) << errors;
     // No file of the run took the place of the missing output.
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
-              readFileBytes(directory / kToday.fileName(".scn")));
+              readFileBytes(directory / day.fileName(".scn")));
   }
 }
 

@@ -147,8 +147,13 @@ std::optional<Figure> readFigure(std::string_view numberText) {
     exponent += power[0] == '-' ? -magnitude : magnitude;
   }
   Figure figure{.decimal = plainDecimal(negative, std::move(digits), exponent)};
-  std::from_chars(figure.decimal.data(), figure.decimal.data() + figure.decimal.size(),
-                  figure.value);
+  const auto [end, error] = std::from_chars(
+      figure.decimal.data(), figure.decimal.data() + figure.decimal.size(), figure.value);
+  // A figure beyond a double (a hand-edited 1.5E+309) scales as the largest one.
+  if (error == std::errc::result_out_of_range && figure.decimal.find_first_of("123456789") <
+                                                     figure.decimal.find('.')) {
+    figure.value = negative ? -kLargestValue : kLargestValue;
+  }
   return figure;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,13 @@ namespace pnscan::history {
 // A figure of the file, kept as the exact decimal its text spells.
 struct Figure {
   std::string decimal;  // plain decimal without exponent: "16777220", "-2", "0.25"
-  double value = 0;     // the same, for scaling charts
+  double value = 0;     // the same, for scaling charts; within +-kLargestValue
   bool operator==(const Figure&) const = default;
 };
+
+// The value of a figure whose decimal lies beyond a double's range, and of a sum that
+// would: the largest finite double.
+inline constexpr double kLargestValue = std::numeric_limits<double>::max();
 
 // The value of a number text as the report writes it: a sign byte (blank or "-"),
 // digits with an optional point, an optional exponent ("E+07"). Nothing when the

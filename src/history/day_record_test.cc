@@ -58,6 +58,27 @@ TEST(ReadFigure, EveryFormTheReportWritesReadsAsItsExactValue) {
   }
 }
 
+// A figure beyond a double keeps its exact decimal and scales as the largest double;
+// one too small for a double is 0 to scale.
+TEST(ReadFigure, AFigureBeyondADoubleScalesAsTheLargestOne) {
+  struct Case {
+    std::string_view text;
+    std::string decimal;
+    double value;
+  } cases[] = {
+      {" 1.5E+309", "15" + std::string(308, '0'), kLargestValue},
+      {"-1.5E+309", "-15" + std::string(308, '0'), -kLargestValue},
+      {" 1E-400", "0." + std::string(399, '0') + "1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const std::optional<Figure> figure = readFigure(c.text);
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(c.decimal, figure->decimal);
+    EXPECT_EQ(c.value, figure->value);
+  }
+}
+
 TEST(DayOfTimeText, ReadsMonthDayYearWithTwoOrFourDigitYears) {
   struct Case {
     std::string_view text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <tuple>
 
 #include "history/history_export.h"
@@ -61,6 +62,9 @@ std::string decimalOf(bool negative, std::string digits, std::size_t scale) {
   return negative && decimal != "0" ? "-" + decimal : decimal;
 }
 
+// The digits of kLargestValue before its point.
+constexpr std::size_t kLargestValueDigits = std::numeric_limits<double>::max_exponent10 + 1;
+
 }  // namespace
 
 Figure sumOf(const Figure& left, const Figure& right) {
@@ -82,7 +86,7 @@ Figure sumOf(const Figure& left, const Figure& right) {
     negative = b.negative;
   }
   return Figure{.decimal = decimalOf(negative, std::move(digits), scale),
-                .value = left.value + right.value};
+                .value = std::clamp(left.value + right.value, -kLargestValue, kLargestValue)};
 }
 
 std::string periodOf(text::CalendarDate date, Period period) {
@@ -186,7 +190,7 @@ HistoryRow averageRow(const HistoryRow& total) {
   average.period = "Average";
   for (Figure& figure : average.figures) {
     const double value = total.days > 0 ? figure.value / static_cast<double>(total.days) : 0;
-    char text[64];
+    char text[kLargestValueDigits + 8];
     std::snprintf(text, sizeof text, "%.1f", value);
     std::string decimal = text;
     if (decimal.ends_with(".0")) decimal.resize(decimal.size() - 2);

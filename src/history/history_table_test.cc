@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace pnscan::history {
@@ -77,6 +78,28 @@ TEST(HistoryText, PlainRowsFitEightyColumnsWithTheYearAboveTheDays) {
             lines[3]);
   EXPECT_EQ("12-22 02:00-22:04    1    1    1    1    1    1  17M   50    1    0    1    1",
             lines[4]);
+}
+
+// 1.5E+309 in a hand-edited file: the table shows it as the largest figure (the
+// column's mark of a figure too wide for it), its bar is the chart's longest, and the
+// total holds it.
+TEST(HistoryText, AFigureBeyondADoubleIsTheLargestNotZero) {
+  DayRecord huge = day(12, 22, "1", "0");
+  huge.figures[figureIndex("echomail_inbound")] =
+      Figure{.decimal = "15" + std::string(308, '0'), .value = kLargestValue};
+  const std::vector<DayRecord> days = {day(12, 21, "1525", "6"), huge};
+  const std::vector<std::string> lines =
+      linesOf(historyText(days, {.colour = false, .columns = 80, .charts = true}));
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ("12-22 02:00-22:04    1    1    1    1    1    1 ####   50    1    0    1    1",
+            lines[4]);
+  const auto total = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& line) { return line.starts_with("Total"); });
+  ASSERT_NE(lines.end(), total);
+  EXPECT_NE(std::string::npos, total->find(" #### ")) << *total;
+  EXPECT_EQ(std::string::npos, total->find("0.0")) << *total;
+  const std::string text = historyText(days, {.colour = false, .columns = 80, .charts = true});
+  EXPECT_EQ(std::string::npos, text.find(" 0.0")) << text;
 }
 
 TEST(HistoryText, AWideTerminalShowsTheExactFiguresAndTheWholeSpan) {

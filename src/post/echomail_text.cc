@@ -7,8 +7,8 @@ namespace {
 
 constexpr char kLineEnd = '\r';
 constexpr char kKludge = '\x01';
-// The code page the report's bytes are in: that of the log, IBM PC's 437.
-constexpr std::string_view kCodePage = "IBMPC 2";
+// The code page of the message's bytes, the log's own: 437, of the IBM PC.
+constexpr std::string_view kCodePage = "CP437 2";
 
 // A report line as one plain line of the text: a CR, LF or NUL in it would end it
 // (or the whole text), and a ^A at its start would make it a kludge line.

@@ -16,7 +16,7 @@ TEST(EchomailText, IsTheAreaTheKludgesTheReportTheTearAndTheOrigin) {
                         "\x01MSGID: 2:201/505.12 0a1b2c3d\r"
                         "\x01PID: pnscan 1.0.0\r"
                         "\x01"
-                        "CHRS: IBMPC 2\r"
+                        "CHRS: CP437 2\r"
                         "TOTAL STATS FROM  a b  TO  c d\r"
                         "\r"
                         "\xb3 bar\r"

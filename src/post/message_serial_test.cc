@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -15,49 +17,105 @@ namespace pnscan::post {
 namespace {
 
 using os::testing::fileBytes;
-TEST(MessageSerial, IsTheTimeUnlessTheLastSerialIsNotEarlier) {
-  EXPECT_EQ(1000u, nextSerial(std::nullopt, 1000));
-  EXPECT_EQ(1000u, nextSerial(999, 1000));
-  EXPECT_EQ(1001u, nextSerial(1000, 1000));  // a second post in the same second
-  EXPECT_EQ(5001u, nextSerial(5000, 1000));  // the clock set back
-  EXPECT_EQ(0u, nextSerial(0xffffffffu, 1000));
+
+std::uint64_t take(std::int64_t unixSeconds, std::optional<std::uint64_t> floor = std::nullopt) {
+  return takeSerialCount("state/pnscan/serial", unixSeconds, floor, true);
 }
 
-TEST(MessageSerial, KeepsTheLastSerialInItsFile) {
-  os::testing::ScratchWorkingDirectory directory;
-  EXPECT_EQ(0x6b2c9c88u, takeSerial("PNSCAN.SER", 0x6b2c9c88));
-  EXPECT_EQ("6b2c9c88\r\n", fileBytes("PNSCAN.SER"));
-  EXPECT_EQ(0x6b2c9c89u, takeSerial("PNSCAN.SER", 0x6b2c9c88));
-  EXPECT_EQ(0x6b2c9c8au, takeSerial("PNSCAN.SER", 0x6b2c9c80));
-  EXPECT_EQ(0x6b2c9d00u, takeSerial("PNSCAN.SER", 0x6b2c9d00));
-  EXPECT_EQ("6b2c9d00\r\n", fileBytes("PNSCAN.SER"));
-  std::ofstream("PNSCAN.SER", std::ios::binary) << "6B2C9D10\r\nand more";
-  EXPECT_EQ(0x6b2c9d11u, takeSerial("PNSCAN.SER", 1));
-  EXPECT_EQ("6b2c9d11\r\n", fileBytes("PNSCAN.SER"));
+TEST(MessageSerial, CountsOnFromTheLastOneAndTheClockWhicheverIsLater) {
+  struct Case {
+    std::optional<std::uint64_t> last;
+    std::int64_t unixSeconds;
+    std::optional<std::uint64_t> floor;
+    std::uint64_t expected;
+  } cases[] = {
+      {std::nullopt, 1000, std::nullopt, 1000},
+      {999, 1000, std::nullopt, 1000},
+      {1000, 1000, std::nullopt, 1001},  // a second post in the same second
+      {5000, 1000, std::nullopt, 5001},  // the clock set back
+      {std::nullopt, -5, std::nullopt, 0},
+      {999, 1000, 2000, 2000},  // an earlier post's serial file
+      {3000, 1000, 2000, 3001},
+      // Past ffffffff the count goes on, and its serials start again at 00000000
+      // however the clock stands.
+      {0xffffffffu, 1000, std::nullopt, 0x100000000u},
+      {0x100000000u, 0x6b36eb90, std::nullopt, 0x100000001u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(c.expected, nextSerialCount(c.last, c.unixSeconds, c.floor));
+  }
+  EXPECT_EQ("00000000", serialText(static_cast<std::uint32_t>(0x100000000u)));
+  EXPECT_EQ("6b2c9c88", serialText(0x6b2c9c88));
 }
 
-TEST(MessageSerial, RefusesAFileThatHoldsNoSerial) {
+TEST(MessageSerial, KeepsTheLastCountInAPrivateStateFile) {
   os::testing::ScratchWorkingDirectory directory;
-  for (const char* content : {"12345", "xyz12345\r\n", "-1234567\r\n", " 1234567"}) {
+  EXPECT_EQ(0x6b2c9c88u, take(0x6b2c9c88));
+  EXPECT_EQ("6b2c9c88\n", fileBytes("state/pnscan/serial"));
+  struct stat info {};
+  ASSERT_EQ(0, ::stat("state/pnscan", &info));
+  EXPECT_EQ(0700u, info.st_mode & 0777);
+  ASSERT_EQ(0, ::stat("state/pnscan/serial", &info));
+  EXPECT_EQ(0u, info.st_mode & 0077);
+  EXPECT_EQ(0x6b2c9c89u, take(0x6b2c9c88));
+  EXPECT_EQ(0x6b2c9c8au, take(0x6b2c9c80));
+  EXPECT_EQ(0x6b2c9d00u, take(0x6b2c9d00));
+  EXPECT_EQ(0x6b2c9d40u, take(0x6b2c9d00, 0x6b2c9d40));
+  EXPECT_EQ("6b2c9d40\n", fileBytes("state/pnscan/serial"));
+  std::ofstream("state/pnscan/serial", std::ios::binary) << "ffffffff\r\n";
+  EXPECT_EQ(0x100000000u, take(0x6b2c9d00));
+  EXPECT_EQ("100000000\n", fileBytes("state/pnscan/serial"));
+  EXPECT_EQ(0x100000001u, take(0x6b2c9d00));
+}
+
+TEST(MessageSerial, RefusesAStateThatHoldsNoCountOrCannotBeKept) {
+  os::testing::ScratchWorkingDirectory directory;
+  std::filesystem::create_directories("state/pnscan");
+  for (const char* content : {"xyz12345\n", "-1234567\n", " 1234567", "12345\nmore",
+                              "12345678901234567\n"}) {
+    SCOPED_TRACE(content);
+    std::ofstream("state/pnscan/serial", std::ios::binary | std::ios::trunc) << content;
+    EXPECT_THROW(take(1000), Failure);
+    EXPECT_EQ(content, fileBytes("state/pnscan/serial"));
+  }
+  std::filesystem::remove("state/pnscan/serial");
+  std::filesystem::create_symlink("elsewhere", "state/pnscan/serial");
+  try {
+    take(1000);
+    ADD_FAILURE() << "a link was followed";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string("cannot take a message serial: "),
+              std::string(failure.what()).substr(0, 30));
+  }
+  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+}
+
+TEST(MessageSerial, ReadsAnEarlierPostsSerialFileWithoutChangingIt) {
+  os::testing::ScratchWorkingDirectory directory;
+  EXPECT_EQ(std::nullopt, directorySerial("PNSCAN.SER"));
+  std::ofstream("PNSCAN.SER", std::ios::binary) << "6B2C9D10\r\n";
+  EXPECT_EQ(0x6b2c9d10u, directorySerial("PNSCAN.SER"));
+  EXPECT_EQ("6B2C9D10\r\n", fileBytes("PNSCAN.SER"));
+  for (const char* content : {"12345\r\n", "6b2c9d10 and more"}) {
     SCOPED_TRACE(content);
     std::ofstream("PNSCAN.SER", std::ios::binary | std::ios::trunc) << content;
-    EXPECT_THROW(takeSerial("PNSCAN.SER", 1000), Failure);
-    EXPECT_EQ(content, fileBytes("PNSCAN.SER"));
+    EXPECT_THROW(directorySerial("PNSCAN.SER"), Failure);
   }
 }
 
 TEST(MessageSerial, PostsAtOnceNeverShareOne) {
   os::testing::ScratchWorkingDirectory directory;
   constexpr int kPosts = 8, kEach = 25;
-  std::vector<std::vector<std::uint32_t>> taken(kPosts);
+  std::vector<std::vector<std::uint64_t>> taken(kPosts);
   std::vector<std::thread> posts;
   for (int post = 0; post < kPosts; ++post) {
     posts.emplace_back([&, post] {
-      for (int i = 0; i < kEach; ++i) taken[post].push_back(takeSerial("PNSCAN.SER", 77));
+      for (int i = 0; i < kEach; ++i) taken[post].push_back(take(77));
     });
   }
   for (std::thread& post : posts) post.join();
-  std::set<std::uint32_t> all;
+  std::set<std::uint64_t> all;
   for (const auto& serials : taken) all.insert(serials.begin(), serials.end());
   EXPECT_EQ(static_cast<std::size_t>(kPosts * kEach), all.size());
   EXPECT_EQ(77u, *all.begin());

@@ -9,8 +9,9 @@
 #include "post/mail_packet.h"
 #include "post/message_serial.h"
 #include "post/posted_report.h"
-#include "text/message_line.h"
+#include "text/code_page_437.h"
 #include "text/failure.h"
+#include "text/message_line.h"
 
 namespace pnscan::post {
 namespace {
@@ -33,15 +34,35 @@ bool hasControlByte(std::string_view text) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Turns the UTF-8 `text` of `option` into its code page 437 bytes in place; the
+// reason, when a character cannot be turned, in `error`.
+bool toCodePage437(std::string_view option, std::string& text, std::string* error) {
+  std::string refused;
+  std::optional<std::string> bytes = text::cp437BytesOf(text, &refused);
+  if (bytes) {
+    text = *std::move(bytes);
+    return true;
+  }
+  if (text::isNoUtf8(refused)) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(refused[0]);
+    *error = std::string(option) + " holds the byte \\x" + kHex[byte >> 4] + kHex[byte & 0xF] +
+             ", which is no UTF-8";
+  } else {
+    *error = std::string(option) + " holds " + quoted(refused) +
+             ", which code page 437 text has no byte for";
+  }
+  return false;
+}
+
 // Why `value` of `option` cannot fill a field of `field` bytes with its NUL, or
 // nothing when it can.
 std::optional<std::string> fieldProblem(std::string_view option, std::string_view value,
                                         std::size_t field, bool mayBeEmpty) {
   if (value.empty() && !mayBeEmpty) return std::string(option) + " must not be empty";
-  if (hasControlByte(value)) return std::string(option) + " holds a control byte";
   if (value.size() >= field) {
-    return std::string(option) + " " + quoted(value) + " is longer than its " +
-           std::to_string(field - 1) + " bytes";
+    return std::string(option) + " is " + std::to_string(value.size()) +
+           " bytes long in code page 437, longer than its " + std::to_string(field - 1);
   }
   return std::nullopt;
 }
@@ -49,8 +70,9 @@ std::optional<std::string> fieldProblem(std::string_view option, std::string_vie
 std::optional<std::string> requestProblem(const PostRequest& request) {
   if (request.areaTag.empty()) return "--post needs the echo area's tag";
   for (char byte : request.areaTag) {
-    if (static_cast<unsigned char>(byte) <= 0x20 || byte == 0x7F) {
-      return "the area tag " + quoted(request.areaTag) + " holds a blank or a control byte";
+    if (static_cast<unsigned char>(byte) <= 0x20 || static_cast<unsigned char>(byte) >= 0x7F) {
+      return "the area tag " + quoted(request.areaTag) +
+             " holds a blank, a control byte or a character other than ASCII";
     }
   }
   if (auto problem = fieldProblem("--to", request.toName, kToNameField, false)) return problem;
@@ -60,7 +82,6 @@ std::optional<std::string> requestProblem(const PostRequest& request) {
   if (auto problem = fieldProblem("--subject", request.subject, kSubjectField, true)) {
     return problem;
   }
-  if (hasControlByte(request.originText)) return "--origin holds a control byte";
   const std::string origin = originLine(request.originText, request.origin);
   if (origin.size() > kLongestOriginLine) {
     return "--origin makes the origin line " + std::to_string(origin.size()) +
@@ -147,6 +168,20 @@ std::string postPacket(const PostRequest& request, const PostedReport& report,
        .revisionMinor = PNSCAN_VERSION_MINOR});
 }
 
+// The serial of a post: from the request's serial file or the user's, never below
+// one that an earlier post kept in the report's directory.
+std::uint32_t takeSerial(const PostRequest& request, const std::string& reportDirectory,
+                         std::int64_t unixSeconds) {
+  const std::optional<std::uint32_t> earlier =
+      directorySerial(reportDirectory + "/" + std::string(kDirectorySerialFileName));
+  const bool usersOwn = request.serialFile.empty();
+  const std::uint64_t count = takeSerialCount(
+      usersOwn ? userSerialPath() : request.serialFile, unixSeconds,
+      earlier ? std::optional<std::uint64_t>(std::uint64_t{*earlier} + 1) : std::nullopt,
+      usersOwn);
+  return static_cast<std::uint32_t>(count);
+}
+
 }  // namespace
 
 bool isPostRequest(std::span<const std::string> arguments) {
@@ -170,6 +205,7 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
       {"--subject", &request.subject},
       {"--origin", &request.originText},
       {"--password-file", &request.passwordFile},
+      {"--serial-file", &request.serialFile},
   };
   if (arguments.size() < 2 || arguments[1].starts_with("--")) {
     *error = "--post needs the echo area's tag";
@@ -221,6 +257,15 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
     request.range = history::historyRequestOfWords(rangeWords, error);
     if (!request.range) return std::nullopt;
   }
+  for (const auto& [option, text] :
+       {std::pair{"--to", &request.toName}, {"--from-name", &request.fromName},
+        {"--subject", &request.subject}, {"--origin", &request.originText}}) {
+    if (!toCodePage437(option, *text, error)) return std::nullopt;
+  }
+  if (given["--serial-file"] && request.serialFile.empty()) {
+    *error = "--serial-file must not be empty";
+    return std::nullopt;
+  }
   if (std::optional<std::string> problem = requestProblem(request)) {
     *error = *std::move(problem);
     return std::nullopt;
@@ -258,8 +303,7 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
           (reportDirectory == "." ? std::string("the current directory") : reportDirectory));
       return kNotPosted;
     }
-    const std::uint32_t serial =
-        takeSerial(reportDirectory + "/" + std::string(kSerialFileName), now.unixSeconds);
+    const std::uint32_t serial = takeSerial(*request, reportDirectory, now.unixSeconds);
     os::writeNewFile(request->directory, postPacket(*request, *report, *password, serial, now),
                      packetNames(serial));
     return kPosted;

@@ -25,11 +25,13 @@ struct PostRequest {
   NetworkAddress origin;
   NetworkAddress destination;  // the origin unless --to-address names another
   std::string directory = ".";
+  // The texts of the message, as their code page 437 bytes.
   std::string toName = "All";
   std::string fromName = "pnscan";
   std::string subject;  // empty: "Statistics for" and the day or the range
   std::string originText = "pnscan statistics";
   std::string passwordFile;  // empty: no password
+  std::string serialFile;    // empty: the user's own (userSerialPath())
   // --days N, --since, --until, --by week|month: the history's table of those days
   // in place of the latest day's report.
   std::optional<history::HistoryRequest> range;
@@ -41,13 +43,16 @@ bool isPostRequest(std::span<const std::string> arguments);
 
 // The request of a post's arguments, each option given at most once with its
 // value as the next argument; nothing, with the reason in `error`, for an unknown
-// option, a missing value, or a value that does not fit its field.
+// option, a missing value, or a value that does not fit its field. The names, the
+// subject and the origin are taken as UTF-8 and kept as their code page 437 bytes; a
+// character without one is refused.
 // REQUIRES: isPostRequest(arguments).
 std::optional<PostRequest> postRequestOf(const std::vector<std::string>& arguments,
                                          std::string* error);
 
 // For a post's arguments: reads the latest day's report from `reportDirectory`,
-// takes a serial (kept in its PNSCAN.SER) and writes the packet into the request's
+// takes a serial from the serial file (never below that of an earlier post's
+// PNSCAN.SER in `reportDirectory`) and writes the packet into the request's
 // directory; files skipped and failures are named on `errors`. Returns the exit
 // status: 0 when the packet was written, 2 for arguments or files refused before
 // anything was written, 1 when no day could be read or the packet not written. For

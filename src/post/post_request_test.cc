@@ -22,19 +22,22 @@ TEST(PostRequest, TakesEachOptionOnceWithItsValue) {
   std::string error;
   const std::optional<PostRequest> request =
       postRequestOf({"--post", "PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in",
-                     "--to-address", "2:201/0", "--to", "Sysops", "--from-name", "Pel Ican",
-                     "--subject", "Our day", "--origin", "Pelican Point", "--password-file", "pw"},
+                     "--to-address", "2:201/0", "--to", "J\u00f6rg M\u00fcller", "--from-name", "Pel Ican",
+                     "--subject", "Our day \u2261 \u00bd", "--origin", "Pelican Point \u2591\u2592\u2593",
+                     "--password-file", "pw", "--serial-file", "/var/pnscan/serial"},
                     &error);
   ASSERT_TRUE(request) << error;
   EXPECT_EQ("PELICORN.STATS", request->areaTag);
   EXPECT_EQ((NetworkAddress{2, 201, 505, 12}), request->origin);
   EXPECT_EQ((NetworkAddress{2, 201, 0, 0}), request->destination);
   EXPECT_EQ("in", request->directory);
-  EXPECT_EQ("Sysops", request->toName);
+  // The texts as their code page 437 bytes.
+  EXPECT_EQ("J\x94rg M\x81ller", request->toName);
   EXPECT_EQ("Pel Ican", request->fromName);
-  EXPECT_EQ("Our day", request->subject);
-  EXPECT_EQ("Pelican Point", request->originText);
+  EXPECT_EQ("Our day \xf0 \xab", request->subject);
+  EXPECT_EQ("Pelican Point \xb0\xb1\xb2", request->originText);
   EXPECT_EQ("pw", request->passwordFile);
+  EXPECT_EQ("/var/pnscan/serial", request->serialFile);
 }
 
 TEST(PostRequest, DefaultsToTheOriginAndTheUsualNames) {
@@ -49,6 +52,13 @@ TEST(PostRequest, DefaultsToTheOriginAndTheUsualNames) {
   EXPECT_EQ("", request->subject);
   EXPECT_EQ("pnscan statistics", request->originText);
   EXPECT_EQ("", request->passwordFile);
+  EXPECT_EQ("", request->serialFile);
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
 }
 
 TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
@@ -62,13 +72,16 @@ TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
       {{"--post", "--from", "1:2/3"}, "--post needs the echo area's tag"},
       {{"--post", "STATS"}, "--post needs --from and the address the message comes from"},
       {{"--post", "ST ATS", "--from", "1:2/3"},
-       "the area tag \"ST ATS\" holds a blank or a control byte"},
+       "the area tag \"ST ATS\" holds a blank, a control byte or a character other than ASCII"},
+      {{"--post", "ST\u00c4TS", "--from", "1:2/3"},
+       "the area tag \"ST\u00c4TS\" holds a blank, a control byte or a character other than "
+       "ASCII"},
       {{"--post",
         "ST\x1b"
         "ATS",
         "--from", "1:2/3"},
        "the area tag \"ST\x1b"
-       "ATS\" holds a blank or a control byte"},
+       "ATS\" holds a blank, a control byte or a character other than ASCII"},
       {{"--post", "STATS", "--from", "1:2/3", "--csv", "7"}, "--post does not take \"--csv\""},
       {{"--post", "STATS", "--from"}, "--from needs a value"},
       {{"--post", "STATS", "--from", "1:2/3", "--to", "A", "--to", "B"}, "--to is given twice"},
@@ -79,15 +92,29 @@ TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
        "--to-address \"0:1/1\" is no address of the form zone:net/node or zone:net/node.point "
        "(zone and net 1 to 32767, node and point 0 to 32767)"},
       {{"--post", "STATS", "--from", "1:2/3", "--to", std::string(36, 'x')},
-       "--to \"" + std::string(36, 'x') + "\" is longer than its 35 bytes"},
+       "--to is 36 bytes long in code page 437, longer than its 35"},
+      {{"--post", "STATS", "--from", "1:2/3", "--to", repeated("\u00fc", 36)},
+       "--to is 36 bytes long in code page 437, longer than its 35"},
+      {{"--post", "STATS", "--from", "1:2/3", "--to", "J\u263arg"},
+       "--to holds \"\u263a\", which code page 437 text has no byte for"},
+      {{"--post", "STATS", "--from", "1:2/3", "--to", "J\u20acrg"},
+       "--to holds \"\u20ac\", which code page 437 text has no byte for"},
+      {{"--post", "STATS", "--from", "1:2/3", "--from-name", "J\xf6rg"},
+       "--from-name holds the byte \\xf6, which is no UTF-8"},
+      {{"--post", "STATS", "--from", "1:2/3", "--subject", "line\u266aend"},
+       "--subject holds \"\u266a\", which code page 437 text has no byte for"},
+      {{"--post", "STATS", "--from", "1:2/3", "--serial-file", ""}, "--serial-file must not be empty"},
       {{"--post", "STATS", "--from", "1:2/3", "--from-name", ""}, "--from-name must not be empty"},
       {{"--post", "STATS", "--from", "1:2/3", "--from-name", "a\tb"},
-       "--from-name holds a control byte"},
+       "--from-name holds \"\t\", which code page 437 text has no byte for"},
       {{"--post", "STATS", "--from", "1:2/3", "--subject", std::string(72, 's')},
-       "--subject \"" + std::string(72, 's') + "\" is longer than its 71 bytes"},
+       "--subject is 72 bytes long in code page 437, longer than its 71"},
       {{"--post", "STATS", "--from", "1:2/3", "--origin", longOrigin},
        "--origin makes the origin line 80 characters long, more than 79"},
-      {{"--post", "STATS", "--from", "1:2/3", "--origin", "a\rb"}, "--origin holds a control byte"},
+      {{"--post", "STATS", "--from", "1:2/3", "--origin", "a\rb"},
+       "--origin holds \"\r\", which code page 437 text has no byte for"},
+      {{"--post", "STATS", "--from", "1:2/3", "--origin", repeated("\u2550", 61)},
+       "--origin makes the origin line 80 characters long, more than 79"},
       {{"--post", "STATS", "--from", "1:2/3", "--dir", ""}, "--dir must not be empty"},
   };
   for (const Case& c : cases) {
@@ -99,6 +126,10 @@ TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
   std::string error;
   EXPECT_TRUE(postRequestOf({"--post", "STATS", "--from", "1:2/3", "--to", std::string(35, 'x'),
                              "--subject", std::string(71, 's'), "--origin", longOrigin.substr(1)},
+                            &error))
+      << error;
+  EXPECT_TRUE(postRequestOf({"--post", "STATS", "--from", "1:2/3", "--to", repeated("\u00fc", 35),
+                             "--origin", repeated("\u2550", 60)},
                             &error))
       << error;
 }
@@ -143,7 +174,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   writeBytes("12_23.scn", dayFile("12-23-26", "23"));
   writeBytes("12_24.scn", dayFile("12-23-26", "24"));  // today's name, its log begun the day before
   std::ostringstream errors;
-  const Arguments post = {"--post", "STATS", "--from", "2:201/505"};
+  const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"};
 
   EXPECT_EQ(0, answerPostRequest(post, ".", kNow, errors));
   std::vector<std::string> packets = packetsIn(".");
@@ -151,7 +182,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
   EXPECT_EQ("Statistics for 2026-12-24", packet.messages.at(0).subject);  // the name's day
   EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", postedMail(packets[0]).body.at(7));
-  EXPECT_EQ("6b2c9c88\r\n", fileBytes("PNSCAN.SER"));
+  EXPECT_EQ("6b2c9c88\n", fileBytes("serial"));
 
   std::filesystem::remove("12_24.scn");
   std::filesystem::remove(packets[0]);
@@ -176,7 +207,7 @@ TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
                               " 24", " 9"));
   std::ostringstream errors;
 
-  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505"}, ".", kNow, errors));
+  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
   const std::vector<std::string> packets = packetsIn(".");
   ASSERT_EQ(1u, packets.size());
   const testing::Echomail mail = postedMail(packets[0]);
@@ -200,7 +231,7 @@ TEST(PostRequest, AFileOfTodaysNameFromAnEarlierYearIsNotToday) {
       "12_24.scn", file_clock::from_sys(sys_seconds{sys_days{year{2025} / December / 24}}));
   std::ostringstream errors;
 
-  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505"}, ".", kNow, errors));
+  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
   const std::vector<std::string> packets = packetsIn(".");
   ASSERT_EQ(1u, packets.size());
   EXPECT_EQ("Statistics for 2026-12-23",
@@ -212,7 +243,7 @@ TEST(PostRequest, WritesNothingWhenNoDayCanBeRead) {
   os::testing::ScratchWorkingDirectory directory;
   writeBytes("12_24.scn", "not a day\r\n");
   std::ostringstream errors;
-  EXPECT_EQ(1, answerPostRequest({"--post", "STATS", "--from", "2:201/505"}, ".", kNow, errors));
+  EXPECT_EQ(1, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
   EXPECT_EQ(
       "pnscan: 12_24.scn skipped: it has 1 line, not 14\n"
       "pnscan: no statistics file (MM_DD.scn) could be read in the current directory\n",
@@ -239,7 +270,7 @@ TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {
   writeDay(9, "5", "TOTAL STATS FROM  \x8e\r\nLAST\n  TO  x");
   writeDay(23, "7", "TOTAL STATS FROM  12-23-26 02:00:01  TO  12-23-26 03:00:00");
   std::ostringstream errors;
-  const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--since", "2026-12-01",
+  const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial", "--since", "2026-12-01",
                           "--until", "2026-12-31", "--by", "week"};
   ASSERT_EQ(0, answerPostRequest(post, ".", kNow, errors)) << errors.str();
   std::vector<std::string> packets = packetsIn(".");
@@ -261,7 +292,7 @@ TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {
   std::filesystem::remove(packets[0]);
 
   // The last N days, each day a row with its heading's bytes (CR and LF as blanks).
-  ASSERT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--days", "16"}, ".",
+  ASSERT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial", "--days", "16"}, ".",
                                  kNow, errors));
   packets = packetsIn(".");
   ASSERT_EQ(1u, packets.size());
@@ -294,7 +325,7 @@ TEST(PostRequest, ARangeIsCheckedBeforeAnythingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    Arguments post = {"--post", "STATS", "--from", "2:201/505"};
+    Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"};
     post.insert(post.end(), c.range.begin(), c.range.end());
     std::ostringstream errors;
     EXPECT_EQ(c.status, answerPostRequest(post, ".", kNow, errors));

@@ -1,6 +1,9 @@
 #include "text/code_page_437.h"
 
 #include <array>
+#include <map>
+
+#include "text/text_rules.h"
 
 namespace pnscan::text {
 namespace {
@@ -25,8 +28,46 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     /* F0 */ "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
 };
 
+constexpr unsigned char kFirstTextByte = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+
+// The byte of each glyph of a text byte.
+std::map<std::string_view, char> textBytesOfGlyphs() {
+  std::map<std::string_view, char> bytes;
+  for (unsigned byte = kFirstTextByte; byte < kGlyphs.size(); ++byte) {
+    if (byte != kDelete) bytes.emplace(kGlyphs[byte], static_cast<char>(byte));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::string_view cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
+
+std::optional<std::string> cp437BytesOf(std::string_view utf8, std::string* refused) {
+  static const std::map<std::string_view, char> kTextBytes = textBytesOfGlyphs();
+  std::string bytes;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const bool ascii = static_cast<unsigned char>(utf8[at]) < 0x80;
+    const std::size_t length = ascii ? 1 : wellFormedUtf8Length(utf8, at);
+    if (length == 0) {
+      *refused = utf8.substr(at, 1);
+      return std::nullopt;
+    }
+    const std::string_view character = utf8.substr(at, length);
+    const auto found = kTextBytes.find(character);
+    if (found == kTextBytes.end()) {
+      *refused = character;
+      return std::nullopt;
+    }
+    bytes += found->second;
+    at += length;
+  }
+  return bytes;
+}
+
+bool isNoUtf8(std::string_view refused) {
+  return refused.size() == 1 && static_cast<unsigned char>(refused[0]) >= 0x80;
+}
 
 }  // namespace pnscan::text

@@ -9,29 +9,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// The length of the well-formed UTF-8 sequence of two to four bytes that starts at
-// `at`, or 0 when none does (the table of well-formed byte sequences of Unicode).
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-  const auto byteAt = [&text](std::size_t index) {
-    return index < text.size() ? static_cast<unsigned char>(text[index]) : 0;
-  };
-  const unsigned char lead = byteAt(at);
-  const std::size_t length = utf8SequenceLength(lead);
-  if (length == 0) return 0;
-  // The range of the byte after the lead, narrower after four leads: no overlong
-  // forms, no surrogates, nothing past U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (byteAt(at + 1) < low || byteAt(at + 1) > high) return 0;
-  for (std::size_t index = at + 2; index < at + length; ++index) {
-    if (!isUtf8Continuation(byteAt(index))) return 0;
-  }
-  return length;
-}
-
 void appendEscaped(std::string& out, unsigned char byte) {
   out += "\\x";
   out += kHexDigits[byte >> 4];
@@ -51,7 +28,7 @@ std::string escapeControlBytes(std::string_view text) {
     } else if (byte < 0x80) {
       out += static_cast<char>(byte);
       ++at;
-    } else if (const std::size_t length = sequenceLength(text, at); length == 0) {
+    } else if (const std::size_t length = wellFormedUtf8Length(text, at); length == 0) {
       // A byte of no UTF-8 character: 0x80 to 0x9F are the C1 controls of an 8-bit
       // terminal (0x9B opens a control sequence); the others are only odd characters.
       if (byte <= 0x9F) {

@@ -139,4 +139,25 @@ std::string dateText(CalendarDate date) {
   return buffer;
 }
 
+std::size_t wellFormedUtf8Length(std::string_view text, std::size_t at) {
+  const auto byteAt = [&text](std::size_t index) {
+    return index < text.size() ? static_cast<unsigned char>(text[index]) : 0;
+  };
+  const unsigned char lead = byteAt(at);
+  const std::size_t length = utf8SequenceLength(lead);
+  if (length == 0) return 0;
+  // The range of the byte after the lead, narrower after four leads: no overlong
+  // forms, no surrogates, nothing past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (byteAt(at + 1) < low || byteAt(at + 1) > high) return 0;
+  for (std::size_t index = at + 2; index < at + length; ++index) {
+    if (!isUtf8Continuation(byteAt(index))) return 0;
+  }
+  return length;
+}
+
 }  // namespace pnscan::text

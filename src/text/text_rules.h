@@ -38,6 +38,11 @@ constexpr std::size_t utf8SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The length of the well-formed UTF-8 character of two to four bytes that starts at
+// `at` of `text`, or 0 when none does (no overlong forms, no surrogates, nothing
+// past U+10FFFF).
+std::size_t wellFormedUtf8Length(std::string_view text, std::size_t at);
+
 // True when `window` upper-cased equals `upperPhrase` byte for byte (lengths included).
 bool equalsUpperCased(std::string_view window, std::string_view upperPhrase);
 

@@ -3,7 +3,9 @@
 # packages of the step it is given and no others, and as root shows what it installs
 # and apt's own output (dpkg-query, apt-get and id are stand-ins here, so nothing is
 # installed); the Makefile's program targets need only the build step's packages and
-# every target keeps to JOBS; scripts/demo.sh leaves no scratch directory behind.
+# every target keeps to JOBS; warnings are errors in the builds of the tests alone,
+# the unit tests run again with the asserts on and make fuzz runs every fuzz target;
+# scripts/demo.sh leaves no scratch directory behind.
 # Usage: set_up_test.sh PNSCAN_BINARY
 set -euo pipefail
 
@@ -86,6 +88,36 @@ expect_contains "make test" "$plan" "install-deps.sh test"
 expect_contains "make test" "$plan" "-DBUILD_TESTING=ON"
 expect_contains "make test" "$plan" "ninja -C $work/never-built -j 3"
 expect_contains "make test" "$plan" "ctest --output-on-failure -j 3"
+
+# A warning is an error in our builds (tests, sanitizers, fuzzers), never in the
+# program's; make test runs the unit tests again with the asserts on; make fuzz
+# builds and runs every target of fuzz/, each from its seed corpus.
+plan_of() {  # make's arguments; prints the commands make would run, one a line
+  make -s -n -C "$root" "$@" | sed -e ':joined' -e '/\\$/{N; s/\\\n *//; b joined}'
+}
+for target in build demo install deb; do
+  plan=$(plan_of BUILD="$work/never-built" "$target")
+  expect_lacks "make $target" "$plan" "-DPNSCAN_WERROR=ON"
+  expect_lacks "make $target" "$plan" "-DPNSCAN_ASSERTIONS=ON"
+done
+plan=$(plan_of BUILD="$work/never-built" JOBS=3 test)
+expect_contains "make test" "$plan" \
+  "-B $work/never-built -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPNSCAN_WERROR=ON"
+expect_contains "make test, asserts on" "$plan" \
+  "-B $work/never-built-assert -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON"
+expect_contains "make test, asserts on" "$plan" "ninja -C $work/never-built-assert -j 3 pnscan_tests"
+expect_contains "make test, asserts on" "$plan" "ctest --output-on-failure -j 3 -L unit"
+for target in test-sanitize fuzz; do
+  plan=$(plan_of JOBS=3 "$target")
+  expect_contains "make $target" "$plan" "install-deps.sh test"
+  expect_contains "make $target" "$plan" "-DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON"
+  expect_contains "make $target" "$plan" "-j 3"
+done
+for source in "$root"/fuzz/*_fuzzer.cc; do
+  target=$(basename "$source" _fuzzer.cc)
+  expect_contains "make fuzz, $target" "$plan" " ${target}_fuzzer"
+  [ -d "$root/fuzz/corpus/$target" ] || fail "make fuzz, $target: no seed corpus fuzz/corpus/$target"
+done
 
 # The demo shows the day's statistics and takes its scratch directory away again.
 mkdir "$work/tmp"

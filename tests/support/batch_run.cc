@@ -136,10 +136,14 @@ bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const
 }
 
 void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day) {
-  using namespace std::chrono;
-  const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{month},
-                                       std::chrono::day{day}};
-  std::filesystem::last_write_time(path, file_clock::from_sys(sys_seconds{date} + hours{4}));
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = static_cast<int>(month) - 1;
+  local.tm_mday = static_cast<int>(day);
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const auto noon = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(noon));
 }
 
 }  // namespace pnscan::testing

@@ -59,14 +59,20 @@ class UnprivilegedCase {
   ScratchDirectory scratch_;
 };
 
+// The day of the batch runs whose statistics file a test renames: 29 February 2024,
+// a day no fixture is named after, so that no such run finds a file of its own day
+// there to set aside as an earlier year's or to replace.
+inline const TestDay kRenamedRunsDay{2024, 2, 29};
+
 // Runs pnscan B on `log` in `directory`, on a clock fixed in `day`, and gives the
 // day's statistics file the name `name` ("12_22.scn", "2025/12_22.scn"), as a batch
-// run on that day would have; false, with the run's errors on standard error, when
-// the run failed.
+// run on that name's day would have; false, with the run's errors on standard
+// error, when the run failed.
 bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const std::string& name,
-                const TestDay& day = TestDay());
+                const TestDay& day = kRenamedRunsDay);
 
-// Gives the file at `path` the last change of a batch run at 04:00 UTC on that day.
+// Gives the file at `path` the last change of a batch run at noon of that day, in the
+// test's time zone (which its runs share).
 void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day);
 
 }  // namespace pnscan::testing

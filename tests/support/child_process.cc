@@ -90,8 +90,8 @@ std::vector<std::string> childEnvironment(const std::string& term,
                                           const std::string& clock) {
   std::map<std::string, std::string> variables = {
       {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"PNSCAN_PAUSE", "0"}, {"TERM", term}};
-  keepTheTestsClock(variables);
-  if (!clock.empty()) fixTheClock(variables, clock);
+  if (clock != kMachineClock) keepTheTestsClock(variables);
+  if (!clock.empty() && clock != kMachineClock) fixTheClock(variables, clock);
   if (variables.contains("LD_PRELOAD")) variables["FAKETIME_SHARED"] = sharedClockObjects();
   for (const auto& [name, value] : overrides) {
     const auto preload = variables.find("LD_PRELOAD");

@@ -1,13 +1,36 @@
 #include "support/test_day.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 namespace pnscan::testing {
 
+namespace {
+
+// The time the kernel gives a new file; the reading of it is not moved by the
+// suite's libfaketime, which leaves file times as they are (NO_FAKE_STAT).
+std::time_t fileSystemNow() {
+  char name[] = "/tmp/pnscan-test-now-XXXXXX";
+  const int descriptor = ::mkstemp(name);
+  if (descriptor < 0) throw std::runtime_error("cannot make a file in /tmp");
+  struct stat status {};
+  const int result = ::fstat(descriptor, &status);
+  ::close(descriptor);
+  ::unlink(name);
+  if (result != 0) throw std::runtime_error("cannot read the time of a new file");
+  return status.st_mtime;
+}
+
+}  // namespace
+
 TestDay::TestDay() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = fileSystemNow();
   std::tm local{};
   localtime_r(&now, &local);
   year_ = local.tm_year + 1900;

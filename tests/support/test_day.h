@@ -1,6 +1,7 @@
 // The day of a test's runs. A run given a TestDay's clock sees the wall clock start
 // at a time of that day (local, in the test's zone) and run on, so the test knows
-// beforehand what the day's files are called, and no midnight comes between.
+// beforehand what the day's files are called, and no midnight comes between. The
+// file times such a run reads are the kernel's, as the files were stamped.
 //
 //   const TestDay day;                                  // today, by the test's clock
 //   runPnscan(directory, {.arguments = {"B"}, .clock = day.clock()});
@@ -13,7 +14,9 @@ namespace pnscan::testing {
 
 class TestDay {
  public:
-  // Today, by the test's own clock (which make test-clocks moves).
+  // Today as the kernel stamps files: the local date of a new file's time. That is
+  // the real day even where make test-clocks moves the test's own clock, so that
+  // the files of the fixed day's runs are stamped on that day.
   TestDay();
   TestDay(int year, unsigned month, unsigned day);
 
