@@ -17,6 +17,14 @@ constexpr std::string_view kPathWord = "path ";
 constexpr std::string_view kLogWord = "log";
 constexpr std::string_view kRotatingWord = "rotating";
 
+// An index longer than this is no index pnscan wrote (a day of ten thousand runs
+// takes half a megabyte): it is damaged, and never read into memory.
+constexpr std::uint64_t kLongestIndex = 1 << 20;
+
+bool holdsLineEnd(const std::string& path) {
+  return path.find_first_of("\r\n") != std::string::npos;
+}
+
 // The numbers after `word` and a blank, each after one blank, when `line` is exactly that.
 std::optional<std::vector<std::uint64_t>> numbersAfter(std::string_view line,
                                                        std::string_view word, std::size_t count) {
@@ -42,7 +50,9 @@ std::optional<std::vector<std::uint64_t>> numbersAfter(std::string_view line,
 std::string dayIndexText(const DayIndex& index) {
   std::string text(kHeading);
   text.append(text::kLineEnd);
-  if (index.logPath) text.append(kPathWord).append(*index.logPath).append(text::kLineEnd);
+  if (index.logPath && !holdsLineEnd(*index.logPath)) {
+    text.append(kPathWord).append(*index.logPath).append(text::kLineEnd);
+  }
   for (const LogRange& log : index.logs) {
     text.append(kLogWord).append(" ").append(std::to_string(log.begin)).append(" ");
     text.append(std::to_string(log.length)).append(text::kLineEnd);
@@ -95,8 +105,10 @@ FoundIndex findDayIndex(const std::string& path) {
   using State = FoundIndex::State;
   const std::optional<os::FileStatus> status = os::linkStatusOf(path);
   if (!status) return {};
-  if (!status->regular) {
-    return {State::notRegular, {}, path + " is not a regular file (a link, a FIFO, a directory)"};
+  if (!status->regular) return {State::notRegular, {}, path + " is not a regular file"};
+  if (status->size > kLongestIndex) {
+    return {State::damaged, {}, path + " is damaged: it holds " + std::to_string(status->size) +
+                                    " bytes, more than an index ever does"};
   }
   os::File file = os::File::openRegularForReading(path);
   const std::string text = file.readToEnd();

@@ -47,7 +47,7 @@ struct DayIndex {
 };
 
 // The text of MM_DD.day: "pnscan day 1", then "path LOG-PATH" (the path's bytes as
-// they are: a configured path holds no CR or LF), then "log BEGIN LENGTH" for each
+// they are; left out for a path that holds a CR or an LF), then "log BEGIN LENGTH" for each
 // log, then "rotating FORMER-LENGTH DEVICE INODE" while a rotation is under way; each
 // line ends with CR LF.
 std::string dayIndexText(const DayIndex& index);

@@ -42,7 +42,13 @@ bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
            namesLog(found.index, logPath);
   };
   const std::string todays = text::dayFileName(today, kDayIndexExtension);
-  if (os::linkStatusOf(todays)) return shows(todays);
+  if (os::linkStatusOf(todays)) {
+    // An index that does not read still stands beside the logs pnscan set aside.
+    const std::optional<os::FileStatus> dayFile =
+        os::linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
+    return shows(todays) || (findDayIndex(todays).state != FoundIndex::State::read &&
+                             dayFile && dayFile->regular && dayFile->size > 0);
+  }
   std::optional<std::string> newest;
   std::int64_t newestTime = 0;
   std::error_code error;

@@ -68,7 +68,8 @@ DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPa
                    " is read as one log";
   } else if (found.state == FoundIndex::State::notRegular) {
     record.place.writable = false;
-    record.fault = found.problem + "; " + dayPath + " is read as one log until it is removed";
+    record.fault = found.problem + ": it is left as it is, and " + dayPath +
+                   " is read as one log until it is removed";
   } else if (found.index.rotation) {
     const Mend mend = undoInterruptedRotation(found.index, dayFile, log, indexPath);
     if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));

@@ -1,10 +1,13 @@
 #include "os/open_holders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace pnscan::os {
@@ -26,6 +29,23 @@ bool isTemporarySuffix(std::string_view rest) {
   return true;
 }
 
+// Whether the open file described by /proc/PID/fdinfo/FD may be written through:
+// its flags (octal) ask for writing or for reading and writing.
+bool opensForWriting(const fs::path& fdinfo) {
+  std::ifstream info(fdinfo);
+  for (std::string field; info >> field;) {
+    if (field != "flags:") continue;
+    std::string flags;
+    info >> flags;
+    try {
+      return (std::stoul(flags, nullptr, 8) & O_ACCMODE) != O_RDONLY;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool heldOpenElsewhere(const FileStatus& status) {
@@ -40,7 +60,8 @@ bool heldOpenElsewhere(const FileStatus& status) {
          fd.increment(fdError)) {
       struct stat info {};
       if (::stat(fd->path().c_str(), &info) == 0 && info.st_dev == status.device &&
-          info.st_ino == status.inode) {
+          info.st_ino == status.inode &&
+          opensForWriting(process->path() / "fdinfo" / fd->path().filename())) {
         return true;
       }
     }

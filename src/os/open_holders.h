@@ -14,9 +14,10 @@
 
 namespace pnscan::os {
 
-// Whether a process other than this one holds the file of `status` open, as far as
-// the system lets this process see (the processes of its own user; all of them as
-// root). False when it cannot tell.
+// Whether a process other than this one holds the file of `status` open for
+// writing, as far as the system lets this process see (the processes of its own
+// user; all of them as root). A reader, such as another run that waits for the
+// day, is no writer. False when it cannot tell.
 bool heldOpenElsewhere(const FileStatus& status);
 
 // How old a temporary file must be before a run takes it for a leftover.
