@@ -95,7 +95,7 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
   const Case cases[] = {
       {"four runs, one log ending in a Ctrl-Z, one without its last line end",
        {fixtureLog("every_kind"), fixtureLog("no_start_time"), kCtrlZLog, kEchomailLog}},
-      {"three runs: the second finds no log, the third the empty one made for it",
+      {"three runs: the second finds no log (nothing new), the third the empty one made for it",
        {fixtureLog("every_kind"), std::nullopt, std::string()}},
       {"three runs, none with a START TIME line: the day's last line heads it",
        {kEchomailLog, fixtureLog("no_start_time"), kCtrlZLog}},
@@ -116,7 +116,11 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
 
       const RunResult result = runPnscan(directory.path(), kBatchRun);
 
-      EXPECT_EQ(c.logs[run] ? 0 : 1, result.exitStatus) << result.errors;
+      EXPECT_EQ(0, result.exitStatus) << result.errors;
+      EXPECT_EQ("", result.errors);
+      // A missing log is made empty for the mail processor; an empty one stays.
+      EXPECT_EQ(c.logs[run] && !c.logs[run]->empty() ? std::nullopt : std::optional<std::string>(""),
+                contentOf(directory / "pn.log"));
       if (c.logs[run]) {
         setAside += *c.logs[run];
         readsAs += asItReads(*c.logs[run]);

@@ -211,7 +211,7 @@ TEST(FailureFlow, ADialogThatCannotRewriteTheConfigurationEndsTheRunUnhandled) {
 
   EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
   // The dialog's own failure, not the read failure that led into it.
-  EXPECT_EQ("pnscan: cannot replace PNSCAN.CFG: Is a directory\n", run.errors.str());
+  EXPECT_EQ("pnscan: cannot replace PNSCAN.CFG: it is not a regular file\n", run.errors.str());
   EXPECT_EQ(2, run.keyboard.linesAsked);
   EXPECT_FALSE(run.recoveryRan());
   EXPECT_EQ("restore", run.terminal.events.back());

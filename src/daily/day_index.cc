@@ -135,6 +135,14 @@ void writeDayIndex(const std::string& path, const DayIndex& index) {
   os::replaceFile(path, dayIndexText(index));
 }
 
+void recordDayIndex(const std::string& path, const DayIndex& index) {
+  if (!index.logs.empty() || index.rotation) {
+    writeDayIndex(path, index);
+  } else if (os::linkStatusOf(path)) {
+    os::removeFile(path);
+  }
+}
+
 std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength) {
   std::vector<LogRange> logs;
   for (const LogRange& log : index.logs) {

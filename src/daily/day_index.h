@@ -76,8 +76,12 @@ FoundIndex findDayIndex(const std::string& path);
 std::string keepDamagedIndex(const std::string& path);
 
 // Replaces MM_DD.day at `path` in one step (synced, SIGINT and the like held back
-// meanwhile). Raises Failure; `path` then holds its former text.
+// meanwhile; never through a link). Raises Failure; `path` then holds its former text.
 void writeDayIndex(const std::string& path, const DayIndex& index);
+
+// The same, but removes MM_DD.day instead when `index` holds no log and no journal:
+// it would say nothing.
+void recordDayIndex(const std::string& path, const DayIndex& index);
 
 // The logs of a day's file of `fileLength` bytes: those of the index, cut at the
 // file's end, and after them, as a log of its own, any bytes no index knows of (a

@@ -38,8 +38,8 @@ DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
 bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
   const auto shows = [&logPath](const std::string& indexPath) {
     const FoundIndex found = findDayIndex(indexPath);
-    return found.state == FoundIndex::State::read && !found.index.logs.empty() &&
-           namesLog(found.index, logPath);
+    return found.state == FoundIndex::State::read &&
+           (!found.index.logs.empty() || found.index.rotation) && namesLog(found.index, logPath);
   };
   const std::string todays = text::dayFileName(today, kDayIndexExtension);
   if (os::linkStatusOf(todays)) {

@@ -33,8 +33,8 @@ DayLogs readDayAsItStands(text::CalendarDate day) noexcept;
 
 // Whether the record of the current directory shows the log at `logPath` set aside
 // by pnscan: the index of `today`, or else the newest index of an earlier day, names
-// that log and holds a log set aside; or today's index does not read and today's
-// MM_DD.log holds logs.
+// that log and holds a log set aside or a rotation under way (whose delete may have
+// come); or today's index does not read and today's MM_DD.log holds logs.
 bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today);
 
 // Each of `logs` of `dayFile` as a log of its own for the scan; they read `dayFile`,

@@ -123,9 +123,9 @@ std::string putBack(const std::string& logPath, std::string_view late) noexcept 
   }
 }
 
-// Writes the index when it may be written.
+// Records the index when it may be written.
 void record(const IndexPlace& place, const DayIndex& index) {
-  if (place.writable) writeDayIndex(place.path, index);
+  if (place.writable) recordDayIndex(place.path, index);
 }
 
 }  // namespace
@@ -173,11 +173,6 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
     throw Failure("cannot rotate " + logPath + " into " + day.path() + ": they are one file");
   }
   if (logAtStart.size == 0) return;
-  if (logPath.size() > kMaxLogPathLength) {
-    throw Failure("cannot rotate " + logPath + ": its path holds " +
-                  std::to_string(logPath.size()) + " bytes, more than " +
-                  std::to_string(kMaxLogPathLength));
-  }
   const auto forgetRotation = [&] {
     index.rotation.reset();
     record(indexPlace, index);

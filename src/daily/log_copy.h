@@ -5,7 +5,6 @@
 // carried over; a writer that still holds the log open is seen and said.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,10 +12,6 @@
 #include "os/file.h"
 
 namespace pnscan::daily {
-
-// The longest log path a rotation accepts: the 105 bytes that a 124-byte copy command
-// line ("copy ", the path, a blank, MM_DD.log, ">nul") has room for.
-inline constexpr std::size_t kMaxLogPathLength = 105;
 
 // The day's file while the log is appended to it, locked: what it held before, so
 // that a failed append can be undone without losing that or touching anything that

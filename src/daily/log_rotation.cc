@@ -35,14 +35,21 @@ bool leadsTo(const std::string& logPath, const File& log) {
   return status.links > 0 && atPath && atPath->isSameFileAs(status);
 }
 
-// Why a log that is there is scanned but not set aside; empty when it may be.
+// Why a log that is there is scanned but not set aside; empty when it may be. A
+// FIFO cannot be copied without waiting; deleting a symbolic link would leave the
+// file it points to whole, its bytes then in two places; and a longer path has no
+// room in the copy command's line.
 std::string whyNotSetAside(const std::string& logPath, const File& log) {
   const std::optional<FileStatus> name = os::linkStatusOf(logPath);
-  if (name && !name->regular && log.status().regular) {
+  if (!log.status().regular) return "cannot open " + logPath + ": not a regular file";
+  if (name && !name->regular) {
     return "cannot rotate " + logPath + ": it is a symbolic link, which is never set aside; " +
            "name the real file in PNSCAN.CFG";
   }
-  if (!log.status().regular) return "cannot open " + logPath + ": not a regular file";
+  if (logPath.size() > kMaxLogPathLength) {
+    return "cannot rotate " + logPath + ": its path holds " + std::to_string(logPath.size()) +
+           " bytes, more than " + std::to_string(kMaxLogPathLength);
+  }
   return "";
 }
 
@@ -60,8 +67,8 @@ struct DayRecord {
 DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPath,
                         const std::string& indexPath, const Note& onNote) {
   DayRecord record{.place = {.path = indexPath}};
-  const std::uint64_t length = dayFile.status().size;
-  FoundIndex found = findDayIndex(indexPath);
+  const FoundIndex found = findDayIndex(indexPath);
+  if (found.state == FoundIndex::State::read) record.index = found.index;
   if (found.state == FoundIndex::State::damaged) {
     const std::string kept = keepDamagedIndex(indexPath);
     record.fault = found.problem + "; it is kept as " + kept + ", and " + dayPath +
@@ -70,15 +77,13 @@ DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPa
     record.place.writable = false;
     record.fault = found.problem + ": it is left as it is, and " + dayPath +
                    " is read as one log until it is removed";
-  } else if (found.index.rotation) {
-    const Mend mend = undoInterruptedRotation(found.index, dayFile, log, indexPath);
+  } else if (record.index.rotation) {
+    const Mend mend = undoInterruptedRotation(record.index, dayFile, log, indexPath);
     if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));
   }
-  record.index = found.state == FoundIndex::State::read ? found.index : DayIndex{};
   record.index.logs = logsOfDayFile(record.index, dayFile.status().size);
-  if (found.state == FoundIndex::State::damaged && length > 0) {
-    writeDayIndex(indexPath, record.index);
-  }
+  if (found.state == FoundIndex::State::damaged) recordDayIndex(indexPath, record.index);
+  assertDayRecord(record.index, dayFile.status().size);
   return record;
 }
 
@@ -88,6 +93,17 @@ std::optional<File> logAfterTheWait(std::optional<File> log, const std::string& 
   if (log && leadsTo(logPath, *log)) return log;
   std::string missing;
   return openLogIfThere(logPath, missing);
+}
+
+// The result of a run that does not change today's files: the day as it stands,
+// read without its lock, then the log, and why.
+RotatedDay theDayAsItStands(text::CalendarDate today, std::exception_ptr failure) {
+  DayLogs asItStands = readDayAsItStands(today);
+  RotatedDay result;
+  result.dayFile = std::move(asItStands.dayFile);
+  result.logs = std::move(asItStands.logs);
+  result.failure = std::move(failure);
+  return result;
 }
 
 }  // namespace
@@ -102,6 +118,13 @@ RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start, con
   std::optional<File> log = openLogIfThere(logPath, missing);
   if (!log && !recordShowsSetAside(logPath, today)) throw MissingLogFailure(missing);
   mendEveryDay(log ? &*log : nullptr, note);
+  if (log) {
+    if (const std::string why = whyNotSetAside(logPath, *log); !why.empty()) {
+      RotatedDay result = theDayAsItStands(today, std::make_exception_ptr(Failure(why)));
+      result.logLeft = std::move(log);
+      return result;
+    }
+  }
 
   RotatedDay result;
   bool deleted = false;
@@ -128,16 +151,16 @@ RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start, con
     DayFile(dayPath, dayFile).removeIfMadeEmpty();
     if (!record.fault.empty()) throw Failure(record.fault);
   } catch (const std::exception& failure) {
+    if (dynamic_cast<const DayLockTimeout*>(&failure)) {
+      RotatedDay asItStands = theDayAsItStands(today, std::current_exception());
+      if (log && leadsTo(logPath, *log)) asItStands.logLeft = std::move(log);
+      return asItStands;
+    }
     result.failure = std::current_exception();
     try {
       if (result.dayFile) DayFile(dayPath, *result.dayFile).removeIfMadeEmpty();
     } catch (const std::exception&) {
       // An empty day's file left behind costs nothing: the next run takes it.
-    }
-    if (dynamic_cast<const DayLockTimeout*>(&failure)) {
-      DayLogs asItStands = readDayAsItStands(today);
-      result.dayFile = std::move(asItStands.dayFile);
-      result.logs = std::move(asItStands.logs);
     }
   }
   if (dayRead) result.logs = record.index.logs;

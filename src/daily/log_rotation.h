@@ -30,6 +30,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@
 #include "os/file.h"
 
 namespace pnscan::daily {
+
+// The longest log path a rotation accepts: the 105 bytes that a 124-byte copy command
+// line ("copy ", the path, a blank, MM_DD.log, ">nul") has room for.
+inline constexpr std::size_t kMaxLogPathLength = 105;
 
 // How long a rotation waits for another run's rotation into the same day's file.
 inline constexpr std::chrono::milliseconds kDayFileLockWait{60'000};

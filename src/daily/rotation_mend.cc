@@ -106,11 +106,7 @@ Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log
     }
   }
   index.rotation.reset();
-  if (!index.logs.empty()) {
-    writeDayIndex(indexPath, index);
-  } else if (os::linkStatusOf(indexPath)) {
-    os::removeFile(indexPath);
-  }
+  recordDayIndex(indexPath, index);
   assertDayRecord(index, day.status().size);
   return mend;
 }

@@ -143,7 +143,11 @@ void makeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return;
   const int error = errno;
   struct stat info {};
-  if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  if (error == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  if (error == EEXIST && S_ISLNK(info.st_mode)) {
+    throw Failure("cannot make the directory " + shownPath(path) +
+                  ": a symbolic link is there, which is not followed");
+  }
   throwSystemFailure("make the directory", shownPath(path), error);
 }
 
