@@ -6,6 +6,7 @@
 #include "daily/log_copy.h"
 #include "daily/rotation_mend.h"
 #include "os/file.h"
+#include "os/file_replacement.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
@@ -118,6 +119,9 @@ RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start, con
   std::optional<File> log = openLogIfThere(logPath, missing);
   if (!log && !recordShowsSetAside(logPath, today)) throw MissingLogFailure(missing);
   mendEveryDay(log ? &*log : nullptr, note);
+  os::removeLeftoverReplacements(
+      ".", [](std::string_view name) { return text::isDayFileName(name, kDayIndexExtension); },
+      start.unixSeconds);
   if (log) {
     if (const std::string why = whyNotSetAside(logPath, *log); !why.empty()) {
       RotatedDay result = theDayAsItStands(today, std::make_exception_ptr(Failure(why)));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "os/file.h"
+#include "os/open_holders.h"
 #include "os/temporary_file.h"
 #include "text/failure.h"
 
@@ -60,6 +61,17 @@ void replaceFile(const std::string& path, std::string_view bytes, Links links) {
     temporary.renameOver(target);
   }
   syncDirectory(directoryOf(target));
+}
+
+void removeLeftoverReplacements(const std::string& directory,
+                                const std::function<bool(std::string_view name)>& isReplaced,
+                                std::int64_t nowSeconds) {
+  removeLeftoverTemporaries(
+      directory,
+      [&isReplaced](std::string_view prefix) {
+        return prefix.ends_with('.') && isReplaced(prefix.substr(0, prefix.size() - 1));
+      },
+      nowSeconds);
 }
 
 }  // namespace pnscan::os

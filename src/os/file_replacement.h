@@ -3,6 +3,8 @@
 // path holds either the former file, byte for byte, or the complete new one.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,12 @@ namespace pnscan::os {
 // wait, so that no signal leaves it behind. Raises Failure naming `path` when the
 // file cannot be replaced; `path` is then as it was and no temporary file remains.
 void replaceFile(const std::string& path, std::string_view bytes, Links links = Links::refuse);
+
+// Removes, in `directory`, the temporary files ("NAME." and six characters) that a
+// replaceFile of a file whose name `isReplaced` accepts left behind when SIGKILL
+// ended it (older than a minute at `nowSeconds`, no writer's); never raises.
+void removeLeftoverReplacements(const std::string& directory,
+                                const std::function<bool(std::string_view name)>& isReplaced,
+                                std::int64_t nowSeconds);
 
 }  // namespace pnscan::os

@@ -1,6 +1,7 @@
 #include "os/open_holders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,19 @@ bool opensForWriting(const fs::path& fdinfo) {
   return false;
 }
 
+// Whether the temporary file at `path` is a regular file last changed more than
+// kLeftoverAge before `nowSeconds` whose lock no writer holds.
+bool isLeftover(const fs::path& path, std::int64_t nowSeconds) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat info {};
+  const bool leftover = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                        nowSeconds - info.st_mtime > kLeftoverAge.count() &&
+                        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  ::close(descriptor);
+  return leftover;
+}
+
 }  // namespace
 
 bool heldOpenElsewhere(const FileStatus& status) {
@@ -78,14 +92,12 @@ int removeLeftoverTemporaries(const std::string& directory,
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     if (name.size() <= kTemporarySuffixLength) continue;
-    const std::string_view prefix = std::string_view(name).substr(0, name.size() - kTemporarySuffixLength);
+    const std::string_view prefix =
+        std::string_view(name).substr(0, name.size() - kTemporarySuffixLength);
     if (!isTemporarySuffix(std::string_view(name).substr(prefix.size())) || !isOurPrefix(prefix)) {
       continue;
     }
-    struct stat info {};
-    if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (nowSeconds - info.st_mtime <= kLeftoverAge.count()) continue;
-    if (::unlink(entry->path().c_str()) == 0) ++removed;
+    if (isLeftover(entry->path(), nowSeconds) && ::unlink(entry->path().c_str()) == 0) ++removed;
   }
   return removed;
 }

@@ -25,7 +25,8 @@ inline constexpr std::chrono::seconds kLeftoverAge{60};
 
 // Removes, in `directory`, the regular files named by a prefix that `isOurPrefix`
 // accepts then the six letters or digits of a temporary name, last changed more than
-// kLeftoverAge before `nowSeconds`. Returns how many went; never raises.
+// kLeftoverAge before `nowSeconds`, that no writer holds locked (a TemporaryFile
+// does while it lives). Returns how many went; never raises.
 int removeLeftoverTemporaries(const std::string& directory,
                               const std::function<bool(std::string_view prefix)>& isOurPrefix,
                               std::int64_t nowSeconds);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,11 +18,15 @@ TemporaryFile::TemporaryFile(const std::string& pathPrefix, const std::string& s
     : path_(pathPrefix + "XXXXXX"), shownName_(shownName) {
   descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
   if (descriptor_ < 0) throwSystemFailure("create a temporary file for", shownName_, errno);
+  // A file system without locks costs only the telling of a leftover.
+  lock_ = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+  if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
 }
 
 TemporaryFile::~TemporaryFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
   if (!renamed_) ::unlink(path_.c_str());
+  if (lock_ >= 0) ::close(lock_);
 }
 
 void TemporaryFile::setMode(unsigned mode) {
