@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/day_files.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
 
@@ -193,13 +194,14 @@ std::uint64_t sizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-// Starts a rotating run of the log in `directory` on a terminal and waits until the
-// day's file holds between `from` and `to` bytes; returns the session, or nothing when
-// the copy was never seen there.
+// Starts a rotating run of the log in `directory` on a terminal, on `day`, and waits
+// until the day's file holds between `from` and `to` bytes; returns the session, or
+// nothing when the copy was never seen there.
 std::unique_ptr<PtySession> runUntilCopied(const fs::path& directory, std::uint64_t from,
-                                           std::uint64_t to) {
-  const fs::path day = directory / kToday.fileName(".log");
-  auto session = std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}, .clock = kToday.clock()});
+                                           std::uint64_t to, const TestDay& on = kToday) {
+  const fs::path day = directory / on.fileName(".log");
+  auto session =
+      std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}, .clock = on.clock()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::uint64_t size = sizeOf(day);
@@ -298,6 +300,94 @@ TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
     EXPECT_TRUE(day + left == kEarlierLog + log)
         << day.size() << " + " << left.size() << " bytes kept of " << base + log.size();
     EXPECT_EQ(expected, readFileBytes(directory / kToday.fileName(".scn")));
+  }
+}
+
+// A night's rotation killed during the copy or just after the delete, and the next
+// run a night later, a week later across the new year, or a year later on the same
+// day, whose files are then moved into their year's folder: that run mends the
+// night first (the copy taken back while the log still holds it, or kept as the
+// night's last log, its MM_DD.scn written again), says so in one line and goes on.
+// Every byte the processor wrote is then in exactly one place.
+TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
+  const std::string log = numberedLog(std::size_t{64} << 20);
+  const std::string kNextLog = "Error in the next day's log\r\n";
+  struct Case {
+    const char* name;
+    bool afterTheDelete;
+    TestDay night, next;
+  };
+  const Case cases[] = {
+      {"killed during the copy, the next night", false, {2026, 3, 10}, {2026, 3, 11}},
+      {"killed after the delete, the next night", true, {2026, 3, 10}, {2026, 3, 11}},
+      {"killed during the copy, a week later across the new year", false, {2026, 12, 28},
+       {2027, 1, 4}},
+      {"killed after the delete, a year later", true, {2025, 3, 10}, {2026, 3, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const RunOptions nightRun = {.arguments = {"B"}, .clock = c.night.clock()};
+    const std::string night = c.night.fileName("");
+    for (int attempt = 1;; ++attempt) {
+      ASSERT_LE(attempt, 5) << "the rotation was never caught under way";
+      for (const char* extension : {".log", ".day", ".scn"}) fs::remove(directory / (night + extension));
+      writeFileBytes(directory / "pn.log", kEarlierLog);
+      ASSERT_EQ(0, runPnscan(directory.path(), nightRun).exitStatus);
+      writeFileBytes(directory / "pn.log", log);
+      const std::uint64_t base = kEarlierLog.size();
+      std::unique_ptr<PtySession> session =
+          c.afterTheDelete ? std::make_unique<PtySession>(
+                                 directory.path(), PtyOptions{.arguments = {"B"}, .clock = c.night.clock()})
+                           : runUntilCopied(directory.path(), base, base + log.size() / 2, c.night);
+      if (!session) continue;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (c.afterTheDelete && fs::exists(directory / "pn.log") &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      session->sendSignal(SIGKILL);
+      session->waitForExit(std::chrono::seconds(60));
+      if (contentOf(directory / (night + ".day")).value_or("").find("rotating") != std::string::npos) {
+        break;
+      }
+    }
+    for (const char* extension : {".log", ".day", ".scn"}) {
+      setModified(directory / (night + extension), c.night.year(), c.night.month(), c.night.day());
+    }
+    const bool written = !fs::exists(directory / "pn.log");
+    if (written) writeFileBytes(directory / "pn.log", kNextLog);
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"B"}, .clock = c.next.clock()});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    const std::string mended = "pnscan: mended a rotation into " + night + ".log that was cut short: ";
+    EXPECT_EQ(0u, result.errors.find(mended)) << result.errors;
+    EXPECT_NE(std::string::npos,
+              result.errors.find(c.afterTheDelete ? " bytes kept as the day's last log\n"
+                                                  : " bytes taken back (they are still in the log)\n"))
+        << result.errors;
+    EXPECT_EQ(1u, countOf(result.errors, "\n")) << result.errors;
+    const bool moved = c.night.fileName("") == c.next.fileName("");
+    const fs::path nightFolder = moved ? directory / std::to_string(c.night.year()) : directory.path();
+    const std::string kept = contentOf(nightFolder / (night + ".log")).value_or("") +
+                             contentOf(directory / c.next.fileName(".log")).value_or("") +
+                             contentOf(directory / "pn.log").value_or("");
+    EXPECT_TRUE(kept == kEarlierLog + log + (written ? kNextLog : ""))
+        << kept.size() << " bytes kept of " << kEarlierLog.size() + log.size();
+    EXPECT_EQ("", dayRecordFaultIn(nightFolder, night));
+    EXPECT_EQ("", dayRecordFaultIn(directory.path(), c.next.fileName("")));
+    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kEarlierLog + log : kEarlierLog),
+              contentOf(nightFolder / (night + ".scn")));
+    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kNextLog : log),
+              contentOf(directory / c.next.fileName(".scn")));
+    if (moved) {
+      for (const char* extension : {".log", ".day", ".scn"}) {
+        EXPECT_TRUE(fs::exists(nightFolder / (night + extension))) << extension;
+      }
+    }
   }
 }
 

@@ -196,6 +196,7 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
     if (indexPlace.writable) {
       index.rotation = RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
       record(indexPlace, index);
+      assertDayRecord(index, day.file().status().size);
     }
     if (day.isNew()) day.file().takeAccessOf(logAtStart);
     copied = copyToEnd(log, day, logPath, held);
