@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +174,39 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
       EXPECT_EQ("", contentOf(directory / kToday.fileName(".log")));
     }
   }
+}
+
+// A rotating run that starts a second before midnight and passes it while it waits
+// for another run of the day: the log, the index and the statistics file are all
+// named for the day it began in, and nothing of the next day is made.
+TEST(DayRecord, ARunAcrossMidnightKeepsTheDayItBeganIn) {
+  const TestDay eve(2026, 12, 31);
+  ScratchDirectory directory;
+  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const int day = ::open((directory / eve.fileName(".log")).c_str(),
+                         O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(day, 0);
+  ASSERT_EQ(0, ::flock(day, LOCK_EX));
+
+  PtySession session(directory.path(), {.arguments = {"B"}, .clock = eve.clock("23:59:59")});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (session.errors().find("waiting up to") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The run's clock started before it said so: in a second and a half it is past
+  // midnight, however slow the machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::close(day);
+  EXPECT_EQ(0, session.waitForExit(std::chrono::seconds(60))) << session.errors();
+
+  EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / eve.fileName(".log")));
+  EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
+            contentOf(directory / eve.fileName(".scn")));
+  EXPECT_EQ("", dayRecordFaultIn(directory.path(), eve.fileName("")));
+  EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "12_31.day", "12_31.log", "12_31.scn"}),
+            entriesOf(directory.path()));
 }
 
 // ---------------------------------------------------------------------------------

@@ -293,5 +293,41 @@ TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {
   EXPECT_EQ(1, run.pause.pauses);
 }
 
+// A clock that moves on a day each time it is read: a batch run that read it more
+// than once would name its files after two days.
+class SteppingClock final : public os::Clock {
+ public:
+  os::LocalTime now() const override {
+    const text::CalendarDate dates[] = {{2026, 12, 31}, {2027, 1, 1}, {2027, 1, 2}};
+    return {.date = dates[std::min<std::size_t>(readings_++, 2)], .hour = 23, .minute = 59,
+            .second = 59};
+  }
+
+ private:
+  mutable std::size_t readings_ = 0;
+};
+
+TEST(BatchRun, OneReadingOfTheClockNamesEveryFileOfTheDay) {
+  for (const char* rotateAnswer : {"Y", "N"}) {
+    SCOPED_TRACE(rotateAnswer);
+    ScratchWorkingDirectory directory;
+    writeFile("PNSCAN.CFG", std::string("pn.log\r\n") + rotateAnswer + "\r\n");
+    writeFile("pn.log", kSmallLog);
+    FakeTerminal terminal;
+    FakeKeyboard keyboard("");
+    FakePause pause{&terminal.events};
+    SteppingClock clock;
+    std::ostringstream errors;
+
+    EXPECT_EQ(kExitSuccess, runProgram("B", {terminal, keyboard, pause, clock, errors}));
+
+    const std::vector<std::string> expected =
+        *rotateAnswer == 'Y' ? std::vector<std::string>{"12_31.day", "12_31.log", "12_31.scn",
+                                                        "PNSCAN.CFG"}
+                             : std::vector<std::string>{"12_31.scn", "PNSCAN.CFG", "pn.log"};
+    EXPECT_EQ(expected, os::testing::entriesOf(directory.path()));
+  }
+}
+
 }  // namespace
 }  // namespace pnscan::app
