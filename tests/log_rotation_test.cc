@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -280,14 +278,6 @@ TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
   }
 }
 
-// Whether process `pid` has stopped (state T in /proc/PID/stat).
-bool hasStopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(')');
-  return end != std::string::npos && text.compare(end, 3, ") T") == 0;
-}
-
 // How many bytes the day's file at `day` holds; 0 when there is none yet.
 std::uint64_t copiedSoFar(const fs::path& day) {
   std::error_code error;
@@ -316,7 +306,7 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     session.sendSignal(SIGSTOP);
-    while (!hasStopped(session.pid()) && std::chrono::steady_clock::now() < deadline) {
+    while (!session.hasStopped() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
     const std::uint64_t copied = copiedSoFar(day);

@@ -67,6 +67,8 @@ class PtySession {
   void type(std::string_view keys);
   // Sends a signal to the process.
   void sendSignal(int signal);
+  // Whether the process has stopped (SIGSTOP): state T in /proc/PID/stat.
+  bool hasStopped() const;
 
   // True once `text` has appeared in the output (anywhere from `from` on); false when
   // the timeout passes or the terminal closes first.
