@@ -49,13 +49,6 @@ std::uint64_t readToEnd(File& log, Take take) {
   }
 }
 
-// Whether the log's path (followed through links) still leads to the open log.
-bool leadsTo(const std::string& logPath, const File& log) {
-  const FileStatus status = log.status();
-  const std::optional<FileStatus> atPath = os::statusOf(logPath);
-  return status.links > 0 && atPath && atPath->isSameFileAs(status);
-}
-
 // Raises Failure when an ending signal waits, so that the copy is undone before the
 // signal is taken.
 void throwIfASignalWaits(const os::HeldSignals& held, const std::string& logPath) {
@@ -129,6 +122,12 @@ void record(const IndexPlace& place, const DayIndex& index) {
 }
 
 }  // namespace
+
+bool leadsTo(const std::string& logPath, const File& log) {
+  const FileStatus status = log.status();
+  const std::optional<FileStatus> atPath = os::statusOf(logPath);
+  return status.links > 0 && atPath && atPath->isSameFileAs(status);
+}
 
 void DayFile::makeDurable(std::uint64_t appended) {
   file_.sync();

@@ -53,6 +53,9 @@ class DayFile {
   std::uint64_t formerLength_;
 };
 
+// Whether the log's path (followed through links) still leads to the open log.
+bool leadsTo(const std::string& logPath, const os::File& log);
+
 // Where the day's index goes: its path, and whether it may be written (an index that
 // is no regular file is left untouched, and the copy then goes without a journal).
 struct IndexPlace {

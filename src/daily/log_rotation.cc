@@ -29,13 +29,6 @@ std::optional<File> openLogIfThere(const std::string& logPath, std::string& miss
   }
 }
 
-// Whether the log's path (followed through links) still leads to the open log.
-bool leadsTo(const std::string& logPath, const File& log) {
-  const FileStatus status = log.status();
-  const std::optional<FileStatus> atPath = os::statusOf(logPath);
-  return status.links > 0 && atPath && atPath->isSameFileAs(status);
-}
-
 // Why a log that is there is scanned but not set aside; empty when it may be. A
 // FIFO cannot be copied without waiting; deleting a symbolic link would leave the
 // file it points to whole, its bytes then in two places; and a longer path has no
