@@ -134,6 +134,28 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
   }
 }
 
+// The day's file of `day` in `directory`, made and locked as another run of that
+// day holds it: the descriptor, whose closing lets it go; -1 when that failed.
+int holdTheDaysLock(const fs::path& directory, const TestDay& day) {
+  const int file = ::open((directory / day.fileName(".log")).c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (file >= 0 && ::flock(file, LOCK_EX) != 0) {
+    ::close(file);
+    return -1;
+  }
+  return file;
+}
+
+// Whether the run of `session` says, within 30 seconds, that it waits for the day.
+bool saysItWaits(const PtySession& session) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (session.errors().find("waiting up to") == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // A failed night ends with status 1: a missing log, and a day's file that another run
 // keeps locked past the minute the run waits; the run says once that it waits.
 TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
@@ -149,10 +171,8 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
     writeConfiguration(directory.path(), "pn.log", "Y");
-    const int day = ::open((directory / kToday.fileName(".log")).c_str(),
-                           O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int day = holdTheDaysLock(directory.path(), kToday);
     ASSERT_GE(day, 0);
-    ASSERT_EQ(0, ::flock(day, LOCK_EX));
     std::thread holder([&] {
       std::this_thread::sleep_for(c.held);
       ::close(day);
@@ -185,17 +205,11 @@ TEST(DayRecord, ARunAcrossMidnightKeepsTheDayItBeganIn) {
   ScratchDirectory directory;
   writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
   writeConfiguration(directory.path(), "pn.log", "Y");
-  const int day = ::open((directory / eve.fileName(".log")).c_str(),
-                         O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int day = holdTheDaysLock(directory.path(), eve);
   ASSERT_GE(day, 0);
-  ASSERT_EQ(0, ::flock(day, LOCK_EX));
 
   PtySession session(directory.path(), {.arguments = {"B"}, .clock = eve.clock("23:59:59")});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (session.errors().find("waiting up to") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(saysItWaits(session)) << session.errors();
   // The run's clock started before it said so: in a second and a half it is past
   // midnight, however slow the machine.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -490,10 +504,7 @@ TEST(DayRecord, ARunThatWaitsWhileTheOtherRotatesHasNothingNew) {
     std::this_thread::yield();
   }
   PtySession second(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-  while (second.errors().find("waiting up to") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(saysItWaits(second)) << second.errors();
   first.sendSignal(SIGCONT);
 
   EXPECT_EQ(0, first.waitForExit(std::chrono::seconds(60))) << first.errors();
