@@ -146,54 +146,44 @@ int holdTheDaysLock(const fs::path& directory, const TestDay& day) {
   return file;
 }
 
-// Whether the run of `session` says, within 30 seconds, that it waits for the day.
-bool saysItWaits(const PtySession& session) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (session.errors().find("waiting up to") == std::string::npos) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// A failed night ends with status 1: a missing log, and a day's file that another run
-// keeps locked past the minute the run waits; the run says once that it waits.
+// A day's file that another run keeps locked: a run says once that it waits, goes on
+// when the other lets go, and fails with status 1 when the other keeps it past the
+// minute it waits (that run's clock goes sixty times faster: its minute is a second).
 TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
-  struct Case {
-    const char* name;
-    std::chrono::seconds held;
-    int exitStatus;
-  };
-  const Case cases[] = {{"lock held for 2 s", std::chrono::seconds(2), 0},
-                        {"lock held for 65 s", std::chrono::seconds(65), 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDirectory directory;
+  const std::string waiting = "pnscan: waiting up to 60.0 seconds for another run that holds " +
+                              kToday.fileName(".log") + "\n";
+  auto holdTheDay = [](const ScratchDirectory& directory) {
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
     writeConfiguration(directory.path(), "pn.log", "Y");
     const int day = holdTheDaysLock(directory.path(), kToday);
-    ASSERT_GE(day, 0);
-    std::thread holder([&] {
-      std::this_thread::sleep_for(c.held);
-      ::close(day);
-    });
-
-    const RunResult result = runPnscan(directory.path(), kBatchRun);
-    holder.join();
-
-    EXPECT_EQ(c.exitStatus, result.exitStatus) << result.errors;
-    const std::string waiting = "pnscan: waiting up to 60.0 seconds for another run that holds " +
-                                kToday.fileName(".log") + "\n";
+    EXPECT_GE(day, 0);
+    return day;
+  };
+  {
+    SCOPED_TRACE("the other lets go while the run waits");
+    ScratchDirectory directory;
+    const int day = holdTheDay(directory);
+    PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
+    ASSERT_TRUE(session.waitForErrors(waiting)) << session.errors();
+    ::close(day);
+    EXPECT_EQ(0, session.waitForExit(std::chrono::seconds(60))) << session.errors();
+    EXPECT_EQ(waiting, session.errors());
+    EXPECT_FALSE(fs::exists(directory / "pn.log"));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
+  }
+  {
+    SCOPED_TRACE("the other keeps it");
+    ScratchDirectory directory;
+    const int day = holdTheDay(directory);
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock("12:00:00", 60)});
+    ::close(day);
+    EXPECT_EQ(1, result.exitStatus) << result.errors;
     EXPECT_EQ(0u, result.errors.find(waiting)) << result.errors;
     EXPECT_EQ(1u, countOf(result.errors, "waiting up to")) << result.errors;
-    if (c.exitStatus == 0) {
-      EXPECT_EQ(waiting, result.errors);
-      EXPECT_FALSE(fs::exists(directory / "pn.log"));
-    } else {
-      EXPECT_NE(std::string::npos, result.errors.find("locked for 60.0 seconds"));
-      EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
-      EXPECT_EQ("", contentOf(directory / kToday.fileName(".log")));
-    }
+    EXPECT_NE(std::string::npos, result.errors.find("locked for 60.0 seconds"));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
+    EXPECT_EQ("", contentOf(directory / kToday.fileName(".log")));
   }
 }
 
@@ -209,7 +199,7 @@ TEST(DayRecord, ARunAcrossMidnightKeepsTheDayItBeganIn) {
   ASSERT_GE(day, 0);
 
   PtySession session(directory.path(), {.arguments = {"B"}, .clock = eve.clock("23:59:59")});
-  EXPECT_TRUE(saysItWaits(session)) << session.errors();
+  ASSERT_TRUE(session.waitForErrors("waiting up to")) << session.errors();
   // The run's clock started before it said so: in a second and a half it is past
   // midnight, however slow the machine.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -504,7 +494,7 @@ TEST(DayRecord, ARunThatWaitsWhileTheOtherRotatesHasNothingNew) {
     std::this_thread::yield();
   }
   PtySession second(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-  EXPECT_TRUE(saysItWaits(second)) << second.errors();
+  ASSERT_TRUE(second.waitForErrors("waiting up to")) << second.errors();
   first.sendSignal(SIGCONT);
 
   EXPECT_EQ(0, first.waitForExit(std::chrono::seconds(60))) << first.errors();
@@ -672,18 +662,23 @@ TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
 // ---------------------------------------------------------------------------------
 // Last year's files of the day.
 
-// Dates a file a year back, as `touch -d` does.
-void dateAYearBack(const fs::path& path) {
-  const std::string command = "touch -d '1 year ago' '" + path.string() + "'";
-  ASSERT_EQ(0, std::system(command.c_str())) << command;
+// The latest year before `day`'s that has a day of its name: the year before, or for
+// 29 February the last leap year before.
+int yearBefore(const TestDay& day) {
+  for (int year = day.year() - 1;; --year) {
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(day.month()),
+                                           std::chrono::day(day.day())};
+    if (date.ok()) return year;
+  }
 }
 
-std::string lastYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::to_string(local.tm_year + 1900 - 1);
+// Dates a file of today's name at noon of that day in the year before.
+void dateAYearBack(const fs::path& path) {
+  setModified(path, yearBefore(kToday), kToday.month(), kToday.day());
 }
+
+std::string lastYear() { return std::to_string(yearBefore(kToday)); }
 
 TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
   for (const char* rotateAnswer : {"Y", "N"}) {
@@ -742,6 +737,51 @@ TEST(DayRecord, ANameTakenInTheYearsFolderStopsTheRunAndNothingMoves) {
   EXPECT_EQ("already there\r\n", contentOf(directory / lastYear() / dayLog));
   EXPECT_FALSE(fs::exists(directory / lastYear() / scn));
   EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "pn.log"));
+}
+
+// Around a leap day, with the run's clock on the day and the files' times set from it:
+// the day's file of an earlier year goes into the folder of the last year that had a
+// day of its name (for 29 February the last leap year), and the history dates each
+// file by its name and time.
+TEST(DayRecord, TheDayNameAndYearRulesHoldAroundALeapDay) {
+  struct Case {
+    TestDay day;
+    int earlierYear;  // of the day's file already in the directory
+    TestDay otherDay;  // a file of another day's name, dated on that day
+  };
+  const Case cases[] = {
+      {TestDay(2024, 2, 29), 2020, TestDay(2024, 2, 28)},
+      {TestDay(2024, 3, 1), 2023, TestDay(2024, 2, 29)},
+      {TestDay(2025, 2, 28), 2024, TestDay(2024, 2, 29)},
+      {TestDay(2025, 3, 1), 2024, TestDay(2024, 2, 29)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day.isoDate());
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const std::string scn = c.day.fileName(".scn");
+    writeFileBytes(directory / scn, "an earlier year's statistics\r\n");
+    setModified(directory / scn, c.earlierYear, c.day.month(), c.day.day());
+    const std::string other = c.otherDay.fileName(".scn");
+    writeFileBytes(directory / other, plainStatistics(fixtureLog("every_kind")));
+    setModified(directory / other, c.otherDay.year(), c.otherDay.month(), c.otherDay.day());
+    writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+
+    const RunResult batch = runPnscan(directory.path(), {.arguments = {"B"}, .clock = c.day.clock()});
+    ASSERT_EQ(0, batch.exitStatus) << batch.errors;
+    const fs::path earlier = directory / std::to_string(c.earlierYear) / scn;
+    EXPECT_EQ("an earlier year's statistics\r\n", contentOf(earlier));
+    EXPECT_EQ(plainStatistics(fixtureLog("every_kind")), contentOf(directory / scn));
+
+    setModified(directory / scn, c.day.year(), c.day.month(), c.day.day());
+    const RunResult history =
+        runPnscan(directory.path(), {.arguments = {"--history", "--csv"}, .clock = c.day.clock()});
+    EXPECT_EQ(0, history.exitStatus) << history.errors;
+    for (const std::string& row : {c.day.isoDate() + "," + scn + ",",
+                                   c.otherDay.isoDate() + "," + other + ","}) {
+      EXPECT_NE(std::string::npos, history.output.find("\n" + row)) << row << "\n" << history.output;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 
@@ -232,8 +233,10 @@ RunResult runBrowser(const std::string& browser, const ScratchDirectory& directo
       "--disable-component-update", "--disable-sync", "--window-size=1024,900",
       "--user-data-dir=" + (directory / "profile").string(), what, "file://" + page.string()};
   if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
+  // The browser is a peer: it runs on the machine's clock, never libfaketime's.
   return runPnscan(directory.path(), {.arguments = arguments,
                                       .environment = {{"HOME", directory.path().string()}},
+                                      .clock = kMachineClock,
                                       .binary = browser});
 }
 

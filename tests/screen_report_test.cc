@@ -13,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <utility>
 
 #include "support/batch_run.h"
 #include "support/child_process.h"
@@ -281,19 +283,32 @@ TEST(ScreenReport, ATerminalSmallerThanTheScreenGetsThePlainReport) {
 TEST(ScreenReport, AnOutputThatIsNoTerminalIsNotWaitedFor) {
   ScratchDirectory directory;
   configureLog(directory, readFileBytes(kFixtures / "every_kind/pn.log"));
-  const auto start = std::chrono::steady_clock::now();
-  const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}, .clock = kToday.clock()});
-  const auto took = std::chrono::steady_clock::now() - start;
+  // A run with no PNSCAN_PAUSE starts beside one that asks for the terminal's
+  // default pause: the first ends first, whatever the load on the machine, unless it
+  // waited as well.
+  using Clock = std::chrono::steady_clock;
+  auto timedRun = [&](RunOptions options) {
+    RunResult result = runPnscan(directory.path(), options);
+    return std::make_pair(std::move(result), Clock::now());
+  };
+  auto unasked = std::async(std::launch::async, timedRun,
+                            RunOptions{.arguments = {"B"}, .unset = {"PNSCAN_PAUSE"}, .clock = kToday.clock()});
+  auto paused = std::async(std::launch::async, timedRun,
+                           RunOptions{.arguments = {"B"},
+                                      .environment = {{"PNSCAN_PAUSE", "2"}},
+                                      .clock = kToday.clock()});
+  const auto [result, ended] = unasked.get();
+  const auto [pausedResult, pausedEnded] = paused.get();
   ASSERT_EQ(0, result.exitStatus) << result.errors;
+  ASSERT_EQ(0, pausedResult.exitStatus) << pausedResult.errors;
   expectPlainReport(result.output, "\n");
-  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_LT(ended, pausedEnded);
 
-  const auto askedStart = std::chrono::steady_clock::now();
+  const auto askedStart = Clock::now();
   const RunResult asked =
       runPnscan(directory.path(), {.arguments = {"B"}, .environment = {{"PNSCAN_PAUSE", "1"}}, .clock = kToday.clock()});
   ASSERT_EQ(0, asked.exitStatus) << asked.errors;
-  EXPECT_GE(std::chrono::steady_clock::now() - askedStart, std::chrono::seconds(1));
+  EXPECT_GE(Clock::now() - askedStart, std::chrono::seconds(1));
 }
 
 TEST(ScreenReport, ASignalRestoresTheTerminalAndEndsTheRun) {

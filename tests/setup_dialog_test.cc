@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <optional>
 #include <vector>
 
@@ -326,15 +325,20 @@ TEST(SetupOnATerminal, BackspaceTakesBackAndAFullLineRingsTheBell) {
 TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
   struct Case {
     const char* what;
-    std::vector<std::string> bursts;  // sent apart, with a pause between them
+    std::string typed;
     std::string answer;
+    // Typed once the line shows `shown`: the keyboard shows what it was given only
+    // after an Escape at its end was taken alone, no byte having come within a key
+    // sequence's time.
+    std::string shown = "";
+    std::string typedLater = "";
   };
   const Case cases[] = {
-      {"Backspace after a UTF-8 character", {"p\xc3\xa9\x7fx\r"}, "px"},
-      {"Backspace after a three-byte character", {"a\xe2\x82\xac\x7f" "b\r"}, "ab"},
-      {"Escape alone", {"ab\x1b", "cd\r"}, "abcd"},
-      {"arrow, Home and Delete keys", {"a\x1b[D\x1b[H\x1b[3~b\x1bOHc\r"}, "abc"},
-      {"Ctrl-U", {"old\x15new\r"}, "new"},
+      {"Backspace after a UTF-8 character", "p\xc3\xa9\x7fx\r", "px"},
+      {"Backspace after a three-byte character", "a\xe2\x82\xac\x7f" "b\r", "ab"},
+      {"Escape alone", "ab\x1b", "abcd", "ab", "cd\r"},
+      {"arrow, Home and Delete keys", "a\x1b[D\x1b[H\x1b[3~b\x1bOHc\r", "abc"},
+      {"Ctrl-U", "old\x15new\r", "new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,12 +346,12 @@ TEST(SetupOnATerminal, LineEditingAsATerminalUserExpects) {
     PtySession session(directory.path(), {.arguments = {"C"}, .clock = kToday.clock()});
     ASSERT_TRUE(session.waitForScreen(
         [](const VtermScreen& screen) { return rowStartsWith(screen, 18, 20, "==> "); }));
-    for (const std::string& burst : c.bursts) {
-      if (&burst != &c.bursts.front()) {
-        // Longer than a terminal takes between the bytes of one key's sequence.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-      }
-      session.type(burst);
+    session.type(c.typed);
+    if (!c.typedLater.empty()) {
+      ASSERT_TRUE(session.waitForScreen([&c](const VtermScreen& screen) {
+        return rowStartsWith(screen, 18, 20, "==> " + c.shown + " ");
+      }));
+      session.type(c.typedLater);
     }
     ASSERT_TRUE(session.waitForOutput(" Y or N ===> "));
     session.type("N\r");

@@ -419,14 +419,14 @@ TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
   EXPECT_EQ(fs::file_size("01_15.log"), day.logs[0].length);
 }
 
-// Another run holds the day's file (its lock) for 300 ms: a rotation that may wait
-// longer says once that it waits and goes on once it is free; one that may not gives up
-// and leaves both files alone.
+// Another run holds the day's file (its lock): a rotation that may wait says once that
+// it waits and goes on once the other lets go (here as soon as it is told of the wait);
+// one whose wait runs out gives up and leaves both files alone.
 TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
   using std::chrono::milliseconds;
   struct Case {
     milliseconds wait;
-    bool rotates;
+    bool rotates;  // the other run lets go while this one waits
   };
   for (const Case& c : {Case{milliseconds(5000), true}, Case{milliseconds(100), false}}) {
     SCOPED_TRACE(c.wait.count());
@@ -435,21 +435,21 @@ TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
     write("01_15.log", "the other run's log\r\n");
     os::File other = os::File::openForAppending("01_15.log");
     ASSERT_TRUE(other.tryLock());
-    std::thread release([&other] {
-      std::this_thread::sleep_for(milliseconds(300));
-      other.close();
-    });
 
     std::vector<std::string> notes;
     std::string failure;
     try {
       const RotatedDay day = rotateLog(
-          "pn.log", kClock, [&notes](const std::string& note) { notes.push_back(note); }, c.wait);
+          "pn.log", kClock,
+          [&](const std::string& note) {
+            notes.push_back(note);
+            if (c.rotates) other.close();
+          },
+          c.wait);
       failure = failureOf(day);
     } catch (const Failure& raised) {
       failure = raised.what();
     }
-    release.join();
 
     const std::string seconds = c.rotates ? "5.0" : "0.1";
     EXPECT_EQ(std::vector<std::string>{"waiting up to " + seconds +

@@ -168,11 +168,21 @@ testing::Echomail postedMail(const std::filesystem::path& packet) {
   return testing::readEchomail(testing::readPacket(fileBytes(packet)).messages.at(0).text);
 }
 
+// Dates the file `name` at 04:00 local time of December `day` 2026, before kNow on
+// the 24th: the kernel's time of a new file would be later than the post's now.
+void changedOn(const std::string& name, int day) {
+  std::tm local{.tm_hour = 4, .tm_mday = day, .tm_mon = 11, .tm_year = 126, .tm_isdst = -1};
+  const auto changed = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  std::filesystem::last_write_time(
+      name, std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::seconds>(changed)));
+}
+
 TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
   os::testing::ScratchWorkingDirectory directory;
   writeBytes("12_22.scn", dayFile("12-22-26", "22"));
   writeBytes("12_23.scn", dayFile("12-23-26", "23"));
   writeBytes("12_24.scn", dayFile("12-23-26", "24"));  // today's name, its log begun the day before
+  for (int day : {22, 23, 24}) changedOn("12_" + std::to_string(day) + ".scn", day);
   std::ostringstream errors;
   const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"};
 
@@ -205,6 +215,7 @@ TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
   writeBytes("12_24.scn", history::testing::statisticsFileText(
                               "TOTAL STATS FROM  " + longStart + "\nchecked  TO  12-24-26\n03:00",
                               " 24", " 9"));
+  changedOn("12_24.scn", 24);
   std::ostringstream errors;
 
   EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
@@ -225,6 +236,7 @@ TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
 TEST(PostRequest, AFileOfTodaysNameFromAnEarlierYearIsNotToday) {
   os::testing::ScratchWorkingDirectory directory;
   writeBytes("12_23.scn", dayFile("12-23-26", "23"));
+  changedOn("12_23.scn", 23);
   writeBytes("12_24.scn", dayFile("12-24-25", "24"));
   using namespace std::chrono;
   std::filesystem::last_write_time(
@@ -256,10 +268,7 @@ void writeDay(int day, const std::string& inbound, const std::string& heading) {
   char name[16];
   std::snprintf(name, sizeof name, "12_%02d.scn", day);
   writeBytes(name, history::testing::statisticsFileText(heading, " " + inbound, " 9"));
-  std::tm local{.tm_hour = 4, .tm_mday = day, .tm_mon = 11, .tm_year = 126, .tm_isdst = -1};
-  const auto changed = std::chrono::system_clock::from_time_t(std::mktime(&local));
-  std::filesystem::last_write_time(
-      name, std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::seconds>(changed)));
+  changedOn(name, day);
 }
 
 TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {

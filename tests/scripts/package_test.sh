@@ -12,6 +12,9 @@
 #   uninstall takes them away with the directories it made, and no others.
 # Usage: package_test.sh BUILD_DIRECTORY
 set -euo pipefail
+# The packaging tools run on the machine's clock, whatever clock the suite runs at:
+# man's sandbox refuses what libfaketime does at its start.
+unset LD_PRELOAD FAKETIME FAKETIME_SHARED
 
 root=$(realpath "$(dirname "$0")/../..")
 build=$(realpath "$1")

@@ -60,7 +60,6 @@ std::string sharedClockObjects() {
 }
 
 void keepTheTestsClock(std::map<std::string, std::string>& variables) {
-  if (const char* tz = std::getenv("TZ")) variables["TZ"] = tz;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::size_t equals = text.find('=');
@@ -73,13 +72,26 @@ void keepTheTestsClock(std::map<std::string, std::string>& variables) {
   }
 }
 
-// The child's wall clock starts at `clock` and runs on; its steady clock, its sleeps
-// and the file times it reads are the real ones.
+// The child's wall clock starts at `clock` and runs on; the file times it reads are
+// the real ones. Its steady clock and its sleeps are the real ones too, unless the
+// clock runs faster (" x60"): then they run as fast, so that a wait passes sooner.
 void fixTheClock(std::map<std::string, std::string>& variables, const std::string& clock) {
   variables["LD_PRELOAD"] = PNSCAN_FAKETIME_LIBRARY;
   variables["FAKETIME"] = clock;
   variables["NO_FAKE_STAT"] = "1";
-  variables["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  if (clock.find(" x") == std::string::npos) {
+    variables["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  } else {
+    variables.erase("FAKETIME_DONT_FAKE_MONOTONIC");
+  }
+}
+
+// A sanitized pnscan's allocator reads the monotonic clock while it holds its own
+// lock; libfaketime's first call then allocates, and the run would wait on itself
+// for ever. Without the timed release of freed memory that reading goes.
+void keepTheSanitizedAllocatorOffTheClock(std::map<std::string, std::string>& variables) {
+  std::string& options = variables["ASAN_OPTIONS"];
+  options += (options.empty() ? "" : ":") + std::string("allocator_release_to_os_interval_ms=-1");
 }
 
 }  // namespace
@@ -90,6 +102,7 @@ std::vector<std::string> childEnvironment(const std::string& term,
                                           const std::string& clock) {
   std::map<std::string, std::string> variables = {
       {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"PNSCAN_PAUSE", "0"}, {"TERM", term}};
+  if (const char* tz = std::getenv("TZ")) variables["TZ"] = tz;
   if (clock != kMachineClock) keepTheTestsClock(variables);
   if (!clock.empty() && clock != kMachineClock) fixTheClock(variables, clock);
   if (variables.contains("LD_PRELOAD")) variables["FAKETIME_SHARED"] = sharedClockObjects();
@@ -102,6 +115,7 @@ std::vector<std::string> childEnvironment(const std::string& term,
     }
   }
   for (const std::string& name : unset) variables.erase(name);
+  if (variables.contains("LD_PRELOAD")) keepTheSanitizedAllocatorOffTheClock(variables);
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
   return entries;

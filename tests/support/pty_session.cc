@@ -186,6 +186,13 @@ bool PtySession::hasStopped() const {
   return end != std::string::npos && text.compare(end, 3, ") T") == 0;
 }
 
+bool PtySession::waitForErrors(std::string_view text, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  const auto found = [&] { return errors_.find(text) != std::string::npos; };
+  changed_.wait_for(lock, timeout, [&] { return found() || closed_; });
+  return found();
+}
+
 bool PtySession::waitForScreen(const std::function<bool(const VtermScreen&)>& ready,
                                std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);

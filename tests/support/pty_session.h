@@ -74,6 +74,9 @@ class PtySession {
   // the timeout passes or the terminal closes first.
   bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout = kPtyTimeout,
                      std::size_t from = 0);
+  // True once `text` has appeared on standard error; false when the timeout passes or
+  // the process has ended first.
+  bool waitForErrors(std::string_view text, std::chrono::milliseconds timeout = kPtyTimeout);
   // True once `ready` holds for the live screen (checked after every piece of output).
   bool waitForScreen(const std::function<bool(const VtermScreen&)>& ready,
                      std::chrono::milliseconds timeout = kPtyTimeout);

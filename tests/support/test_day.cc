@@ -52,7 +52,10 @@ std::string TestDay::isoDate() const {
   return text;
 }
 
-std::string TestDay::clock(const std::string& time) const { return "@" + isoDate() + " " + time; }
+std::string TestDay::clock(const std::string& time, int speed) const {
+  const std::string start = "@" + isoDate() + " " + time;
+  return speed == 1 ? start : start + " x" + std::to_string(speed);
+}
 
 TestDay TestDay::plus(int days) const {
   namespace chrono = std::chrono;

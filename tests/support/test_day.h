@@ -28,8 +28,10 @@ class TestDay {
   std::string fileName(const std::string& extension) const;
   // "YYYY-MM-DD".
   std::string isoDate() const;
-  // The libfaketime FAKETIME value that starts a run's clock at `time` of the day.
-  std::string clock(const std::string& time = "12:00:00") const;
+  // The libfaketime FAKETIME value that starts a run's clock at `time` of the day;
+  // at a `speed` above 1 the run's clocks and sleeps all go that many times faster,
+  // so that a run's minute of waiting passes in a second.
+  std::string clock(const std::string& time = "12:00:00", int speed = 1) const;
   // The day `days` later (earlier when negative).
   TestDay plus(int days) const;
 
