@@ -31,8 +31,8 @@ constexpr int kCatchUpRounds = 8;
 constexpr std::chrono::milliseconds kSettleTime{10};
 constexpr int kSettleRounds = 50;
 
-// Once it stays put, the deleted log is watched this long more: a writer that still
-// holds it open (and whose process the system does not show) is seen as it grows.
+// Once it stays put, the deleted log is watched this long more where the system does
+// not show every process: a writer that still holds it open is then seen as it grows.
 constexpr std::chrono::milliseconds kWatchTime{250};
 
 // Reads the log from its read position to its end, handing each piece to `take`;
@@ -90,9 +90,11 @@ std::uint64_t collectLateBytes(File& log, std::uint64_t position, std::string& l
 }
 
 // Whether a writer still holds the deleted log open: the system shows its process,
-// or the log grows past `position` within kWatchTime.
+// or, where the system cannot show every process, the log grows past `position`
+// within kWatchTime.
 bool writerHoldsOpen(const File& log, std::uint64_t position) {
-  if (os::heldOpenElsewhere(log.status())) return true;
+  const os::Writers writers = os::writersOf(log.status());
+  if (writers != os::Writers::unknown) return writers == os::Writers::some;
   const auto deadline = std::chrono::steady_clock::now() + kWatchTime;
   while (std::chrono::steady_clock::now() < deadline) {
     if (log.status().size > position) return true;

@@ -62,25 +62,26 @@ bool isLeftover(const fs::path& path, std::int64_t nowSeconds) {
 
 }  // namespace
 
-bool heldOpenElsewhere(const FileStatus& status) {
+Writers writersOf(const FileStatus& status) {
+  bool seenAll = ::geteuid() == 0;
   std::error_code error;
-  const std::string self = std::to_string(::getpid());
   for (fs::directory_iterator process("/proc", error), end; !error && process != end;
        process.increment(error)) {
-    const std::string pid = process->path().filename().string();
-    if (!allDigits(pid) || pid == self) continue;
+    if (!allDigits(process->path().filename().string())) continue;
     std::error_code fdError;
-    for (fs::directory_iterator fd(process->path() / "fd", fdError); !fdError && fd != end;
-         fd.increment(fdError)) {
+    fs::directory_iterator fd(process->path() / "fd", fdError);
+    // A process that has just ended has no descriptors left to see.
+    if (fdError && fdError != std::errc::no_such_file_or_directory) seenAll = false;
+    for (; !fdError && fd != end; fd.increment(fdError)) {
       struct stat info {};
       if (::stat(fd->path().c_str(), &info) == 0 && info.st_dev == status.device &&
           info.st_ino == status.inode &&
           opensForWriting(process->path() / "fdinfo" / fd->path().filename())) {
-        return true;
+        return Writers::some;
       }
     }
   }
-  return false;
+  return !error && seenAll ? Writers::none : Writers::unknown;
 }
 
 int removeLeftoverTemporaries(const std::string& directory,

@@ -14,11 +14,12 @@
 
 namespace pnscan::os {
 
-// Whether a process other than this one holds the file of `status` open for
-// writing, as far as the system lets this process see (the processes of its own
-// user; all of them as root). A reader, such as another run that waits for the
-// day, is no writer. False when it cannot tell.
-bool heldOpenElsewhere(const FileStatus& status);
+// Whether a process holds the file of `status` open for writing (this one included:
+// it opens no log for writing). A reader, such as another run that waits for the
+// day, is no writer. `none` only where the system shows every process's open files
+// (to root); else, when no writer is seen, `unknown`.
+enum class Writers { some, none, unknown };
+Writers writersOf(const FileStatus& status);
 
 // How old a temporary file must be before a run takes it for a leftover.
 inline constexpr std::chrono::seconds kLeftoverAge{60};

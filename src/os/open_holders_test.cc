@@ -66,13 +66,14 @@ TEST(LeftoverTemporaries, OnlyOldUnheldFilesOfOurNamesGo) {
 }
 
 // Another process that holds a file open for writing is seen; one that reads it, as a
-// run waiting for the day does, is not.
-TEST(HeldOpenElsewhere, SeesAnotherProcessThatMayWriteTheFile) {
+// run waiting for the day does, is not. Only root sees every process.
+TEST(WritersOf, SeesAnotherProcessThatMayWriteTheFile) {
   ScratchWorkingDirectory directory;
   std::ofstream("pn.log") << "log\n";
   const std::optional<FileStatus> status = statusOf("pn.log");
   ASSERT_TRUE(status.has_value());
-  EXPECT_FALSE(heldOpenElsewhere(*status));
+  const Writers none = ::geteuid() == 0 ? Writers::none : Writers::unknown;
+  EXPECT_EQ(none, writersOf(*status));
   for (const int mode : {O_RDONLY, O_WRONLY | O_APPEND, O_RDWR}) {
     SCOPED_TRACE(mode);
     int ready[2];
@@ -87,7 +88,7 @@ TEST(HeldOpenElsewhere, SeesAnotherProcessThatMayWriteTheFile) {
     }
     char byte;
     ASSERT_EQ(1, ::read(ready[0], &byte, 1));
-    EXPECT_EQ(mode != O_RDONLY, heldOpenElsewhere(*status));
+    EXPECT_EQ(mode != O_RDONLY ? Writers::some : none, writersOf(*status));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
