@@ -112,6 +112,13 @@ bench: build-all
 	bench/run_bench.py $(BUILD) $(BENCH_ARGS)
 	$(BUILD)/bench/pnscan_micro_benchmarks
 
+# Checks and rescans a year of rotated days of 10 MB each (3.65 GB of logs, under
+# $(BUILD)/bench-data, deleted afterwards); prints the times and peak memory.
+.PHONY: bench-check
+bench-check: build-all
+	ninja -C $(BUILD) -j $(JOBS) pnscan_check_bench
+	$(BUILD)/bench/pnscan_check_bench $(BUILD)/pnscan $(BUILD)/bench-data/check $(CHECK_BENCH_ARGS)
+
 # Reads 3,650 statistics files and makes every history form of them; prints the times.
 .PHONY: bench-history
 bench-history: build-all

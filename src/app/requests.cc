@@ -5,6 +5,7 @@
 #include "app/driver.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
+#include "audit/audit_request.h"
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/file.h"
@@ -49,8 +50,13 @@ std::optional<int> answerPost(const CommandLine& line, const RequestOutput& outp
   return post::answerPostRequest(arguments, ".", os::SystemClock().now(), output.errors);
 }
 
+std::optional<int> answerAudit(const CommandLine& line, const RequestOutput& output) {
+  return audit::answerAuditRequest(line.arguments, ".", output.out, output.errors,
+                                   os::SystemClock());
+}
+
 // Every request pnscan knows; a new option is one more row.
-constexpr Request kRequests[] = {answerInformation, answerHistory, answerPost};
+constexpr Request kRequests[] = {answerInformation, answerHistory, answerPost, answerAudit};
 
 // Its first byte after the leading blanks (those the mode rule skips) is a '-'.
 bool looksLikeOption(std::string_view commandTail) {

@@ -1,8 +1,8 @@
 // The requests pnscan answers instead of a run, in one table: `--help` and `-h`,
-// `--version`, `--history` with its forms and `--post`. A command tail that looks
-// like an option (its first non-blank byte is a '-') but is none of them is refused
-// with the usage, so that a mistyped option in a crontab never becomes an
-// interactive run.
+// `--version`, `--history` with its forms, `--post`, `--check` and `--rescan`. A
+// command tail that looks like an option (its first non-blank byte is a '-') but is
+// none of them is refused with the usage, so that a mistyped option in a crontab
+// never becomes an interactive run.
 #pragma once
 
 #include <optional>

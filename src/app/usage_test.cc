@@ -42,7 +42,7 @@ TEST(VersionText, IsTheNameAndADottedVersion) {
 
 TEST(UsageText, NamesTheModesTheFilesTheEnvironmentAndTheManual) {
   for (const char* word : {"pnscan C", "pnscan B", "interactive", "--version", "PNSCAN.CFG",
-                           "MM_DD.scn", "MM_DD.log", "--history", "--csv", "--json", "--html FILE", "PNSCAN_PAUSE", "NO_COLOR", "TERM",
+                           "MM_DD.scn", "MM_DD.log", "--history", "--csv", "--json", "--html FILE", "--check", "--rescan", "PNSCAN_PAUSE", "NO_COLOR", "TERM",
                            "man pnscan"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(std::string_view::npos, kUsageText.find(word));

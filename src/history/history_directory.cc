@@ -24,33 +24,6 @@ std::optional<int> yearOfFolderName(std::string_view name) {
   return year;
 }
 
-bool isStatisticsFileName(std::string_view name) {
-  return text::isDayFileName(name, text::kStatisticsExtension);
-}
-
-// The day of the file `name` changed on `modified`: its folder's year, else the
-// latest date of its month and day not after the change.
-text::CalendarDate dayOf(std::string_view name, text::CalendarDate modified) {
-  const std::size_t slash = name.find('/');
-  const std::string_view baseName = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::optional<text::MonthAndDay> spelt =
-      text::monthAndDayOfFileName(baseName, text::kStatisticsExtension);
-  std::optional<int> year;
-  if (slash != std::string_view::npos) {
-    year = yearOfFolderName(name.substr(0, slash));
-  } else if (spelt) {
-    year = text::latestYearOf(spelt->month, spelt->day, modified);
-  }
-  const std::optional<text::CalendarDate> date =
-      year ? text::dayOfFileName(baseName, text::kStatisticsExtension, *year) : std::nullopt;
-  if (!date) {
-    throw Failure(slash == std::string_view::npos
-                      ? "its name is no day of a year"
-                      : "its name is no day of " + std::string(name.substr(0, slash)));
-  }
-  return *date;
-}
-
 // Reads the statistics file `name` in a few kilobytes and hands `use` the day read
 // and the bytes it was read from.
 template <typename Use>
@@ -58,7 +31,8 @@ auto withStatisticsFile(const os::Directory& directory, const std::string& name,
   const std::optional<os::DirectoryFile> file = directory.readRegularFile(name, kExcerptBytes);
   if (!file) throw Failure("it is not a regular file");
   const FileExcerpt excerpt{.head = file->head, .omitted = file->omitted, .tail = file->tail};
-  return use(readDayRecord(name, excerpt, dayOf(name, file->modified)), excerpt);
+  const text::CalendarDate day = dayOfDayFile(name, text::kStatisticsExtension, file->modified);
+  return use(readDayRecord(name, excerpt, day), excerpt);
 }
 
 bool isEarlier(const DayRecord& left, const DayRecord& right) {
@@ -71,16 +45,28 @@ bool isEarlier(const DayRecord& left, const DayRecord& right) {
 }  // namespace
 
 std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors) {
+  const std::string_view extensions[] = {text::kStatisticsExtension};
+  return dayFileNames(directory, extensions, errors);
+}
+
+std::vector<std::string> dayFileNames(const os::Directory& directory,
+                                      std::span<const std::string_view> extensions,
+                                      std::ostream& errors) {
+  const auto isDayFileName = [extensions](std::string_view name) {
+    return std::any_of(extensions.begin(), extensions.end(), [name](std::string_view extension) {
+      return text::isDayFileName(name, extension);
+    });
+  };
   std::vector<std::string> names;
   for (const std::string& name : directory.names()) {
-    if (isStatisticsFileName(name)) {
+    if (isDayFileName(name)) {
       names.push_back(name);
       continue;
     }
     if (!yearOfFolderName(name)) continue;
     try {
       for (const std::string& inner : directory.folderNames(name).value_or(std::vector<std::string>{})) {
-        if (isStatisticsFileName(inner)) names.push_back(name + "/" + inner);
+        if (isDayFileName(inner)) names.push_back(name + "/" + inner);
       }
     } catch (const Failure& failure) {
       errors << text::failureLine(name + " skipped: " + failure.what());
@@ -88,6 +74,27 @@ std::vector<std::string> statisticsFileNames(const os::Directory& directory, std
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+text::CalendarDate dayOfDayFile(std::string_view name, std::string_view extension,
+                                text::CalendarDate modified) {
+  const std::size_t slash = name.find('/');
+  const std::string_view baseName = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::optional<text::MonthAndDay> spelt = text::monthAndDayOfFileName(baseName, extension);
+  std::optional<int> year;
+  if (slash != std::string_view::npos) {
+    year = yearOfFolderName(name.substr(0, slash));
+  } else if (spelt) {
+    year = text::latestYearOf(spelt->month, spelt->day, modified);
+  }
+  const std::optional<text::CalendarDate> date =
+      year ? text::dayOfFileName(baseName, extension, *year) : std::nullopt;
+  if (!date) {
+    throw Failure(slash == std::string_view::npos
+                      ? "its name is no day of a year"
+                      : "its name is no day of " + std::string(name.substr(0, slash)));
+  }
+  return *date;
 }
 
 DayReport readDayReport(const os::Directory& directory, const std::string& name) {

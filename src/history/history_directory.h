@@ -7,7 +7,9 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history/day_record.h"
@@ -20,6 +22,18 @@ namespace pnscan::history {
 // named on `errors` with the reason, and left out. Raises Failure when the directory
 // cannot be read.
 std::vector<std::string> statisticsFileNames(const os::Directory& directory, std::ostream& errors);
+
+// The same for the day's files of any of `extensions` ("12_24.scn", "2025/12_24.log").
+std::vector<std::string> dayFileNames(const os::Directory& directory,
+                                      std::span<const std::string_view> extensions,
+                                      std::ostream& errors);
+
+// The day of the day's file `name` (as dayFileNames names it, with its `extension`)
+// last changed on `modified`: its name's month and day in its folder's year, else in
+// the year of the latest such date not after `modified`. Raises Failure with the
+// reason when the name is no day of that year.
+text::CalendarDate dayOfDayFile(std::string_view name, std::string_view extension,
+                                text::CalendarDate modified);
 
 // A day and its report's fourteen lines (reportLinesOf).
 struct DayReport {

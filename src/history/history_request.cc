@@ -186,23 +186,11 @@ bool isTallerThan(const std::string& text, int rows) {
   return rows > 0 && std::count(text.begin(), text.end(), '\n') > rows;
 }
 
-// The first and last day that the request's range names; either open when it does
-// not name one.
-struct Range {
-  std::optional<text::CalendarDate> since;
-  std::optional<text::CalendarDate> until;
-};
-
-Range rangeOf(const HistoryRequest& request, text::CalendarDate today) {
-  if (!request.lastDays) return {request.since, request.until};
-  return {text::dateOfDaysSinceEpoch(text::daysSinceEpoch(today) - (*request.lastDays - 1)), today};
-}
-
 int answer(const HistoryRequest& request, const std::string& directory, TextStyle style,
            std::ostream& out, std::ostream& errors, const os::Clock& clock) {
   const bool toFile = request.form == HistoryForm::page && request.pagePath != kStandardOutput;
   if (toFile) refuseStatisticsFilePage(request.pagePath, directory);
-  const Range range = rangeOf(request, clock.today());
+  const DayRange range = dayRangeOf(request, clock.today());
   const std::vector<DayRecord> read = readHistory(directory, errors);
   const std::vector<DayRecord> days = daysBetween(read, range.since, range.until);
   const bool gaps = request.form == HistoryForm::text || request.form == HistoryForm::page;
@@ -238,10 +226,15 @@ std::optional<HistoryRequest> historyRequestOfWords(std::span<const std::string>
   return requestOrRefusal(words, error);
 }
 
+DayRange dayRangeOf(const HistoryRequest& request, text::CalendarDate today) {
+  if (!request.lastDays) return {request.since, request.until};
+  return {text::dateOfDaysSinceEpoch(text::daysSinceEpoch(today) - (*request.lastDays - 1)), today};
+}
+
 std::optional<HistoryTable> historyTable(const std::string& directory,
                                          const HistoryRequest& request, text::CalendarDate today,
                                          int columns, std::ostream& errors) {
-  const Range range = rangeOf(request, today);
+  const DayRange range = dayRangeOf(request, today);
   const std::vector<DayRecord> days = daysBetween(readHistory(directory, errors), range.since, range.until);
   if (days.empty()) return std::nullopt;
   const std::string text = historyText(historyRows(days, request.period, true), request.period,

@@ -46,6 +46,14 @@ std::optional<HistoryRequest> historyRequestOf(std::span<const std::string> argu
 std::optional<HistoryRequest> historyRequestOfWords(std::span<const std::string> words,
                                                     std::string* error);
 
+// The first and last day that `request`'s range names (for --days N, the N days up
+// to and including `today`); either open when it names none.
+struct DayRange {
+  std::optional<text::CalendarDate> since;
+  std::optional<text::CalendarDate> until;
+};
+DayRange dayRangeOf(const HistoryRequest& request, text::CalendarDate today);
+
 // The table alone of the days of `directory` that `request`'s range and period
 // choose, as plain lines of at most `columns` bytes (gaps, totals and average
 // included) whose bytes stand as the files hold them, for a text in code page 437;

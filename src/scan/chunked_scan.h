@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "scan/log_scan.h"
 #include "text/line_reader.h"
@@ -30,6 +31,12 @@ struct ChunkShape {
 // file order, up to the chunk whose Ctrl-Z ends the log. Raises what reading raises,
 // once the chunks before the failure have been merged.
 void scanInChunks(const LogSource& log, ChunkMerge& merge, const ChunkShape& shape = {});
+
+// scanLogs with the chunks of `shape`: the same statistics, on at most shape.threads
+// threads for each log. A caller that scans several days at once gives each one
+// thread, so that the days, not their chunks, share the processors.
+void scanLogsInChunks(std::span<const LogSource> logs, RunStatistics& statistics,
+                      const CountingProgress& progress, const ChunkShape& shape);
 
 // Where a chunk that must reach `from` ends: just after the first CR at or after
 // `from` whose previous byte is not an LF (and after the LF that follows it, if one

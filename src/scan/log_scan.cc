@@ -140,13 +140,18 @@ void scanLog(const LogSource& log, RunStatistics& statistics, const CountingProg
 
 void scanLogs(std::span<const LogSource> logs, RunStatistics& statistics,
               const CountingProgress& progress) {
+  scanLogsInChunks(logs, statistics, progress, ChunkShape{});
+}
+
+void scanLogsInChunks(std::span<const LogSource> logs, RunStatistics& statistics,
+                      const CountingProgress& progress, const ChunkShape& shape) {
   for (int reading = 1;; ++reading) {
     const RunStatistics before = statistics;
     try {
       ChunkMerge merge(statistics, progress);
       for (const LogSource& log : logs) {
         if (log.readAt) {
-          scanInChunks(log, merge);
+          scanInChunks(log, merge, shape);
         } else {
           scanFrontToBack(log, merge, progress.linesPerReport);
         }

@@ -44,6 +44,13 @@ std::map<std::string_view, char> textBytesOfGlyphs() {
 
 std::string_view cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
+std::string glyphsOf(std::string_view bytes) {
+  std::string glyphs;
+  glyphs.reserve(bytes.size());
+  for (unsigned char byte : bytes) glyphs += cp437Glyph(byte);
+  return glyphs;
+}
+
 std::optional<std::string> cp437BytesOf(std::string_view utf8, std::string* refused) {
   static const std::map<std::string_view, char> kTextBytes = textBytesOfGlyphs();
   std::string bytes;

@@ -15,6 +15,10 @@ namespace pnscan::text {
 // The UTF-8 text (1 to 3 bytes) of the glyph of `byte`.
 std::string_view cp437Glyph(unsigned char byte);
 
+// The glyphs of `bytes`, one after the other: a text that shows every byte and
+// holds no control byte.
+std::string glyphsOf(std::string_view bytes);
+
 // The code page 437 bytes of the UTF-8 text `utf8`, each character the byte of
 // 0x20 to 0xFF (0x7F left out) whose glyph it is: the glyphs of the control bytes
 // would be control bytes again where the text goes. Nothing when a character has

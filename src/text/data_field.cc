@@ -9,13 +9,6 @@ bool isFormulaLeading(std::string_view bytes) {
   return !bytes.empty() && std::string_view("=+-@\t\r").find(bytes[0]) != std::string_view::npos;
 }
 
-std::string glyphsOf(std::string_view bytes) {
-  std::string glyphs;
-  glyphs.reserve(bytes.size());
-  for (unsigned char byte : bytes) glyphs += cp437Glyph(byte);
-  return glyphs;
-}
-
 }  // namespace
 
 std::string csvTextField(std::string_view bytes) {

@@ -1,0 +1,146 @@
+#include "audit/audit_request.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "audit/audit_report.h"
+#include "audit/day_check.h"
+#include "audit/day_rescan.h"
+#include "audit/record_days.h"
+#include "text/failure.h"
+#include "text/message_line.h"
+
+namespace pnscan::audit {
+namespace {
+
+constexpr std::string_view kCheck = "--check";
+constexpr std::string_view kRescan = "--rescan";
+constexpr int kSound = 0, kFaulty = 1, kRefused = 2;
+
+// The range options and what each takes.
+struct RangeOption {
+  std::string_view name;
+  std::string_view value;
+};
+constexpr RangeOption kRangeOptions[] = {{"--days", "a number of days"},
+                                         {"--since", "a date YYYY-MM-DD"},
+                                         {"--until", "a date YYYY-MM-DD"}};
+
+struct Refusal {
+  std::string message;
+};
+
+AuditRequest requestOf(std::span<const std::string> arguments) {
+  AuditRequest request{.action = arguments[0] == kCheck ? AuditAction::check : AuditAction::rescan};
+  const std::string& command = arguments[0];
+  const std::string options =
+      request.action == AuditAction::check
+          ? "--csv, --json, --days N, --since YYYY-MM-DD or --until YYYY-MM-DD"
+          : "--days N, --since YYYY-MM-DD or --until YYYY-MM-DD";
+  std::vector<std::string> seen, rangeWords;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+      throw Refusal{command + " takes " + option + " once"};
+    }
+    seen.push_back(option);
+    const auto range = std::find_if(std::begin(kRangeOptions), std::end(kRangeOptions),
+                                    [&](const RangeOption& known) { return known.name == option; });
+    if (request.action == AuditAction::check && (option == "--csv" || option == "--json")) {
+      if (request.form != CheckForm::text) {
+        throw Refusal{command + " takes one of --csv and --json"};
+      }
+      request.form = option == "--csv" ? CheckForm::csv : CheckForm::json;
+    } else if (range != std::end(kRangeOptions)) {
+      if (i + 1 == arguments.size()) {
+        throw Refusal{command + " " + option + " needs " + std::string(range->value)};
+      }
+      rangeWords.insert(rangeWords.end(), {option, arguments[++i]});
+    } else {
+      throw Refusal{command + " takes " + options + ", not \"" + option + "\""};
+    }
+  }
+  const auto given = [&](std::string_view option) {
+    return std::find(seen.begin(), seen.end(), option) != seen.end();
+  };
+  if (given("--days") && (given("--since") || given("--until"))) {
+    throw Refusal{command + " takes --days or --since and --until, not both"};
+  }
+  std::string error;
+  const std::optional<history::HistoryRequest> days =
+      history::historyRequestOfWords(rangeWords, &error);
+  if (!days) throw Refusal{error};
+  request.range = *days;
+  return request;
+}
+
+// Whether a check found a day that the sysop must see to.
+bool isFaulty(const DayCheck& check) {
+  return check.state == DayState::differs || check.state == DayState::noStatisticsFile ||
+         check.state == DayState::logUnreadable;
+}
+
+// The output of the request on `days`, and its exit status.
+int answer(const AuditRequest& request, const std::string& directory,
+           const std::vector<RecordDay>& days, std::string& output) {
+  if (request.action == AuditAction::rescan) {
+    const std::vector<DayRescan> rescans = rescanDays(directory, days);
+    output = rescanReport(days, rescans);
+    return std::any_of(
+               rescans.begin(), rescans.end(),
+               [](const DayRescan& day) { return day.outcome == RescanOutcome::notWritten; })
+               ? kFaulty
+               : kSound;
+  }
+  const std::vector<DayCheck> checks = checkDays(directory, days);
+  switch (request.form) {
+    case CheckForm::csv: output = checkCsv(days, checks); break;
+    case CheckForm::json: output = checkJson(days, checks); break;
+    case CheckForm::text: output = checkReport(days, checks); break;
+  }
+  return std::any_of(checks.begin(), checks.end(), isFaulty) ? kFaulty : kSound;
+}
+
+}  // namespace
+
+std::optional<AuditRequest> auditRequestOf(std::span<const std::string> arguments,
+                                           std::string* error) {
+  if (arguments.empty() || (arguments[0] != kCheck && arguments[0] != kRescan)) return std::nullopt;
+  try {
+    return requestOf(arguments);
+  } catch (const Refusal& refusal) {
+    *error = refusal.message;
+    return std::nullopt;
+  }
+}
+
+std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
+                                      const std::string& directory, std::ostream& out,
+                                      std::ostream& errors, const os::Clock& clock) {
+  std::string error;
+  const std::optional<AuditRequest> request = auditRequestOf(arguments, &error);
+  if (!error.empty()) {
+    errors << text::failureLine(error);
+    return kRefused;
+  }
+  if (!request) return std::nullopt;
+  try {
+    const history::DayRange range = history::dayRangeOf(request->range, clock.today());
+    const std::vector<RecordDay> days =
+        daysBetween(recordDays(directory, errors), range.since, range.until);
+    std::string output;
+    const int status = answer(*request, directory, days, output);
+    if (out.write(output.data(), static_cast<std::streamsize>(output.size())).flush()) {
+      return status;
+    }
+    errors << text::failureLine("cannot write to standard output");
+  } catch (const Failure& failure) {
+    errors << text::failureLine(failure.what());
+  } catch (const std::bad_alloc&) {
+    errors << text::failureLine("not enough memory to check the record");
+  }
+  return kFaulty;
+}
+
+}  // namespace pnscan::audit

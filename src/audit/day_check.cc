@@ -1,0 +1,169 @@
+#include "audit/day_check.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "audit/day_files.h"
+#include "audit/parallel_days.h"
+#include "audit/statistics_comparison.h"
+#include "daily/day_index.h"
+#include "daily/statistics_file.h"
+#include "os/file_locks.h"
+#include "text/day_name.h"
+#include "text/failure.h"
+
+namespace pnscan::audit {
+namespace {
+
+// No one watches the counts of a check grow.
+constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
+
+// An index holds about 25 bytes a log; one longer than this is no index, and is not
+// read into memory.
+constexpr std::uint64_t kLongestIndex = std::uint64_t{1} << 20;
+
+// MM_DD.day as it stands: its text, and why it cannot be used (empty when it can).
+struct IndexRead {
+  std::string text;
+  std::string damage;
+  daily::DayIndex index;
+};
+
+IndexRead readIndex(const std::string& path) {
+  IndexRead read;
+  try {
+    if (std::optional<os::File> file = openAtName(path)) {
+      if (const std::uint64_t size = file->status().size; size > kLongestIndex) {
+        throw Failure(path + " is damaged: it holds " + std::to_string(size) +
+                      " bytes, more than an index ever does");
+      }
+      read.text = file->readToEnd();
+      read.index = daily::parseDayIndex(read.text, path);
+    }
+  } catch (const Failure& failure) {
+    read.damage = failure.what();
+  }
+  return read;
+}
+
+// What must not change while the day is read.
+struct Standing {
+  os::FileStatus log;
+  bool named = false;   // MM_DD.log still names the open log
+  bool locked = false;  // another run holds the day's lock
+  IndexRead index;
+};
+
+Standing standingOf(const std::string& logPath, const std::string& indexPath, const os::File& log,
+                    bool lockHeldHere) {
+  Standing standing{.log = log.status(), .named = stillNamed(logPath, log)};
+  standing.locked = !lockHeldHere && os::isFlockLocked(standing.log);
+  standing.index = readIndex(indexPath);
+  return standing;
+}
+
+bool stoodStill(const Standing& before, const Standing& after) {
+  return before.named && after.named && before.log.size == after.log.size &&
+         before.log.modificationTime == after.log.modificationTime &&
+         before.index.text == after.index.text && before.index.damage == after.index.damage;
+}
+
+// One log of the day's file: `range` of `file`.
+scan::LogSource sourceOf(const os::File& file, daily::LogRange range) {
+  scan::LogSource source;
+  source.readAt = [&file, range](std::span<char> buffer, std::uint64_t offset) {
+    if (offset >= range.length) return std::size_t{0};
+    const auto room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - offset));
+    return file.readAt(buffer.first(room), range.begin + offset);
+  };
+  source.sizeAtOpening = range.length;
+  source.name = file.path();
+  return source;
+}
+
+// The statistics file that a rotating run writes from `logs` of the day's file.
+std::string statisticsOfLogs(const os::File& dayFile, const std::vector<daily::LogRange>& logs,
+                             const scan::ChunkShape& shape) {
+  std::vector<scan::LogSource> sources;
+  for (const daily::LogRange& range : logs) sources.push_back(sourceOf(dayFile, range));
+  scan::RunStatistics statistics;
+  scan::scanLogsInChunks(sources, statistics, {kLinesPerReport, [](std::int64_t, std::int64_t) {}},
+                         shape);
+  const daily::StatisticsFileContent content = daily::statisticsFileContent(statistics);
+  std::string bytes(content.beforeStartTime);
+  return bytes.append(content.startTime).append(content.afterStartTime);
+}
+
+// The day's logs scanned and MM_DD.scn held against them.
+DayReading compareOnce(const std::string& directory, const RecordDay& day, const os::File& log,
+                       const Standing& standing, const scan::ChunkShape& shape) {
+  const daily::DayIndex asOneLog;
+  const daily::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
+  DayReading reading;
+  try {
+    reading.content = statisticsOfLogs(log, daily::logsOfDayFile(index, standing.log.size), shape);
+    reading.check = compareStatisticsFile(directory, day.name(text::kStatisticsExtension),
+                                          reading.content, day.date);
+  } catch (const Failure& failure) {
+    reading.check = {DayState::logUnreadable, failure.what()};
+  } catch (const std::bad_alloc&) {
+    reading.check = {DayState::logUnreadable, "not enough memory to read " + log.path()};
+  }
+  return reading;
+}
+
+// A damaged index's day: said as such, with how it stands when MM_DD.log is read
+// as one log.
+void sayDamaged(DayCheck& check, const std::string& damage, const std::string& logName) {
+  if (check.state == DayState::logUnreadable) return;
+  check = {DayState::indexDamaged,
+           damage + "; " + logName + " read as one log: " + checkText(check), damage, check.state};
+}
+
+}  // namespace
+
+DayReading readDay(const std::string& directory, const RecordDay& day, const os::File& log,
+                   bool lockHeldHere, const scan::ChunkShape& shape) {
+  const std::string logName = day.name(text::kRotatedLogExtension);
+  const std::string logPath = pathIn(directory, logName);
+  const std::string indexPath = pathIn(directory, day.name(daily::kDayIndexExtension));
+  const DayReading held{{DayState::beingWritten, "another run holds its lock"}};
+  for (int reading = 1; reading <= kMostDayReadings; ++reading) {
+    const Standing before = standingOf(logPath, indexPath, log, lockHeldHere);
+    if (before.locked) return held;
+    if (before.index.damage.empty() && before.index.index.rotation) {
+      return {{DayState::beingWritten, "a rotation is under way"}};
+    }
+    DayReading result = compareOnce(directory, day, log, before, shape);
+    const Standing after = standingOf(logPath, indexPath, log, lockHeldHere);
+    if (after.locked) return held;
+    if (!stoodStill(before, after)) continue;
+    if (!before.index.damage.empty()) sayDamaged(result.check, before.index.damage, logName);
+    return result;
+  }
+  return {{DayState::beingWritten, "it changed while it was read"}};
+}
+
+DayCheck checkDay(const std::string& directory, const RecordDay& day,
+                  const scan::ChunkShape& shape) {
+  if (!day.log) return {DayState::notCheckable};
+  try {
+    const std::optional<os::File> log =
+        openAtName(pathIn(directory, day.name(text::kRotatedLogExtension)));
+    if (!log) return {DayState::beingWritten, "its log was moved away while it was read"};
+    return readDay(directory, day, *log, false, shape).check;
+  } catch (const Failure& failure) {
+    return {DayState::logUnreadable, failure.what()};
+  }
+}
+
+std::vector<DayCheck> checkDays(const std::string& directory, const std::vector<RecordDay>& days) {
+  return forEachDay(days, [&](const RecordDay& day, const scan::ChunkShape& shape) {
+    return checkDay(directory, day, shape);
+  });
+}
+
+}  // namespace pnscan::audit

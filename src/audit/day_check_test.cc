@@ -1,0 +1,202 @@
+#include "audit/day_check.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "audit/day_fixture.h"
+#include "os/os_fakes.h"
+
+namespace pnscan::audit {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::kDayLogs;
+using testing::statisticsOf;
+using testing::writeBytes;
+
+// The one day of the working directory, as the record lists it.
+RecordDay theDay() {
+  std::ostringstream errors;
+  const std::vector<RecordDay> days = recordDays(".", errors);
+  EXPECT_EQ("", errors.str());
+  return days.empty() ? RecordDay{} : days.front();
+}
+
+void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
+  std::string bytes = os::testing::fileBytes(path);
+  const std::size_t at = bytes.find(from);
+  ASSERT_NE(std::string::npos, at) << from;
+  writeBytes(path, bytes.replace(at, from.size(), to));
+}
+
+std::string joined(const std::vector<std::string>& logs) {
+  std::string all;
+  for (const std::string& log : logs) all += log;
+  return all;
+}
+
+// A day made by rotating runs, then changed as each case says, is found in its state.
+TEST(CheckDay, FindsEachDayInItsState) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    DayState state;
+    std::string detail;  // the detail, or its beginning when it ends in "..."
+  };
+  const Case cases[] = {
+      {"as the rotating runs wrote it", [] {}, DayState::agrees, ""},
+      {"without an index the day's file is one log",
+       [] {
+         fs::remove("12_21.day");
+         writeBytes("12_21.scn", statisticsOf({joined(kDayLogs)}));
+       },
+       DayState::agrees, ""},
+      {"a figure edited",
+       [] { replaceIn("12_21.scn", "MSG's    ====>  42\r", "MSG's    ====>  1525\r"); },
+       DayState::differs, "echomail inbound 1525 (logs: 42)"},
+      {"two figures edited",
+       [] {
+         replaceIn("12_21.scn", "MSG's    ====>  42\r", "MSG's    ====>  1525\r");
+         replaceIn("12_21.scn", "PROCESSED     ====>  8\r", "PROCESSED     ====>  5\r");
+       },
+       DayState::differs, "echomail inbound 1525 (logs: 42), lines 5 (logs: 8)"},
+      {"the heading edited", [] { replaceIn("12_21.scn", "02:00:01", "03:00:01"); },
+       DayState::differs, "heading differs"},
+      {"a number in another form",
+       [] { replaceIn("12_21.scn", "====>  42\r", "====>  4.2E+01\r"); }, DayState::differs,
+       "its bytes differ, not its figures or heading"},
+      {"no statistics file's text", [] { writeBytes("12_21.scn", "edited\r\n"); },
+       DayState::differs, "it is no statistics file: it has 1 line, not 14"},
+      {"a run counted a log that was never set aside",
+       [] {
+         writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1], kDayLogs[2], "x\r\n"}));
+       },
+       DayState::holdsMore, ""},
+      {"its statistics file removed", [] { fs::remove("12_21.scn"); }, DayState::noStatisticsFile,
+       ""},
+      {"a symbolic link for the statistics file",
+       [] {
+         fs::rename("12_21.scn", "elsewhere");
+         fs::create_symlink("elsewhere", "12_21.scn");
+       },
+       DayState::differs, "12_21.scn is a symbolic link, which is not followed"},
+      {"its index damaged", [] { writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); },
+       DayState::indexDamaged,
+       "12_21.day is damaged: an unknown line on line 2; 12_21.log read as one log: holds more "
+       "than its logs"},
+      {"its index far too long for one",
+       [] { ASSERT_EQ(0, ::truncate("12_21.day", std::int64_t{1} << 40)); }, DayState::indexDamaged,
+       "12_21.day is damaged: it holds 1099511627776 bytes, more than an index ever does; ..."},
+      {"its index a symbolic link",
+       [] {
+         fs::rename("12_21.day", "index");
+         fs::create_symlink("index", "12_21.day");
+       },
+       DayState::indexDamaged, "12_21.day is a symbolic link, which is not followed; ..."},
+      {"a rotation under way",
+       [] {
+         daily::DayIndex index{.logs = {{0, kDayLogs[0].size()}},
+                               .rotation = daily::RotationUnderWay{kDayLogs[0].size(), 1, 2}};
+         writeBytes("12_21.day", daily::dayIndexText(index));
+       },
+       DayState::beingWritten, "a rotation is under way"},
+      {"a symbolic link for the log",
+       [] {
+         fs::rename("12_21.log", "pn.log");
+         fs::create_symlink("pn.log", "12_21.log");
+       },
+       DayState::logUnreadable, "12_21.log is a symbolic link, which is not followed"},
+      {"a FIFO for the log",
+       [] {
+         fs::remove("12_21.log");
+         ASSERT_EQ(0, ::mkfifo("12_21.log", 0600));
+       },
+       DayState::logUnreadable, "12_21.log is not a regular file"},
+      {"no log: the day was not rotated", [] { fs::remove("12_21.log"); }, DayState::notCheckable,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::testing::ScratchWorkingDirectory directory;
+    testing::writeDay("12_21", kDayLogs, statisticsOf(kDayLogs));
+    c.change();
+
+    const DayCheck check = checkDay(".", theDay(), {});
+
+    EXPECT_EQ(stateText(c.state), stateText(check.state));
+    if (c.detail.ends_with("...")) {
+      EXPECT_TRUE(check.detail.starts_with(c.detail.substr(0, c.detail.size() - 3)))
+          << check.detail;
+    } else {
+      EXPECT_EQ(c.detail, check.detail);
+    }
+  }
+}
+
+// Only the first bytes of a statistics file that is longer than its day's are read.
+TEST(CheckDay, AHugeStatisticsFileIsReadOnlyAsFarAsItsDaysLength) {
+  os::testing::ScratchWorkingDirectory directory;
+  testing::writeDay("12_21", kDayLogs, statisticsOf(kDayLogs));
+  ASSERT_EQ(0, ::truncate("12_21.scn", std::int64_t{1} << 40));  // a terabyte, almost all hole
+
+  const DayCheck check = checkDay(".", theDay(), {});
+
+  EXPECT_EQ(stateText(DayState::differs), stateText(check.state));
+  EXPECT_TRUE(check.detail.starts_with("it is no statistics file")) << check.detail;
+}
+
+// A lock that another open holds on the day's log (a rotating run's) makes the day
+// being written, and the check takes none itself.
+TEST(CheckDay, ADayWhoseLockIsHeldIsBeingWritten) {
+  os::testing::ScratchWorkingDirectory directory;
+  testing::writeDay("12_21", kDayLogs, statisticsOf(kDayLogs));
+  const int holder = ::open("12_21.log", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(0, ::flock(holder, LOCK_EX));
+
+  const DayCheck check = checkDay(".", theDay(), {});
+  EXPECT_EQ(stateText(DayState::beingWritten), stateText(check.state));
+  EXPECT_EQ("another run holds its lock", check.detail);
+  ::close(holder);
+
+  EXPECT_EQ(stateText(DayState::agrees), stateText(checkDay(".", theDay(), {}).state));
+}
+
+// A log that grows during every reading is never half compared: the day is read
+// again, and then said to be being written.
+TEST(CheckDay, ALogThatKeepsChangingIsBeingWritten) {
+  os::testing::ScratchWorkingDirectory directory;
+  std::string log;
+  while (log.size() < (std::size_t{32} << 20))
+    log += "#  17 messages imported into FIDO.GENERAL\r\n";
+  testing::writeDay("12_21", {log}, statisticsOf({log}));
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    const int log = ::open("12_21.log", O_WRONLY | O_APPEND | O_CLOEXEC);
+    while (!done) {
+      [[maybe_unused]] const ssize_t written = ::write(log, "Error\r\n", 7);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(log);
+  });
+
+  const DayCheck check = checkDay(".", theDay(), {.threads = 1});
+  done = true;
+  writer.join();
+
+  EXPECT_EQ(stateText(DayState::beingWritten), stateText(check.state));
+  EXPECT_EQ("it changed while it was read", check.detail);
+}
+
+}  // namespace
+}  // namespace pnscan::audit

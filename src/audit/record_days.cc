@@ -1,0 +1,84 @@
+#include "audit/record_days.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "history/history_directory.h"
+#include "os/clock.h"
+#include "os/directory.h"
+#include "os/file.h"
+#include "text/day_name.h"
+#include "text/day_year.h"
+#include "text/failure.h"
+#include "text/message_line.h"
+
+namespace pnscan::audit {
+namespace {
+
+constexpr std::string_view kExtensions[] = {text::kStatisticsExtension, text::kRotatedLogExtension};
+
+// The day of `day`'s files: that of the first of them that is a regular file, else
+// of the first there.
+text::CalendarDate dateOf(const std::string& directory, const RecordDay& day) {
+  std::optional<std::pair<std::string_view, os::FileStatus>> dating;
+  for (const std::string_view extension : kExtensions) {
+    const std::optional<os::FileStatus> status =
+        os::linkStatusOf(pathIn(directory, day.name(extension)));
+    if (status && (!dating || (status->regular && !dating->second.regular))) {
+      dating.emplace(extension, *status);
+    }
+  }
+  if (!dating) throw Failure("it is gone");
+  return history::dayOfDayFile(day.name(dating->first), dating->first,
+                               os::localDateOf(dating->second.modificationTime));
+}
+
+bool isEarlier(const RecordDay& left, const RecordDay& right) {
+  const auto key = [](const RecordDay& day) {
+    return std::tie(day.date.year, day.date.month, day.date.day, day.stem);
+  };
+  return key(left) < key(right);
+}
+
+}  // namespace
+
+std::string pathIn(const std::string& directory, const std::string& name) {
+  return directory == "." ? name : directory + "/" + name;
+}
+
+std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& errors) {
+  std::map<std::string, RecordDay> byStem;
+  for (const std::string& name :
+       history::dayFileNames(os::SystemDirectory(directory), kExtensions, errors)) {
+    const std::size_t dot = name.rfind('.');
+    RecordDay& day = byStem[name.substr(0, dot)];
+    day.stem = name.substr(0, dot);
+    (name.substr(dot) == text::kStatisticsExtension ? day.statistics : day.log) = true;
+  }
+  std::vector<RecordDay> days;
+  for (auto& [stem, day] : byStem) {
+    try {
+      day.date = dateOf(directory, day);
+      days.push_back(std::move(day));
+    } catch (const Failure& failure) {
+      const std::string_view extension = day.statistics ? kExtensions[0] : kExtensions[1];
+      errors << text::failureLine(day.name(extension) + " skipped: " + failure.what());
+    }
+  }
+  std::sort(days.begin(), days.end(), isEarlier);
+  return days;
+}
+
+std::vector<RecordDay> daysBetween(std::vector<RecordDay> days,
+                                   std::optional<text::CalendarDate> since,
+                                   std::optional<text::CalendarDate> until) {
+  std::erase_if(days, [&](const RecordDay& day) {
+    const long number = text::daysSinceEpoch(day.date);
+    return (since && number < text::daysSinceEpoch(*since)) ||
+           (until && number > text::daysSinceEpoch(*until));
+  });
+  return days;
+}
+
+}  // namespace pnscan::audit

@@ -1,0 +1,42 @@
+// The days of a statistics directory's record: each day's MM_DD.scn paired with the
+// MM_DD.log beside it (same folder, same name), in the directory and in its year
+// folders (2025/12_24.scn with 2025/12_24.log), each dated as the history dates its
+// files, oldest first.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text_rules.h"
+
+namespace pnscan::audit {
+
+struct RecordDay {
+  text::CalendarDate date;
+  std::string stem;         // the folder and the day's name: "12_21", "2025/12_21"
+  bool statistics = false;  // a node named MM_DD.scn is there
+  bool log = false;         // a node named MM_DD.log is there
+
+  // "12_21.scn", "2025/12_21.log".
+  std::string name(std::string_view extension) const { return stem + std::string(extension); }
+};
+
+// The path of `name` in `directory`: the name itself in the current directory.
+std::string pathIn(const std::string& directory, const std::string& name);
+
+// The days of `directory`, oldest first, those of one date in the order of their
+// names. A day is dated by its MM_DD.scn when that is a regular file, else by its
+// MM_DD.log. A name that is no day of its year, and a year folder that cannot be
+// read, are named on `errors` with the reason and left out. Raises Failure when the
+// directory cannot be read.
+std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& errors);
+
+// The days of `days` from `since` to `until`, both inclusive, either open when absent.
+std::vector<RecordDay> daysBetween(std::vector<RecordDay> days,
+                                   std::optional<text::CalendarDate> since,
+                                   std::optional<text::CalendarDate> until);
+
+}  // namespace pnscan::audit

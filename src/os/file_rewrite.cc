@@ -1,0 +1,52 @@
+#include "os/file_rewrite.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "os/temporary_file.h"
+#include "text/failure.h"
+
+namespace pnscan::os {
+namespace {
+
+// What the new file is to keep: the replaced file's attributes, or `like`'s.
+struct stat attributesFor(const std::string& path, const File& like) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      throw Failure("cannot replace " + path + ": a symbolic link, which is not followed");
+    }
+    if (!S_ISREG(info.st_mode)) throw Failure("cannot replace " + path + ": not a regular file");
+    return info;
+  }
+  if (errno != ENOENT) throwSystemFailure("examine", path, errno);
+  if (::fstat(like.descriptor(), &info) != 0) throwSystemFailure("examine", like.path(), errno);
+  info.st_mode &= ~static_cast<mode_t>(07000);  // no set-id bits from a log
+  return info;
+}
+
+}  // namespace
+
+void replaceKeepingAttributes(const std::string& path, std::string_view bytes, const File& like) {
+  const struct stat kept = attributesFor(path, like);
+  {
+    TemporaryFile temporary(path + ".", path);
+    if (kept.st_uid != ::geteuid() || kept.st_gid != ::getegid()) {
+      // Only a privileged process may give a file away; others keep their own.
+      [[maybe_unused]] const int given = ::fchown(temporary.descriptor(), kept.st_uid, kept.st_gid);
+    }
+    temporary.setMode(kept.st_mode & 07777);
+    writeAll(temporary.descriptor(), bytes, path);
+    const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, kept.st_mtim};
+    if (::futimens(temporary.descriptor(), times) != 0) {
+      throwSystemFailure("set the time of", path, errno);
+    }
+    temporary.finish();
+    temporary.renameOver(path);
+  }
+  syncDirectory(directoryOf(path));
+}
+
+}  // namespace pnscan::os
