@@ -31,8 +31,9 @@ constexpr int kCatchUpRounds = 8;
 constexpr std::chrono::milliseconds kSettleTime{10};
 constexpr int kSettleRounds = 50;
 
-// Once it stays put, the deleted log is watched this long more where the system does
-// not show every process: a writer that still holds it open is then seen as it grows.
+// Once it stays put, the deleted log is watched this long more: a writer that the
+// system shows holding it open is given that long to let go, and where the system
+// cannot show every process, one that still holds it is seen as it grows.
 constexpr std::chrono::milliseconds kWatchTime{250};
 
 // Reads the log from its read position to its end, handing each piece to `take`;
@@ -89,18 +90,21 @@ std::uint64_t collectLateBytes(File& log, std::uint64_t position, std::string& l
   return position + readToEnd(log, collect);
 }
 
-// Whether a writer still holds the deleted log open: the system shows its process,
-// or, where the system cannot show every process, the log grows past `position`
-// within kWatchTime.
+// Whether a writer still holds the deleted log open a moment after the delete: the
+// system shows a process that holds it for writing still after kWatchTime (one
+// that lets go meanwhile, as a writer that opens the log for each line does, is
+// none), or, where the system cannot show every process, the log grows past
+// `position` within kWatchTime.
 bool writerHoldsOpen(const File& log, std::uint64_t position) {
-  const os::Writers writers = os::writersOf(log.status());
-  if (writers != os::Writers::unknown) return writers == os::Writers::some;
   const auto deadline = std::chrono::steady_clock::now() + kWatchTime;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (log.status().size > position) return true;
+  for (;;) {
+    const os::Writers writers = os::writersOf(log.status());
+    const bool grown = log.status().size > position;
+    if (writers == os::Writers::none) return false;
+    if (writers == os::Writers::unknown && grown) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return writers == os::Writers::some || grown;
     std::this_thread::sleep_for(kSettleTime);
   }
-  return log.status().size > position;
 }
 
 // Gives bytes that could not be carried into the day's file back to a log at
@@ -222,9 +226,9 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
   std::string late;
   std::exception_ptr lateFailure;
   try {
-    const std::uint64_t settled = collectLateBytes(log, copied, late);
-    if (writerHoldsOpen(log, settled)) {
-      readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
+    const bool writerStays = writerHoldsOpen(log, collectLateBytes(log, copied, late));
+    readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
+    if (writerStays) {
       lateFailure = std::make_exception_ptr(
           Failure("a writer still holds " + logPath + " open after its rotation: what it " +
                   "writes from now on is lost; run pnscan after the mail processor ends" +

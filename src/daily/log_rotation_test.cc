@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -379,30 +381,30 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
   }
 }
 
-// A writer that keeps the deleted log open and goes on writing to it is seen: what
-// it wrote after the copy is put back as the start of a new log, and the run says
-// that what it writes from now on is lost. No line is in two places.
+// A writer, another process, that keeps the deleted log open and goes on writing to
+// it is seen: what it wrote after the copy is put back as the start of a new log, and
+// the run says that what it writes from now on is lost. No line is in two places.
 TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
   os::testing::ScratchWorkingDirectory directory;
   write("pn.log", "before\n");
-  const int fd = ::open("pn.log", O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  std::atomic<bool> stop = false;
-  std::atomic<int> written = 0;
-  std::thread writer([&] {
-    while (!stop) {
-      const std::string line = "line " + std::to_string(written) + "\n";
-      ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(fd, line.data(), line.size()));
-      ++written;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open("pn.log", O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int number = 0; fd >= 0; ++number) {
+      const std::string line = "line " + std::to_string(number) + "\n";
+      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      ::usleep(2000);
     }
-  });
-  while (written < 5) std::this_thread::yield();
+    ::_exit(1);
+  }
+  while (read("pn.log").value_or("").find("line 4\n") == std::string::npos) {
+    std::this_thread::yield();
+  }
 
   const RotatedDay day = rotateLog("pn.log", kClock);
-  stop = true;
-  writer.join();
-  ::close(fd);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
 
   EXPECT_EQ("a writer still holds pn.log open after its rotation: what it writes from now on is "
             "lost; run pnscan after the mail processor ends; the lines added during the rotation "

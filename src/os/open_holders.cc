@@ -47,27 +47,31 @@ bool opensForWriting(const fs::path& fdinfo) {
   return false;
 }
 
-// Whether the temporary file at `path` is a regular file last changed more than
-// kLeftoverAge before `nowSeconds` whose lock no writer holds.
-bool isLeftover(const fs::path& path, std::int64_t nowSeconds) {
+// Removes the temporary file at `path` when it is a regular file last changed more
+// than kLeftoverAge before `nowSeconds` whose lock no writer holds; the lock is held
+// until it is gone, so that a writer that made it just now and waits for its lock
+// finds it removed and makes another. Returns whether it went.
+bool removeIfLeftover(const fs::path& path, std::int64_t nowSeconds) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return false;
   struct stat info {};
-  const bool leftover = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-                        nowSeconds - info.st_mtime > kLeftoverAge.count() &&
-                        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  const bool removed = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                       nowSeconds - info.st_mtime > kLeftoverAge.count() &&
+                       ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
   ::close(descriptor);
-  return leftover;
+  return removed;
 }
 
 }  // namespace
 
 Writers writersOf(const FileStatus& status) {
   bool seenAll = ::geteuid() == 0;
+  const std::string self = std::to_string(::getpid());
   std::error_code error;
   for (fs::directory_iterator process("/proc", error), end; !error && process != end;
        process.increment(error)) {
-    if (!allDigits(process->path().filename().string())) continue;
+    const std::string pid = process->path().filename().string();
+    if (!allDigits(pid) || pid == self) continue;
     std::error_code fdError;
     fs::directory_iterator fd(process->path() / "fd", fdError);
     // A process that has just ended has no descriptors left to see.
@@ -98,7 +102,7 @@ int removeLeftoverTemporaries(const std::string& directory,
     if (!isTemporarySuffix(std::string_view(name).substr(prefix.size())) || !isOurPrefix(prefix)) {
       continue;
     }
-    if (isLeftover(entry->path(), nowSeconds) && ::unlink(entry->path().c_str()) == 0) ++removed;
+    if (removeIfLeftover(entry->path(), nowSeconds)) ++removed;
   }
   return removed;
 }

@@ -14,10 +14,11 @@
 
 namespace pnscan::os {
 
-// Whether a process holds the file of `status` open for writing (this one included:
-// it opens no log for writing). A reader, such as another run that waits for the
-// day, is no writer. `none` only where the system shows every process's open files
-// (to root); else, when no writer is seen, `unknown`.
+// Whether a process other than this one holds the file of `status` open for writing
+// (this one may hold a descriptor that whoever started it left open: no writer of
+// its own). A reader, such as another run that waits for the day, is no writer.
+// `none` only where the system shows every process's open files (to root); else,
+// when no writer is seen, `unknown`.
 enum class Writers { some, none, unknown };
 Writers writersOf(const FileStatus& status);
 
