@@ -1,9 +1,9 @@
-// The one write rule, end to end: every file a run writes, with a symbolic link, a
-// FIFO, a directory or a dangling link in its place. Nothing is written through a
-// link nor made where a dangling one points, no node is replaced and no run waits
-// on a FIFO, save where the writer follows a link by name: the setup dialog
-// replaces the file a PNSCAN.CFG link points to, and the recovery makes the
-// configured log where its link points.
+// The one write rule, end to end: every file a run writes (a rescan's too), with a
+// symbolic link, a FIFO, a directory or a dangling link in its place. Nothing is
+// written through a link nor made where a dangling one points, no node is replaced
+// and no run waits on a FIFO, save where the writer follows a link by name: the
+// setup dialog replaces the file a PNSCAN.CFG link points to, and the recovery
+// makes the configured log where its link points.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -156,6 +156,15 @@ TEST(WriteRule, EveryFileARunWritesRefusesLinksAndOtherNodesUnlessItFollowsByNam
        },
        [](const fs::path& day) { return post({"--serial-file", "serial"}, day); }, false, 0,
        [](const fs::path& day) { EXPECT_TRUE(fs::exists(day / "in/00000001.pkt")); }},
+      {"the statistics file of a rescan", scn, all,
+       [&](const ScratchDirectory& directory) {
+         batch("Y")(directory);
+         ASSERT_EQ(0, runPnscan(directory / "day", kBatch).exitStatus);
+         fs::remove(directory / "day" / scn);
+       },
+       [](const fs::path&) {
+         return RunOptions{.arguments = {"--rescan"}, .clock = kToday.clock(), .launcher = kTimeLimit};
+       }},
       {"the log the recovery makes", "pn.log", {Node::directory, Node::danglingLink},
        [](const ScratchDirectory& directory) { writeConfiguration(directory / "day", "pn.log", "N"); },
        [](const fs::path&) { return kBatch; }, true, 1},
