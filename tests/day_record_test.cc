@@ -659,6 +659,28 @@ TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
   EXPECT_EQ("", dayRecordFaultIn(directory.path(), kToday.fileName("")));
 }
 
+// SIGKILL while the day's index was replaced leaves its temporary file: a later
+// rotating run removes it once it is more than a minute old by its clock; a younger
+// one may be another run's.
+TEST(DayRecord, ATemporaryIndexLeftBehindIsRemoved) {
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+  const std::string old = kToday.fileName(".day.a1B2c3"), young = kToday.fileName(".day.d4E5f6");
+  for (const std::string& name : {old, young}) {
+    writeFileBytes(directory / name, "pnscan day 1\r\n");
+    setModified(directory / name, kToday.year(), kToday.month(), kToday.day());
+  }
+  fs::last_write_time(directory / old, fs::last_write_time(directory / old) - std::chrono::minutes(2));
+
+  const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_FALSE(fs::exists(directory / old));
+  EXPECT_TRUE(fs::exists(directory / young));
+  EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
+}
+
 // ---------------------------------------------------------------------------------
 // Last year's files of the day.
 
