@@ -20,12 +20,14 @@
 //   MM_DD.day, the journal; the next rotating run of any day mends it.
 // - A failure after the delete, while the lines a writer still added to the deleted
 //   log are carried over: the copy in MM_DD.log, those lines given back to a log at
-//   the log's path.
+//   the log's path. So too when a writer still holds the deleted log open once it
+//   has been watched: what it wrote after the copy is given back, and what it writes
+//   from then on is lost (the failure says so).
 // - A damaged MM_DD.day (a regular file whose text does not read): kept beside as
 //   MM_DD.day.damaged, MM_DD.log read as one log, a new index written. One that is no
 //   regular file: left untouched, MM_DD.log read as one log, the log set aside
 //   without a journal.
-// - Earlier years' day's files are first moved into their year's folder
+// - Earlier years' day's files are first mended, then moved into their year's folder
 //   (earlier_years.h).
 #pragma once
 
