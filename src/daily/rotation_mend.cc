@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -74,11 +76,18 @@ void mendDay(const std::string& name, const os::File* log, const Note& onNote) {
   // Read again under the lock: the day's own run may have mended it meanwhile.
   found = findDayIndex(indexPath);
   if (found.state != FoundIndex::State::read || !found.index.rotation) return;
-  const std::int64_t changed = day->status().modificationTime;
+  // Each file keeps its last change time, and so the year it belongs to; one that the
+  // mend makes takes the day's file's.
+  const std::string paths[] = {dayPath, indexPath, statisticsPath};
+  std::int64_t changed[std::size(paths)];
+  for (std::size_t file = 0; file < std::size(paths); ++file) {
+    const std::optional<os::FileStatus> status = os::linkStatusOf(paths[file]);
+    changed[file] = status ? status->modificationTime : day->status().modificationTime;
+  }
   const Mend mend = undoInterruptedRotation(found.index, *day, log, indexPath);
   if (mend.kind == Mend::Kind::kept) rewriteStatistics(*day, found.index.logs, statisticsPath);
-  for (const std::string& path : {dayPath, indexPath, statisticsPath}) {
-    if (os::linkStatusOf(path)) os::setModificationTime(path, changed);
+  for (std::size_t file = 0; file < std::size(paths); ++file) {
+    if (os::linkStatusOf(paths[file])) os::setModificationTime(paths[file], changed[file]);
   }
   if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));
 }

@@ -38,7 +38,7 @@ std::string mendNote(const std::string& dayPath, const Mend& mend);
 // Mends every day's file of the current directory whose index holds a journal, each
 // under its day's lock taken without waiting (a day whose lock is held is left: its
 // run is still going); a day whose copy was kept has its MM_DD.scn written again
-// from its logs. The mended day's files keep their last change time, so that the
+// from its logs. The mended day's files keep their last change times, so that the
 // year they belong to stays theirs. Tells each mend to `onNote`; never raises: a
 // day that cannot be mended is left for a later run.
 void mendEveryDay(const os::File* log, const Note& onNote) noexcept;
