@@ -66,7 +66,7 @@ TEST(BatchRun, InteractiveRunWritesNothing) {
 
 // The report reaches standard output before the day's files are written, so that a
 // statistics file or a rotation that fails still leaves the report to be read: its
-// fourteen lines, then the recovery's message as one line.
+// fourteen lines, and no word of a wrong path, which it is not.
 TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
   struct Case {
     const char* what;
@@ -91,7 +91,7 @@ TEST(BatchRun, ShowsTheReportBeforeWritingTheDaysFiles) {
     for (const std::string& line : linesOf(readFileBytes(kFixtures / "every_kind/expected.scn"))) {
       expected += line + "\n";
     }
-    EXPECT_EQ(expected + std::string(kMissingLogMessage) + "\n", result.output);
+    EXPECT_EQ(expected, result.output);
     EXPECT_EQ(readFileBytes(kFixtures / "every_kind/pn.log"), readFileBytes(directory / "pn.log"));
   }
 }

@@ -21,11 +21,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/day_files.h"
+#include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
 
@@ -95,7 +98,7 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
   const Case cases[] = {
       {"four runs, one log ending in a Ctrl-Z, one without its last line end",
        {fixtureLog("every_kind"), fixtureLog("no_start_time"), kCtrlZLog, kEchomailLog}},
-      {"three runs: the second finds no log, the third the empty one made for it",
+      {"three runs: the second finds no log (nothing new), the third the empty one made for it",
        {fixtureLog("every_kind"), std::nullopt, std::string()}},
       {"three runs, none with a START TIME line: the day's last line heads it",
        {kEchomailLog, fixtureLog("no_start_time"), kCtrlZLog}},
@@ -116,7 +119,11 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
 
       const RunResult result = runPnscan(directory.path(), kBatchRun);
 
-      EXPECT_EQ(c.logs[run] ? 0 : 1, result.exitStatus) << result.errors;
+      EXPECT_EQ(0, result.exitStatus) << result.errors;
+      EXPECT_EQ("", result.errors);
+      // A missing log is made empty for the mail processor; an empty one stays.
+      EXPECT_EQ(c.logs[run] && !c.logs[run]->empty() ? std::nullopt : std::optional<std::string>(""),
+                contentOf(directory / "pn.log"));
       if (c.logs[run]) {
         setAside += *c.logs[run];
         readsAs += asItReads(*c.logs[run]);
@@ -125,6 +132,18 @@ TEST(DayRecord, TheStatisticsFileHoldsWhatAScanOfTheDaysLogsGives) {
       EXPECT_EQ(plainStatistics(readsAs), readFileBytes(directory / kToday.fileName(".scn")));
     }
   }
+}
+
+// The day's file of `day` in `directory`, made and locked as another run of that
+// day holds it: the descriptor, whose closing lets it go; -1 when that failed.
+int holdTheDaysLock(const fs::path& directory, const TestDay& day) {
+  const int file = ::open((directory / day.fileName(".log")).c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (file >= 0 && ::flock(file, LOCK_EX) != 0) {
+    ::close(file);
+    return -1;
+  }
+  return file;
 }
 
 // A day's file that another run keeps locked: a run says once that it waits, goes on
@@ -136,10 +155,8 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
   auto holdTheDay = [](const ScratchDirectory& directory) {
     writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
     writeConfiguration(directory.path(), "pn.log", "Y");
-    const int day = ::open((directory / kToday.fileName(".log")).c_str(),
-                           O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int day = holdTheDaysLock(directory.path(), kToday);
     EXPECT_GE(day, 0);
-    EXPECT_EQ(0, ::flock(day, LOCK_EX));
     return day;
   };
   {
@@ -170,6 +187,33 @@ TEST(DayRecord, ARunThatWaitsForTheDaySaysSoAndOneThatGivesUpFails) {
   }
 }
 
+// A rotating run that starts a second before midnight and passes it while it waits
+// for another run of the day: the log, the index and the statistics file are all
+// named for the day it began in, and nothing of the next day is made.
+TEST(DayRecord, ARunAcrossMidnightKeepsTheDayItBeganIn) {
+  const TestDay eve(2026, 12, 31);
+  ScratchDirectory directory;
+  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const int day = holdTheDaysLock(directory.path(), eve);
+  ASSERT_GE(day, 0);
+
+  PtySession session(directory.path(), {.arguments = {"B"}, .clock = eve.clock("23:59:59")});
+  ASSERT_TRUE(session.waitForErrors("waiting up to")) << session.errors();
+  // The run's clock started before it said so: in a second and a half it is past
+  // midnight, however slow the machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::close(day);
+  EXPECT_EQ(0, session.waitForExit(std::chrono::seconds(60))) << session.errors();
+
+  EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / eve.fileName(".log")));
+  EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
+            contentOf(directory / eve.fileName(".scn")));
+  EXPECT_EQ("", dayRecordFaultIn(directory.path(), eve.fileName("")));
+  EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "12_31.day", "12_31.log", "12_31.scn"}),
+            entriesOf(directory.path()));
+}
+
 // ---------------------------------------------------------------------------------
 // An interrupted rotation never leaves a byte twice.
 
@@ -189,13 +233,14 @@ std::uint64_t sizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-// Starts a rotating run of the log in `directory` on a terminal and waits until the
-// day's file holds between `from` and `to` bytes; returns the session, or nothing when
-// the copy was never seen there.
+// Starts a rotating run of the log in `directory` on a terminal, on `day`, and waits
+// until the day's file holds between `from` and `to` bytes; returns the session, or
+// nothing when the copy was never seen there.
 std::unique_ptr<PtySession> runUntilCopied(const fs::path& directory, std::uint64_t from,
-                                           std::uint64_t to) {
-  const fs::path day = directory / kToday.fileName(".log");
-  auto session = std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}, .clock = kToday.clock()});
+                                           std::uint64_t to, const TestDay& on = kToday) {
+  const fs::path day = directory / on.fileName(".log");
+  auto session =
+      std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}, .clock = on.clock()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::uint64_t size = sizeOf(day);
@@ -295,6 +340,345 @@ TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
         << day.size() << " + " << left.size() << " bytes kept of " << base + log.size();
     EXPECT_EQ(expected, readFileBytes(directory / kToday.fileName(".scn")));
   }
+}
+
+// A night's rotation killed during the copy or just after the delete, and the next
+// run a night later, a week later across the new year, or a year later on the same
+// day, whose files are then moved into their year's folder: that run mends the
+// night first (the copy taken back while the log still holds it, or kept as the
+// night's last log, its MM_DD.scn written again), says so in one line and goes on.
+// Every byte the processor wrote is then in exactly one place.
+TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
+  const std::string log = numberedLog(std::size_t{64} << 20);
+  const std::string kNextLog = "Error in the next day's log\r\n";
+  struct Case {
+    const char* name;
+    bool afterTheDelete;
+    TestDay night, next;
+  };
+  const Case cases[] = {
+      {"killed during the copy, the next night", false, {2026, 3, 10}, {2026, 3, 11}},
+      {"killed after the delete, the next night", true, {2026, 3, 10}, {2026, 3, 11}},
+      {"killed during the copy, a week later across the new year", false, {2026, 12, 28},
+       {2027, 1, 4}},
+      {"killed after the delete, a year later", true, {2025, 3, 10}, {2026, 3, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const RunOptions nightRun = {.arguments = {"B"}, .clock = c.night.clock()};
+    const std::string night = c.night.fileName("");
+    for (int attempt = 1;; ++attempt) {
+      ASSERT_LE(attempt, 5) << "the rotation was never caught under way";
+      for (const char* extension : {".log", ".day", ".scn"}) fs::remove(directory / (night + extension));
+      writeFileBytes(directory / "pn.log", kEarlierLog);
+      ASSERT_EQ(0, runPnscan(directory.path(), nightRun).exitStatus);
+      writeFileBytes(directory / "pn.log", log);
+      const std::uint64_t base = kEarlierLog.size();
+      std::unique_ptr<PtySession> session =
+          c.afterTheDelete ? std::make_unique<PtySession>(
+                                 directory.path(), PtyOptions{.arguments = {"B"}, .clock = c.night.clock()})
+                           : runUntilCopied(directory.path(), base, base + log.size() / 2, c.night);
+      if (!session) continue;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (c.afterTheDelete && fs::exists(directory / "pn.log") &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      session->sendSignal(SIGKILL);
+      session->waitForExit(std::chrono::seconds(60));
+      if (contentOf(directory / (night + ".day")).value_or("").find("rotating") != std::string::npos) {
+        break;
+      }
+    }
+    for (const char* extension : {".log", ".day", ".scn"}) {
+      setModified(directory / (night + extension), c.night.year(), c.night.month(), c.night.day());
+    }
+    const bool written = !fs::exists(directory / "pn.log");
+    if (written) writeFileBytes(directory / "pn.log", kNextLog);
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = {"B"}, .clock = c.next.clock()});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    const std::string mended = "pnscan: mended a rotation into " + night + ".log that was cut short: ";
+    EXPECT_EQ(0u, result.errors.find(mended)) << result.errors;
+    EXPECT_NE(std::string::npos,
+              result.errors.find(c.afterTheDelete ? " bytes kept as the day's last log\n"
+                                                  : " bytes taken back (they are still in the log)\n"))
+        << result.errors;
+    EXPECT_EQ(1u, countOf(result.errors, "\n")) << result.errors;
+    const bool moved = c.night.fileName("") == c.next.fileName("");
+    const fs::path nightFolder = moved ? directory / std::to_string(c.night.year()) : directory.path();
+    const std::string kept = contentOf(nightFolder / (night + ".log")).value_or("") +
+                             contentOf(directory / c.next.fileName(".log")).value_or("") +
+                             contentOf(directory / "pn.log").value_or("");
+    EXPECT_TRUE(kept == kEarlierLog + log + (written ? kNextLog : ""))
+        << kept.size() << " bytes kept of " << kEarlierLog.size() + log.size();
+    EXPECT_EQ("", dayRecordFaultIn(nightFolder, night));
+    EXPECT_EQ("", dayRecordFaultIn(directory.path(), c.next.fileName("")));
+    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kEarlierLog + log : kEarlierLog),
+              contentOf(nightFolder / (night + ".scn")));
+    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kNextLog : log),
+              contentOf(directory / c.next.fileName(".scn")));
+    if (moved) {
+      for (const char* extension : {".log", ".day", ".scn"}) {
+        EXPECT_TRUE(fs::exists(nightFolder / (night + extension))) << extension;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Nothing new since the day's last rotation.
+
+// A day of runs before the mail processor has begun a new log: each finds none, or
+// the empty one the run before made, and reports the day as it stands with status 0,
+// no word of a wrong path; one whose MM_DD.scn a signal left stale writes it whole
+// again. The first run of the next day, before any log, writes that day's empty one.
+TEST(DayRecord, RunsBeforeAnyNewLogReportTheDayAsItStands) {
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+  ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
+  const std::string whole = readFileBytes(kFixtures / "every_kind/expected.scn");
+  struct Case {
+    const char* name;
+    bool emptyLog;    // else no log at all
+    bool staleFile;   // MM_DD.scn as a signal between the delete and its writing left it
+  };
+  const Case cases[] = {{"no log", false, false},
+                        {"the empty log the run before made", true, false},
+                        {"no log, a stale statistics file", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.emptyLog) fs::remove(directory / "pn.log");
+    if (c.staleFile) writeFileBytes(directory / kToday.fileName(".scn"), "an earlier run's\r\n");
+
+    const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(std::string::npos, result.output.find(kMissingLogMessage));
+    EXPECT_EQ(whole, contentOf(directory / kToday.fileName(".scn")));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
+    EXPECT_EQ("", contentOf(directory / "pn.log"));
+  }
+
+  fs::remove(directory / "pn.log");
+  const TestDay tomorrow = kToday.plus(1);
+  const RunResult next = runPnscan(directory.path(), {.arguments = {"B"}, .clock = tomorrow.clock()});
+  EXPECT_EQ(0, next.exitStatus) << next.errors;
+  EXPECT_EQ(plainStatistics(""), contentOf(directory / tomorrow.fileName(".scn")));
+  EXPECT_FALSE(fs::exists(directory / tomorrow.fileName(".log")));
+  EXPECT_EQ("", contentOf(directory / "pn.log"));
+}
+
+// A run that starts while another run of the day copies a large log waits for it,
+// finds the log set aside by it, and has nothing new: status 0, the whole day in
+// MM_DD.scn, the empty log made for the mail processor.
+TEST(DayRecord, ARunThatWaitsWhileTheOtherRotatesHasNothingNew) {
+  const std::string log = numberedLog(std::size_t{64} << 20);
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", log);
+  const fs::path day = directory / kToday.fileName(".log");
+  PtySession first(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sizeOf(day) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  first.sendSignal(SIGSTOP);  // it holds the day's lock while it is stopped
+  while (!first.hasStopped() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  PtySession second(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
+  ASSERT_TRUE(second.waitForErrors("waiting up to")) << second.errors();
+  first.sendSignal(SIGCONT);
+
+  EXPECT_EQ(0, first.waitForExit(std::chrono::seconds(60))) << first.errors();
+  EXPECT_EQ(0, second.waitForExit(std::chrono::seconds(60))) << second.errors();
+  EXPECT_EQ("", first.errors());
+  EXPECT_EQ("pnscan: waiting up to 60.0 seconds for another run that holds " +
+                kToday.fileName(".log") + "\n",
+            second.errors());
+  EXPECT_TRUE(contentOf(day) == log);
+  EXPECT_EQ("", contentOf(directory / "pn.log"));
+  EXPECT_EQ(plainStatistics(log), contentOf(directory / kToday.fileName(".scn")));
+  EXPECT_EQ("", dayRecordFaultIn(directory.path(), kToday.fileName("")));
+}
+
+// ---------------------------------------------------------------------------------
+// What the day's files and the log may be instead.
+
+// Run with a time limit: a run that waits for ever on a FIFO is killed (status 137).
+const std::vector<std::string> kTimeLimit = {"/usr/bin/timeout", "-s", "KILL", "20"};
+
+// An MM_DD.day that does not read never stops the day: the run reads MM_DD.log as one
+// log, sets its own log aside after it, and fails saying so; the day's MM_DD.scn
+// holds every log. A regular file is kept beside and the next run is an ordinary one;
+// anything else is left as it is, and each run says so until it is removed.
+TEST(DayRecord, AnIndexThatDoesNotReadNeverStopsTheDay) {
+  enum class Kind { text, directory, fifo, link, danglingLink };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"truncated", Kind::text, "pnscan day 1\r\npath pn.log\r\nlog 0 2"},
+      {"random bytes", Kind::text, std::string("\xf3\x00\x1a\x7f garbage \xff\r\n", 16)},
+      {"empty", Kind::text, ""},
+      {"a number past 64 bits", Kind::text, "pnscan day 1\r\nlog 0 99999999999999999999\r\n"},
+      {"negative", Kind::text, "pnscan day 1\r\nlog 0 -20\r\n"},
+      {"out of order", Kind::text, "pnscan day 1\r\nlog 20 5\r\nlog 0 20\r\n"},
+      {"LF line ends", Kind::text, "pnscan day 1\nlog 0 20\n"},
+      {"a directory", Kind::directory, ""},
+      {"a FIFO", Kind::fifo, ""},
+      {"a link to a file", Kind::link, "pnscan day 1\r\nlog 0 20\r\n"},
+      {"a dangling link", Kind::danglingLink, ""},
+  };
+  const std::string logs[] = {fixtureLog("every_kind"), kEchomailLog,
+                              "Error in the third log\r\n"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const fs::path index = directory / kToday.fileName(".day");
+    const RunOptions run = {.arguments = {"B"}, .clock = kToday.clock(), .launcher = kTimeLimit};
+    std::string setAside;
+    for (std::size_t number = 0; number < 3; ++number) {
+      SCOPED_TRACE("run " + std::to_string(number + 1));
+      if (number == 1) {
+        fs::remove(index);
+        if (c.kind == Kind::text) writeFileBytes(index, c.text);
+        if (c.kind == Kind::directory) fs::create_directory(index);
+        if (c.kind == Kind::fifo) {
+          ASSERT_EQ(0, ::mkfifo(index.c_str(), 0600));
+        }
+        if (c.kind == Kind::link) {
+          writeFileBytes(directory / "elsewhere", c.text);
+          fs::create_symlink("elsewhere", index);
+        }
+        if (c.kind == Kind::danglingLink) fs::create_symlink("nowhere", index);
+      }
+      writeFileBytes(directory / "pn.log", logs[number]);
+      setAside += logs[number];
+
+      const RunResult result = runPnscan(directory.path(), run);
+
+      const bool damagedNow = number == 1 || (number == 2 && c.kind != Kind::text);
+      EXPECT_EQ(damagedNow ? 1 : 0, result.exitStatus) << result.errors;
+      const std::string said = c.kind == Kind::text ? kToday.fileName(".day") + " is damaged: "
+                                                    : kToday.fileName(".day") + " is not a regular file";
+      EXPECT_EQ(damagedNow, result.errors.find("pnscan: " + said) == 0) << result.errors;
+      EXPECT_EQ(std::string::npos, result.output.find(kMissingLogMessage));
+      EXPECT_EQ(setAside, contentOf(directory / kToday.fileName(".log")));
+      EXPECT_FALSE(fs::exists(directory / "pn.log"));
+      EXPECT_EQ(plainStatistics(setAside), contentOf(directory / kToday.fileName(".scn")));
+    }
+    if (c.kind == Kind::text) {
+      EXPECT_EQ(c.text, contentOf(directory / (kToday.fileName(".day") + ".damaged")));
+      EXPECT_EQ("", dayRecordFaultIn(directory.path(), kToday.fileName("")));
+    } else {
+      EXPECT_EQ(c.kind == Kind::directory, fs::is_directory(fs::symlink_status(index)));
+      EXPECT_EQ(c.kind == Kind::fifo, fs::is_fifo(fs::symlink_status(index)));
+      EXPECT_EQ(c.kind == Kind::link || c.kind == Kind::danglingLink, fs::is_symlink(index));
+      if (c.kind == Kind::link) {
+        EXPECT_EQ(c.text, contentOf(directory / "elsewhere"));
+      }
+      EXPECT_FALSE(fs::exists(directory / "nowhere"));
+    }
+  }
+}
+
+// A log path that is a symbolic link is scanned and never set aside, night after
+// night: the link and the file it points to stay, and the run says to name the real
+// file.
+TEST(DayRecord, ALogThatIsALinkIsScannedAndNeverSetAside) {
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "real.log", fixtureLog("every_kind"));
+  fs::create_symlink("real.log", directory / "pn.log");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+    EXPECT_EQ(1, result.exitStatus);
+    EXPECT_EQ("pnscan: cannot rotate pn.log: it is a symbolic link, which is never set aside; "
+              "name the real file in PNSCAN.CFG\n",
+              result.errors);
+    EXPECT_TRUE(fs::is_symlink(directory / "pn.log"));
+    EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / "real.log"));
+    EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
+    EXPECT_EQ(readFileBytes(kFixtures / "every_kind/expected.scn"),
+              contentOf(directory / kToday.fileName(".scn")));
+  }
+}
+
+// A mail processor that keeps the log open and writes on after the delete is seen:
+// the run says that what it writes from now on is lost and fails; what it wrote
+// before that is in the day's file or in the new log, each line once and in order.
+TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", "Error before the run\r\n");
+  const int fd = ::open((directory / "pn.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> stop = false;
+  std::atomic<int> written = 0;
+  std::thread writer([&] {
+    while (!stop) {
+      const std::string line = "Error in line " + std::to_string(written) + "\r\n";
+      ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(fd, line.data(), line.size()));
+      ++written;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  while (written < 10) std::this_thread::yield();
+
+  const RunResult result = runPnscan(directory.path(), kBatchRun);
+  stop = true;
+  writer.join();
+  ::close(fd);
+
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_EQ(0u, result.errors.find("pnscan: a writer still holds pn.log open after its rotation: "
+                                   "what it writes from now on is lost; run pnscan after the "
+                                   "mail processor ends"))
+      << result.errors;
+  const std::string kept = contentOf(directory / kToday.fileName(".log")).value_or("") +
+                           contentOf(directory / "pn.log").value_or("");
+  std::string wrote = "Error before the run\r\n";
+  for (int line = 0; wrote.size() < kept.size(); ++line) {
+    wrote += "Error in line " + std::to_string(line) + "\r\n";
+  }
+  EXPECT_EQ(wrote, kept);
+  EXPECT_GE(countOf(kept, "\r\n"), 11u);
+  EXPECT_EQ("", dayRecordFaultIn(directory.path(), kToday.fileName("")));
+}
+
+// SIGKILL while the day's index was replaced leaves its temporary file: a later
+// rotating run removes it once it is more than a minute old by its clock; a younger
+// one may be another run's.
+TEST(DayRecord, ATemporaryIndexLeftBehindIsRemoved) {
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+  const std::string old = kToday.fileName(".day.a1B2c3"), young = kToday.fileName(".day.d4E5f6");
+  for (const std::string& name : {old, young}) {
+    writeFileBytes(directory / name, "pnscan day 1\r\n");
+    setModified(directory / name, kToday.year(), kToday.month(), kToday.day());
+  }
+  fs::last_write_time(directory / old, fs::last_write_time(directory / old) - std::chrono::minutes(2));
+
+  const RunResult result = runPnscan(directory.path(), kBatchRun);
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_FALSE(fs::exists(directory / old));
+  EXPECT_TRUE(fs::exists(directory / young));
+  EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
 }
 
 // ---------------------------------------------------------------------------------

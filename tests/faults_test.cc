@@ -121,7 +121,7 @@ TEST(Faults, UnreadableLogEndsWithAMessageAndStaysAsItWas) {
 
 // A rotating run sets the log aside before it writes the statistics file: the log is
 // then safe in the day's file when the statistics file cannot be made.
-TEST(Faults, StatisticsFileThatCannotBeCreatedEndsInTheRecoveryWithTheLogSetAside) {
+TEST(Faults, StatisticsFileThatCannotBeCreatedFailsWithTheLogSetAside) {
   ScratchDirectory directory;
   const std::string log = "Error one\r\nStop Time    12:00:00 01-02-03\r\n";
   writeFileBytes(directory / "pn.log", log);
@@ -130,13 +130,13 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedEndsInTheRecoveryWithTheLogSetAsid
 
   const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
 
-  // The recovery takes it: its message, and the status of a run that failed.
+  // Its own cause, once, and the status of a run that failed; no word of the path.
   EXPECT_EQ(1, result.exitStatus) << result.errors;
-  EXPECT_NE(std::string::npos,
-            result.errors.find(kToday.fileName(".scn") + ": Is a directory")) << result.errors;
-  EXPECT_NE(std::string::npos, result.output.find(kMissingLogMessage));
+  EXPECT_EQ("pnscan: cannot open " + kToday.fileName(".scn") + ": Is a directory\n",
+            result.errors);
+  EXPECT_EQ(std::string::npos, result.output.find(kMissingLogMessage));
   EXPECT_EQ(log, readFileBytes(directory / kToday.fileName(".log")));
-  EXPECT_EQ("", readFileBytes(directory / "pn.log"));
+  EXPECT_FALSE(fs::exists(directory / "pn.log"));
   EXPECT_TRUE(fs::is_directory(directory / kToday.fileName(".scn")));
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -41,9 +40,8 @@ std::string fixtureStatistics(const std::string& name) {
   return readFileBytes(kFixtures / name / "expected.scn");
 }
 
-// The failure went to the missing-log recovery: status 1, the cause on standard
-// error.
-void expectRecovery(const RunResult& result, const std::string& cause) {
+// The run failed: status 1, the cause on standard error.
+void expectFailure(const RunResult& result, const std::string& cause) {
   EXPECT_EQ(1, result.exitStatus) << result.errors;
   EXPECT_NE(std::string::npos, result.errors.find(cause)) << result.errors;
 }
@@ -127,7 +125,7 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesIsRefusedBeforeAnythingIsTouched) {
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / kToday.fileName(".log")));
       EXPECT_FALSE(fs::exists(directory / logPath));
     } else {
-      expectRecovery(result, "its path holds 106 bytes, more than 105");
+      expectFailure(result, "its path holds 106 bytes, more than 105");
       EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / logPath));
     }
@@ -144,17 +142,15 @@ TEST(LogRotation, ACurrentDirectoryThatMayNotBeWrittenGetsNoCopy) {
 
   const RunResult result = unprivileged.batchRun(kToday.clock());
 
-  expectRecovery(result, "cannot create " + kToday.fileName(".log") + ": Permission denied");
+  expectFailure(result, "cannot create " + kToday.fileName(".log") + ": Permission denied");
   EXPECT_FALSE(fs::exists(run / kToday.fileName(".log")));
   EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "pn.log"));
   EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / kToday.fileName(".scn")));
 }
 
 // The copy is made, the delete fails: the copy goes again, so that no byte is both in
-// the log and in the day's file, and the statistics file holds the log that stays. A
-// log that `nobody` may still write is left for the next run; a read-only one cannot
-// even be opened by the recovery, which then ends the run with its own failure after
-// the one that led there.
+// the log and in the day's file, and the statistics file holds the log that stays.
+// The run says why, once, and makes no log where one is.
 TEST(LogRotation, ALogThatMayNotBeDeletedStaysWithoutACopy) {
   struct Case {
     const char* name;
@@ -165,8 +161,7 @@ TEST(LogRotation, ALogThatMayNotBeDeletedStaysWithoutACopy) {
       {"log that may be written", fs::perms(0666),
        "pnscan: cannot remove logs/pn.log: Permission denied\n"},
       {"read-only log", fs::perms(0444),
-       "pnscan: cannot remove logs/pn.log: Permission denied\n"
-       "pnscan: cannot open logs/pn.log: Permission denied\n"},
+       "pnscan: cannot remove logs/pn.log: Permission denied\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,7 +230,7 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
 
     const RunResult result = runPnscan(run, kBatchRun);
 
-    expectRecovery(result, "No space left on device");
+    expectFailure(result, "No space left on device");
     EXPECT_EQ(c.dayFile, contentOf(run / kToday.fileName(".log")));
     EXPECT_EQ(log, contentOf(directory / "pn.log"));
     const std::string statistics = readFileBytes(run / kToday.fileName(".scn"));
@@ -246,10 +241,18 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
 
 // Two batch runs that rotate at once, as when the scheduler starts a second one
 // before the first has ended: whatever their order, the day's file and the log hold
-// every byte of the log exactly once, and the run that did not rotate says why and
-// exits with status 1.
+// every byte of the log exactly once, the statistics file holds the whole day, and
+// the run that finds the log set aside by the other has nothing new: status 0, and
+// no word but that it waited, when it did.
 TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
   const std::string log = readFileBytes(fs::path(PNSCAN_SOURCE_DIR) / "examples/pn.log");
+  const std::string examplesStatistics = [&] {
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", log);
+    writeConfiguration(directory.path(), "pn.log", "N");
+    runPnscan(directory.path(), kBatchRun);
+    return readFileBytes(directory / kToday.fileName(".scn"));
+  }();
   for (int pair = 1; pair <= 40; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
     ScratchDirectory directory;
@@ -264,19 +267,15 @@ TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
     const std::string kept = contentOf(directory / kToday.fileName(".log")).value_or("") +
                              contentOf(directory / "pn.log").value_or("");
     EXPECT_TRUE(kept == log) << kept.size() << " bytes kept of " << log.size();
-    EXPECT_EQ(1, first.exitStatus + second.exitStatus)
-        << "first: " << first.errors << "second: " << second.errors;
-    EXPECT_EQ(first.exitStatus == 0, first.errors.empty()) << first.errors;
-    EXPECT_EQ(second.exitStatus == 0, second.errors.empty()) << second.errors;
+    EXPECT_EQ("", contentOf(directory / "pn.log"));
+    EXPECT_EQ(examplesStatistics, contentOf(directory / kToday.fileName(".scn")));
+    const std::string waited = "pnscan: waiting up to 60.0 seconds for another run that holds " +
+                               kToday.fileName(".log") + "\n";
+    for (const RunResult* run : std::array<const RunResult*, 2>{&first, &second}) {
+      EXPECT_EQ(0, run->exitStatus) << run->errors;
+      EXPECT_TRUE(run->errors.empty() || run->errors == waited) << run->errors;
+    }
   }
-}
-
-// Whether process `pid` has stopped (state T in /proc/PID/stat).
-bool hasStopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t end = text.rfind(')');
-  return end != std::string::npos && text.compare(end, 3, ") T") == 0;
 }
 
 // How many bytes the day's file at `day` holds; 0 when there is none yet.
@@ -307,7 +306,7 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     session.sendSignal(SIGSTOP);
-    while (!hasStopped(session.pid()) && std::chrono::steady_clock::now() < deadline) {
+    while (!session.hasStopped() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
     const std::uint64_t copied = copiedSoFar(day);
@@ -366,7 +365,7 @@ TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
     const RunResult result =
         runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = kTimeLimit});
 
-    expectRecovery(result, "cannot open " + c.file + ": " + c.reason);
+    expectFailure(result, "cannot open " + c.file + ": " + c.reason);
     EXPECT_EQ("someone else's file\r\n", contentOf(directory / "victim"));
     EXPECT_FALSE(fs::exists(directory / "made-through-the-link"));
     EXPECT_EQ(c.kind == Kind::fifo, fs::is_fifo(special));
@@ -377,7 +376,7 @@ TEST(LogRotation, OnlyRegularFilesAreWrittenAndNoLinkIsFollowed) {
     } else {
       // The log was set aside before the statistics file was tried.
       EXPECT_EQ(fixtureLog("every_kind"), contentOf(directory / dayLog));
-      EXPECT_EQ("", contentOf(directory / "pn.log"));
+      EXPECT_FALSE(fs::exists(directory / "pn.log"));
     }
   }
 }
@@ -422,9 +421,7 @@ TEST(LogRotation, ALogThatIsAFifoIsReadButNeverWaitedFor) {
   const std::string scn = kToday.fileName(".scn");
   const Case cases[] = {
       {"rotation asked", "Y", false, "pnscan: cannot open pn.log: not a regular file\n"},
-      {"recovery after the statistics file failed", "N", true,
-       "pnscan: cannot open " + scn + ": Is a directory\n" +
-           "pnscan: cannot open pn.log: not a regular file\n"},
+      {"the statistics file failed", "N", true, "pnscan: cannot open " + scn + ": Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

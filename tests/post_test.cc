@@ -3,6 +3,7 @@
 // one after the other, and the refusals and failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -18,6 +19,8 @@ namespace {
 
 // The day of this test's runs: their clocks are fixed at noon of it.
 const TestDay kToday;
+
+namespace fs = std::filesystem;
 
 using post::testing::readEchomail;
 using post::testing::readPacket;
@@ -130,6 +133,25 @@ TEST_F(PostDirectory, TwoPostsAtOnceHaveTwoSerialsAndTwoPackets) {
 
 // Each refusal names what is wrong on one escaped line, exits with 2 and writes
 // nothing: no packet, no serial.
+// A post removes the temporary packets that SIGKILL left in its directory, once they
+// are more than a minute old by its clock; a younger one may be another post's.
+TEST_F(PostDirectory, RemovesTheTemporaryPacketsLeftBehind) {
+  for (const char* name : {".pnscan-a1B2c3", ".pnscan-d4E5f6"}) {
+    writeFileBytes(directory_ / "in" / name, "half a packet");
+    setModified(directory_ / "in" / name, kToday.year(), kToday.month(), kToday.day());
+  }
+  const fs::path old = directory_ / "in/.pnscan-a1B2c3";
+  fs::last_write_time(old, fs::last_write_time(old) - std::chrono::minutes(2));
+
+  const RunResult result = post({"PELICORN.STATS", "--from", "2:201/505.12", "--dir", "in"});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  const std::vector<std::string> names = packets();
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ(".pnscan-d4E5f6", names[0]);
+  EXPECT_TRUE(names[1].ends_with(".pkt")) << names[1];
+}
+
 TEST_F(PostDirectory, RefusesBadInputBeforeWritingAnything) {
   writeFileBytes(directory_ / "not-a-directory", "x");
   writeFileBytes(directory_ / "long-pw", "123456789\n");

@@ -10,6 +10,7 @@
 #include "app/failure_handlers.h"
 #include "app/failure_message.h"
 #include "app/run_mode.h"
+#include "daily/day_logs.h"
 #include "daily/log_rotation.h"
 #include "daily/statistics_file.h"
 #include "os/file.h"
@@ -54,22 +55,8 @@ void presentThenWriteDailyStatistics(RunState& run) {
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
-  daily::writeDailyStatistics(run.statistics, run.dataSlot, run.environment.clock);
+  daily::writeDailyStatistics(run.statistics, run.dataSlot, run.start.date);
   if (unshown) std::rethrow_exception(unshown);
-}
-
-// One log of the day's file: `length` bytes of `file` from `begin` on.
-scan::LogSource rangeOf(const os::File& file, std::uint64_t begin, std::uint64_t length) {
-  scan::LogSource source;
-  source.readAt = [&file, begin, length](std::span<char> buffer, std::uint64_t offset) {
-    if (offset >= length) return std::size_t{0};
-    const auto room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - offset));
-    return file.readAt(buffer.first(room), begin + offset);
-  };
-  source.sizeAtOpening = length;
-  source.name = file.path();
-  return source;
 }
 
 // The opened log as the scan reads it: at any offset when it can be, and on past
@@ -96,9 +83,21 @@ void scanLogs(RunState& run, std::span<const scan::LogSource> logs) {
                   }});
 }
 
+// The log at its path, for the scan: a log that cannot be opened, and a directory
+// in its place, raise MissingLogFailure (the path is wrong).
+os::File openLog(const std::string& logPath) {
+  try {
+    os::File log = os::File::openForReading(logPath);
+    if (log.status().directory) os::throwSystemFailure("read", logPath, EISDIR);
+    return log;
+  } catch (const Failure& failure) {
+    throw MissingLogFailure(failure.what());
+  }
+}
+
 // The log is read once, through the data slot, which is closed again afterwards.
 void scanLogFile(RunState& run) {
-  os::File& log = run.dataSlot.open(os::File::openForReading(run.settings.logPath));
+  os::File& log = run.dataSlot.open(openLog(run.settings.logPath));
   const scan::LogSource source = sourceOf(log);
   scanLogs(run, std::span(&source, 1));
   run.dataSlot.close();
@@ -107,21 +106,22 @@ void scanLogFile(RunState& run) {
 // With rotation, the log is set aside first and the day is scanned: every log the
 // day's runs set aside, each as a log of its own, and after them the log when this
 // run could not set it aside. The day's lock is held until MM_DD.scn is written, so
-// that the last run's statistics file is the one that holds the most.
+// that the last run's statistics file is the one that holds the most. A run that
+// finds nothing new since the day's last rotation reports the day as it stands and
+// makes the empty log the mail processor goes on with.
 void rotateThenReportTheDay(RunState& run) {
   const auto tell = [&run](const std::string& note) {
     run.environment.errors << failureLine(note);
   };
-  daily::RotatedDay day = daily::rotateLog(run.settings.logPath, run.environment.clock, tell);
+  daily::RotatedDay day = daily::rotateLog(run.settings.logPath, run.start, tell);
   std::vector<scan::LogSource> logs;
-  for (const daily::LogRange& range : day.logs) {
-    logs.push_back(rangeOf(*day.dayFile, range.begin, range.length));
-  }
+  if (day.dayFile) logs = daily::logSourcesOf(*day.dayFile, day.logs);
   if (day.logLeft) logs.push_back(sourceOf(*day.logLeft));
   scanLogs(run, logs);
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   presentThenWriteDailyStatistics(run);
   if (day.failure) std::rethrow_exception(day.failure);
+  if (day.nothingNew) makeLogIfMissing(run.settings.logPath, run.dataSlot);
 }
 
 void scanAndReport(RunState& run) {
@@ -145,6 +145,9 @@ void runSteps(RunState& run, std::string_view commandTail) {
     runSetupHandler(run);
     return;
   }
+  // One reading of the clock names every file of the day the run writes, so that a
+  // run across midnight keeps the day it began in. Only a batch run writes them.
+  if (run.mode == RunMode::batch) run.start = run.environment.clock.now();
   run.failureTarget = FailureTarget::setupDialog;
   run.settings = config::readSettings(run.dataSlot);
   run.settingsRead = true;
@@ -154,20 +157,22 @@ void runSteps(RunState& run, std::string_view commandTail) {
   finishRun(run);
 }
 
-// Returns the run's exit status.
-int runHandler(RunState& run, FailureTarget handler, const Failure& cause) {
+// Returns the run's exit status. Memory and library failures are failures of the
+// run like any other; only a log that cannot be found or opened goes to the
+// missing-log recovery, every other failure of that stretch ends the run with its
+// own cause.
+int runHandler(RunState& run, FailureTarget handler, const std::exception& error) {
   if (handler == FailureTarget::setupDialog) {
     runSetupHandler(run);
     return kExitSuccess;
   }
-  recoverMissingLog(run, cause);
-  return kExitRecovered;
-}
-
-// Memory and library failures are failures of the run like any other.
-Failure asFailure(const std::exception& error) {
-  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return *failure;
-  return Failure(describeFailure(error));
+  const Failure cause(describeFailure(error));
+  if (dynamic_cast<const MissingLogFailure*>(&error)) {
+    recoverMissingLog(run, cause);
+    return kExitRecovered;
+  }
+  endWithFailure(run, cause);
+  return kExitFailed;
 }
 
 }  // namespace
@@ -190,7 +195,7 @@ int runProgram(std::string_view commandTail, RunEnvironment environment) {
     } catch (const std::exception& error) {
       const FailureTarget handler = std::exchange(run.failureTarget, FailureTarget::noHandler);
       if (handler == FailureTarget::noHandler) throw;
-      return runHandler(run, handler, asFailure(error));
+      return runHandler(run, handler, error);
     }
     return kExitSuccess;
   } catch (const std::exception& error) {

@@ -16,10 +16,12 @@ inline constexpr int kExitUnhandledFailure = 1;
 // A run that ended in the missing-log recovery did not do its job: its scheduler
 // must see it.
 inline constexpr int kExitRecovered = 1;
+// A run that a failure of its own ended after the log was found: the same.
+inline constexpr int kExitFailed = 1;
 
 // Returns the exit status: 0 for a run that did its job (the setup dialog's end
-// included), 1 for one that ended in the missing-log recovery or in a failure that
-// no handler takes.
+// included), 1 for one that ended in the missing-log recovery, in another failure
+// after the log was opened, or in a failure that no handler takes.
 int runProgram(std::string_view commandTail, RunEnvironment environment);
 
 // The common exit: light grey on black, screen cleared, open files closed; then

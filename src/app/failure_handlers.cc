@@ -23,11 +23,29 @@ constexpr int kMessageColumn = 1;
 // The permission bits of a directory that a file in it may take: read and write.
 constexpr std::uint32_t kFilePermissionBits = 0666;
 
-// Makes sure a log exists at `logPath`: an existing one is left exactly as it is; a
-// missing one is made empty, with the read and write bits of the directory it stands
-// in and, where this process may give them, the directory's owner and group, so that
-// a mail processor that runs as another user than pnscan may still write it.
-void ensureLogExists(const std::string& logPath, os::DataSlot& dataSlot) {
+std::string currentDirectoryName() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? std::string("the current directory") : directory.string();
+}
+
+// Runs `end`, which ends the run; a failure inside it is not handled again: the run
+// ends with that failure, told after `cause`, the one that brought the run here.
+template <typename End>
+void endTellingCause(const Failure& cause, End end) {
+  try {
+    end();
+  } catch (const std::exception& failure) {
+    const std::string description = describeFailure(failure);
+    if (description == cause.what()) throw;
+    throw RecoveryFailure(description, cause.what());
+  }
+}
+
+}  // namespace
+
+void makeLogIfMissing(const std::string& logPath, os::DataSlot& dataSlot) {
+  if (os::statusOf(logPath)) return;
   os::File& log = dataSlot.open(os::File::openForAppending(logPath, os::Links::follow, 0600));
   if (log.created()) {
     if (std::optional<os::FileStatus> directory = os::statusOf(os::directoryOf(logPath))) {
@@ -37,14 +55,6 @@ void ensureLogExists(const std::string& logPath, os::DataSlot& dataSlot) {
   }
   dataSlot.close();
 }
-
-std::string currentDirectoryName() {
-  std::error_code error;
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  return error ? std::string("the current directory") : directory.string();
-}
-
-}  // namespace
 
 void runSetupHandler(RunState& run) {
   try {
@@ -59,7 +69,7 @@ void runSetupHandler(RunState& run) {
 }
 
 void recoverMissingLog(RunState& run, const Failure& cause) {
-  try {
+  endTellingCause(cause, [&run] {
     run.dataSlot.close();
     run.screen.setColours(screen::kFailureColours);
     run.screen.clear();
@@ -69,15 +79,14 @@ void recoverMissingLog(RunState& run, const Failure& cause) {
     const console::PlainLine plainLines[] = {message};
     run.environment.terminal.present(run.screen, plainLines);
     run.environment.pause.shortPause();
-    ensureLogExists(run.settings.logPath, run.dataSlot);
+    makeLogIfMissing(run.settings.logPath, run.dataSlot);
     finishRun(run);
-  } catch (const std::exception& failure) {
-    // Not handled again: the run ends with the recovery's own failure, told after the
-    // one that brought the run here.
-    const std::string description = describeFailure(failure);
-    if (description == cause.what()) throw;
-    throw RecoveryFailure(description, cause.what());
-  }
+  });
+  run.environment.errors << failureLine(cause.what());
+}
+
+void endWithFailure(RunState& run, const Failure& cause) {
+  endTellingCause(cause, [&run] { finishRun(run); });
   run.environment.errors << failureLine(cause.what());
 }
 

@@ -1,7 +1,8 @@
-// The two failure handlers: the setup dialog, in force while the configuration is
-// read and the screen prepared (and run directly in setup mode), and the missing-log
-// recovery, in force from the moment the log is opened to the end of the run. Each
-// ends the run through finishRun; a failure inside either is not handled again.
+// The failure handlers: the setup dialog, in force while the configuration is read
+// and the screen prepared (and run directly in setup mode), and, from the moment the
+// log is opened to the end of the run, the missing-log recovery for a log that
+// cannot be found or opened and a plain end for every other failure. Each ends the
+// run through finishRun; a failure inside any of them is not handled again.
 #pragma once
 
 #include <string>
@@ -13,11 +14,11 @@
 
 namespace pnscan::app {
 
-// Shown in light red on row 15 whatever failed.
+// Shown in light red on row 15 when the log cannot be found or opened.
 inline constexpr std::string_view kMissingLogMessage =
     "Either you specified an incorrect path to your log file or it doesn't EXIST";
 
-// A failure inside the recovery: what failed there, and the failure that led into it,
+// A failure inside a handler: what failed there, and the failure that led into it,
 // which is told first.
 class RecoveryFailure : public Failure {
  public:
@@ -36,13 +37,24 @@ class RecoveryFailure : public Failure {
 // "pnscan C" there" instead of the keyboard's own.
 void runSetupHandler(RunState& run);
 
-// Closes the data slot, shows the message for the length of the pause, makes sure a
-// log exists at logPath (created empty when missing, with the access of its
-// directory; an existing one untouched), then finishRun. As the message names no
+// Makes an empty log at `logPath` when no file is there (through a symbolic link
+// there, which the configuration may name on purpose), with the read and write bits
+// of the directory it stands in and, where this process may give them, the
+// directory's owner and group, so that a mail processor that runs as another user
+// than pnscan may still write it. A file that is there is not touched. Raises
+// Failure when it cannot be made.
+void makeLogIfMissing(const std::string& logPath, os::DataSlot& dataSlot);
+
+// Closes the data slot, shows the message for the length of the pause, makes the
+// log when it is missing (makeLogIfMissing), then finishRun. As the message names no
 // cause, `cause` is then written to the error stream as one line. Raises Failure when
-// the slot cannot be closed or the log cannot be opened for appending (it must be a
-// regular file): a RecoveryFailure that carries `cause`, or the failure itself when
-// it says the same.
+// the slot cannot be closed or the log cannot be made: a RecoveryFailure that
+// carries `cause`, or the failure itself when it says the same.
 void recoverMissingLog(RunState& run, const Failure& cause);
+
+// Ends the run after a failure that is not the log's path: finishRun, then `cause`
+// on the error stream as one line. Raises as recoverMissingLog does when the data
+// slot cannot be closed.
+void endWithFailure(RunState& run, const Failure& cause);
 
 }  // namespace pnscan::app

@@ -73,9 +73,9 @@ struct DrivenRun {
 
 enum class Handler { none, setupDialog, logRecovery };
 
-// How a run ends: its job done, in the recovery's message, or in a failure that no
-// handler takes.
-enum class End { finished, recovered, unhandled };
+// How a run ends: its job done, in the recovery's message, in a failure told as it
+// is, or in a failure that no handler takes.
+enum class End { finished, recovered, failed, unhandled };
 
 TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
   struct Case {
@@ -102,19 +102,21 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
       {"preparing the screen", "", kGoodConfig, kSmallLog, "", 1, 0, 0,
        Handler::setupDialog, End::finished},
       {"no log", "", kGoodConfig, std::nullopt, "", 0, 0, 0, Handler::logRecovery, End::recovered},
-      {"log unreadable", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery,
-       End::unhandled, 2},
+      {"log a directory", "", "logs\r\nN\r\n", kSmallLog, "logs", 0, 0, 0, Handler::logRecovery,
+       End::recovered},
       {"log in a missing directory", "", "none/pn.log\r\nN\r\n", kSmallLog, "", 0, 0, 0,
        Handler::logRecovery, End::unhandled, 2},
+      {"no log, with rotation", "B", "pn.log\r\nY\r\n", std::nullopt, "", 0, 0, 0,
+       Handler::logRecovery, End::recovered},
+      // Once the log is open, a failure is no matter of its path: it is told as it is.
       {"spinner shown during the scan", "", kGoodConfig, kThousandLines, "", 2, 0, 0,
-       Handler::logRecovery, End::recovered},
-      {"showing the report", "", kGoodConfig, kSmallLog, "", 0, 1, 0,
-       Handler::logRecovery, End::recovered},
+       Handler::none, End::failed},
+      {"showing the report", "", kGoodConfig, kSmallLog, "", 0, 1, 0, Handler::none, End::failed},
       {"writing the daily file", "B", kGoodConfig, kSmallLog, "01_05.scn", 0, 0, 0,
-       Handler::logRecovery, End::recovered},
+       Handler::none, End::failed},
       {"rotating the log", "B", "pn.log\r\nY\r\n", kSmallLog, "01_05.log", 0, 0, 0,
-       Handler::logRecovery, End::recovered},
-      {"the pause", "", kGoodConfig, kSmallLog, "", 0, 0, 1, Handler::logRecovery, End::recovered},
+       Handler::none, End::failed},
+      {"the pause", "", kGoodConfig, kSmallLog, "", 0, 0, 1, Handler::none, End::failed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +132,7 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
 
     const int expectedStatus = c.end == End::finished    ? kExitSuccess
                                : c.end == End::recovered ? kExitRecovered
+                               : c.end == End::failed    ? kExitFailed
                                                          : kExitUnhandledFailure;
     EXPECT_EQ(expectedStatus, run.exitStatus) << run.errors.str();
     EXPECT_EQ(c.handler == Handler::setupDialog, run.dialogRan());
@@ -208,7 +211,7 @@ TEST(FailureFlow, ADialogThatCannotRewriteTheConfigurationEndsTheRunUnhandled) {
 
   EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
   // The dialog's own failure, not the read failure that led into it.
-  EXPECT_EQ("pnscan: cannot replace PNSCAN.CFG: Is a directory\n", run.errors.str());
+  EXPECT_EQ("pnscan: cannot replace PNSCAN.CFG: it is not a regular file\n", run.errors.str());
   EXPECT_EQ(2, run.keyboard.linesAsked);
   EXPECT_FALSE(run.recoveryRan());
   EXPECT_EQ("restore", run.terminal.events.back());
@@ -246,31 +249,33 @@ TEST(MissingLogRecovery, ShowsTheMessageThroughThePauseThenCreatesAnEmptyLog) {
   EXPECT_EQ(' ', last.cell(15, 1).byte);
 }
 
-TEST(MissingLogRecovery, LeavesAnExistingLogByteForByte) {
-  DrivenRun run;
-  writeFile("PNSCAN.CFG", kGoodConfig);
-  writeFile("pn.log", kSmallLog);
-  run.terminal.presentFault.occurrence = 1;  // the report cannot be shown
-  run.start("");
+// A failure after the log was opened says its own cause once, leaves the log byte
+// for byte, and makes no log; a directory at the log's path is a wrong path, which
+// the recovery leaves as it is.
+TEST(MissingLogRecovery, ComesOnlyForALogThatCannotBeFoundOrOpened) {
+  {
+    DrivenRun run;
+    writeFile("PNSCAN.CFG", kGoodConfig);
+    writeFile("pn.log", kSmallLog);
+    run.terminal.presentFault.occurrence = 1;  // the report cannot be shown
+    run.start("");
 
-  EXPECT_EQ(kExitRecovered, run.exitStatus);
-  EXPECT_TRUE(run.recoveryRan());
-  EXPECT_EQ("pnscan: injected failure\n", run.errors.str());
-  EXPECT_EQ(kSmallLog, fileBytes("pn.log"));
-}
+    EXPECT_EQ(kExitFailed, run.exitStatus);
+    EXPECT_FALSE(run.recoveryRan());
+    EXPECT_EQ("pnscan: injected failure\n", run.errors.str());
+    EXPECT_EQ(kSmallLog, fileBytes("pn.log"));
+  }
+  {
+    DrivenRun run;
+    writeFile("PNSCAN.CFG", "logs\r\nN\r\n");
+    std::filesystem::create_directory("logs");
+    run.start("");
 
-// The recovery cannot make the log after another step failed: both failures are told,
-// the first one first.
-TEST(MissingLogRecovery, AFailureInsideItComesAfterTheFailureThatLedThere) {
-  DrivenRun run;
-  writeFile("PNSCAN.CFG", "logs\r\nN\r\n");
-  std::filesystem::create_directory("logs");
-  run.start("");
-
-  EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
-  EXPECT_EQ("pnscan: cannot read logs: Is a directory\n"
-            "pnscan: cannot open logs: Is a directory\n",
-            run.errors.str());
+    EXPECT_EQ(kExitRecovered, run.exitStatus);
+    EXPECT_TRUE(run.recoveryRan());
+    EXPECT_EQ("pnscan: cannot read logs: Is a directory\n", run.errors.str());
+    EXPECT_TRUE(std::filesystem::is_directory("logs"));
+  }
 }
 
 TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {
@@ -286,6 +291,42 @@ TEST(MissingLogRecovery, AFailureInsideItLeavesTheMessageOnTheScreen) {
             std::vector<std::string>(run.terminal.events.end() - 3, run.terminal.events.end()));
   EXPECT_TRUE(showsRecoveryMessage(run.terminal.frames.back().screen));
   EXPECT_EQ(1, run.pause.pauses);
+}
+
+// A clock that moves on a day each time it is read: a batch run that read it more
+// than once would name its files after two days.
+class SteppingClock final : public os::Clock {
+ public:
+  os::LocalTime now() const override {
+    const text::CalendarDate dates[] = {{2026, 12, 31}, {2027, 1, 1}, {2027, 1, 2}};
+    return {.date = dates[std::min<std::size_t>(readings_++, 2)], .hour = 23, .minute = 59,
+            .second = 59};
+  }
+
+ private:
+  mutable std::size_t readings_ = 0;
+};
+
+TEST(BatchRun, OneReadingOfTheClockNamesEveryFileOfTheDay) {
+  for (const char* rotateAnswer : {"Y", "N"}) {
+    SCOPED_TRACE(rotateAnswer);
+    ScratchWorkingDirectory directory;
+    writeFile("PNSCAN.CFG", std::string("pn.log\r\n") + rotateAnswer + "\r\n");
+    writeFile("pn.log", kSmallLog);
+    FakeTerminal terminal;
+    FakeKeyboard keyboard("");
+    FakePause pause{&terminal.events};
+    SteppingClock clock;
+    std::ostringstream errors;
+
+    EXPECT_EQ(kExitSuccess, runProgram("B", {terminal, keyboard, pause, clock, errors}));
+
+    const std::vector<std::string> expected =
+        *rotateAnswer == 'Y' ? std::vector<std::string>{"12_31.day", "12_31.log", "12_31.scn",
+                                                        "PNSCAN.CFG"}
+                             : std::vector<std::string>{"12_31.scn", "PNSCAN.CFG", "pn.log"};
+    EXPECT_EQ(expected, os::testing::entriesOf(directory.path()));
+  }
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct RunState {
 
   RunEnvironment environment;
   RunMode mode = RunMode::interactive;
+  // When a batch run began: its date names every day's file the run writes.
+  os::LocalTime start;
   config::ScanSettings settings;
   scan::RunStatistics statistics;
   FailureTarget failureTarget = FailureTarget::noHandler;

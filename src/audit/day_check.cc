@@ -1,6 +1,5 @@
 #include "audit/day_check.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "audit/parallel_days.h"
 #include "audit/statistics_comparison.h"
 #include "daily/day_index.h"
+#include "daily/day_logs.h"
 #include "daily/statistics_file.h"
 #include "os/file_locks.h"
 #include "text/day_name.h"
@@ -70,25 +70,10 @@ bool stoodStill(const Standing& before, const Standing& after) {
          before.index.text == after.index.text && before.index.damage == after.index.damage;
 }
 
-// One log of the day's file: `range` of `file`.
-scan::LogSource sourceOf(const os::File& file, daily::LogRange range) {
-  scan::LogSource source;
-  source.readAt = [&file, range](std::span<char> buffer, std::uint64_t offset) {
-    if (offset >= range.length) return std::size_t{0};
-    const auto room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - offset));
-    return file.readAt(buffer.first(room), range.begin + offset);
-  };
-  source.sizeAtOpening = range.length;
-  source.name = file.path();
-  return source;
-}
-
 // The statistics file that a rotating run writes from `logs` of the day's file.
 std::string statisticsOfLogs(const os::File& dayFile, const std::vector<daily::LogRange>& logs,
                              const scan::ChunkShape& shape) {
-  std::vector<scan::LogSource> sources;
-  for (const daily::LogRange& range : logs) sources.push_back(sourceOf(dayFile, range));
+  const std::vector<scan::LogSource> sources = daily::logSourcesOf(dayFile, logs);
   scan::RunStatistics statistics;
   scan::scanLogsInChunks(sources, statistics, {kLinesPerReport, [](std::int64_t, std::int64_t) {}},
                          shape);

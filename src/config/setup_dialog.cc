@@ -89,10 +89,12 @@ ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
   settings.rotateAnswer = askAnswer(kRotatePrompt, screen, keyboard, terminal);
 
   // Only now, with both answers in, is the former configuration replaced: a dialog
-  // that is broken off leaves it as it was.
-  os::replaceFile(std::string(kSettingsFileName), settings.logPath + std::string(text::kLineEnd) +
-                                                      settings.rotateAnswer +
-                                                      std::string(text::kLineEnd));
+  // that is broken off leaves it as it was. A PNSCAN.CFG that is a symbolic link has
+  // the file it points to replaced, as an editor does.
+  os::replaceFile(std::string(kSettingsFileName),
+                  settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
+                      std::string(text::kLineEnd),
+                  os::Links::follow);
   return settings;
 }
 

@@ -15,7 +15,8 @@
 namespace pnscan::config {
 
 // Closes whatever the data slot holds, asks both questions, and only then replaces
-// PNSCAN.CFG by the two answers, each followed by CR LF (see replaceFile). Returns the
+// PNSCAN.CFG by the two answers, each followed by CR LF (see replaceFile; a link there
+// is followed and the file it points to replaced). Returns the
 // answers as stored. Raises Failure when the file cannot be replaced or the keyboard
 // gives no line; PNSCAN.CFG is then left as it was (or absent, as it was).
 ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,

@@ -160,7 +160,7 @@ TEST_F(SetupDialog, RaisesWhenTheFileCannotBeReplaced) {
     runSetupDialog(dataSlot, screen, keyboard, terminal);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_STREQ("cannot replace PNSCAN.CFG: Is a directory", failure.what());
+    EXPECT_STREQ("cannot replace PNSCAN.CFG: it is not a regular file", failure.what());
   }
   EXPECT_EQ(2, keyboard.linesAsked);
   EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));

@@ -13,8 +13,17 @@ namespace pnscan::daily {
 namespace {
 
 constexpr std::string_view kHeading = "pnscan day 1";
+constexpr std::string_view kPathWord = "path ";
 constexpr std::string_view kLogWord = "log";
 constexpr std::string_view kRotatingWord = "rotating";
+
+// An index longer than this is no index pnscan wrote (a day of ten thousand runs
+// takes half a megabyte): it is damaged, and never read into memory.
+constexpr std::uint64_t kLongestIndex = 1 << 20;
+
+bool holdsLineEnd(const std::string& path) {
+  return path.find_first_of("\r\n") != std::string::npos;
+}
 
 // The numbers after `word` and a blank, each after one blank, when `line` is exactly that.
 std::optional<std::vector<std::uint64_t>> numbersAfter(std::string_view line,
@@ -41,6 +50,9 @@ std::optional<std::vector<std::uint64_t>> numbersAfter(std::string_view line,
 std::string dayIndexText(const DayIndex& index) {
   std::string text(kHeading);
   text.append(text::kLineEnd);
+  if (index.logPath && !holdsLineEnd(*index.logPath)) {
+    text.append(kPathWord).append(*index.logPath).append(text::kLineEnd);
+  }
   for (const LogRange& log : index.logs) {
     text.append(kLogWord).append(" ").append(std::to_string(log.begin)).append(" ");
     text.append(std::to_string(log.length)).append(text::kLineEnd);
@@ -68,6 +80,8 @@ DayIndex parseDayIndex(std::string_view text, const std::string& path) {
     text.remove_prefix(end + text::kLineEnd.size());
     if (lineNumber == 1) {
       if (line != kHeading) damaged("not a day's index");
+    } else if (lineNumber == 2 && line.starts_with(kPathWord)) {
+      index.logPath = std::string(line.substr(kPathWord.size()));
     } else if (index.rotation) {
       damaged("a line after the rotation");
     } else if (const auto log = numbersAfter(line, kLogWord, 2)) {
@@ -83,16 +97,50 @@ DayIndex parseDayIndex(std::string_view text, const std::string& path) {
   return index;
 }
 
-DayIndex readDayIndex(const std::string& path) {
-  if (!os::linkStatusOf(path)) return {};
+bool namesLog(const DayIndex& index, const std::string& logPath) {
+  return !index.logPath || *index.logPath == logPath;
+}
+
+FoundIndex findDayIndex(const std::string& path) {
+  using State = FoundIndex::State;
+  const std::optional<os::FileStatus> status = os::linkStatusOf(path);
+  if (!status) return {};
+  if (!status->regular) return {State::notRegular, {}, path + " is not a regular file"};
+  if (status->size > kLongestIndex) {
+    return {State::damaged, {}, path + " is damaged: it holds " + std::to_string(status->size) +
+                                    " bytes, more than an index ever does"};
+  }
   os::File file = os::File::openRegularForReading(path);
   const std::string text = file.readToEnd();
   file.close();
-  return parseDayIndex(text, path);
+  try {
+    return {State::read, parseDayIndex(text, path), ""};
+  } catch (const Failure& damage) {
+    return {State::damaged, {}, damage.what()};
+  }
+}
+
+std::string keepDamagedIndex(const std::string& path) {
+  constexpr int kMostNames = 100;
+  for (int number = 1; number <= kMostNames; ++number) {
+    const std::string name =
+        path + ".damaged" + (number == 1 ? std::string() : "." + std::to_string(number));
+    if (os::moveWithoutReplacing(path, name)) return name;
+  }
+  throw Failure("cannot keep " + path + " beside: " + std::to_string(kMostNames) +
+                " damaged ones are there already");
 }
 
 void writeDayIndex(const std::string& path, const DayIndex& index) {
   os::replaceFile(path, dayIndexText(index));
+}
+
+void recordDayIndex(const std::string& path, const DayIndex& index) {
+  if (!index.logs.empty() || index.rotation) {
+    writeDayIndex(path, index);
+  } else if (os::linkStatusOf(path)) {
+    os::removeFile(path);
+  }
 }
 
 std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength) {

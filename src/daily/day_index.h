@@ -1,9 +1,10 @@
-// MM_DD.day, the small file beside a rotating day's MM_DD.log that says where in it
-// each log that the day's runs set aside begins and ends (the logs are joined byte
-// for byte, so the day's file alone cannot tell), and, while a rotation is under way,
-// how long MM_DD.log was before it, so that a rotation cut short by SIGKILL or a power
-// cut can be undone by the next run. It is replaced in one step, never written in
-// place: after any failure it holds either its former text or its new one.
+// MM_DD.day, the small file beside a rotating day's MM_DD.log that says which log the
+// day's runs set aside (its path), where in MM_DD.log each of its logs begins and
+// ends (the logs are joined byte for byte, so the day's file alone cannot tell), and,
+// while a rotation is under way, how long MM_DD.log was before it (the journal), so
+// that a rotation cut short by SIGKILL or a power cut can be undone by a later run. It
+// is replaced in one step, never written in place: after any failure it holds either
+// its former text or its new one.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,10 @@ struct RotationUnderWay {
 };
 
 struct DayIndex {
+  // The path of the log the day's runs set aside, as PNSCAN.CFG names it; none in an
+  // index written before the index named it (it then counts as naming the
+  // configuration's log).
+  std::optional<std::string> logPath;
   std::vector<LogRange> logs;  // in the order they were set aside, one after the other
   std::optional<RotationUnderWay> rotation;
 
@@ -41,21 +46,42 @@ struct DayIndex {
   bool operator==(const DayIndex&) const = default;
 };
 
-// The text of MM_DD.day: "pnscan day 1", then "log BEGIN LENGTH" for each log, then
-// "rotating FORMER-LENGTH DEVICE INODE" while a rotation is under way; each line ends
-// with CR LF.
+// The text of MM_DD.day: "pnscan day 1", then "path LOG-PATH" (the path's bytes as
+// they are; left out for a path that holds a CR or an LF), then "log BEGIN LENGTH" for each
+// log, then "rotating FORMER-LENGTH DEVICE INODE" while a rotation is under way; each
+// line ends with CR LF.
 std::string dayIndexText(const DayIndex& index);
+
+// Whether an index names the log at `logPath`: it names that path, or no path at all.
+bool namesLog(const DayIndex& index, const std::string& logPath);
 
 // Reads that text back. Raises Failure "PATH is damaged: ..." for any other text, and
 // for logs that do not follow one another from byte 0 on.
 DayIndex parseDayIndex(std::string_view text, const std::string& path);
 
-// MM_DD.day at `path`; an empty index when there is no such file.
-DayIndex readDayIndex(const std::string& path);
+// MM_DD.day as a run finds it: missing, read, damaged (a regular file whose text does
+// not read) or no regular file (a link, dangling or not, a FIFO, a directory...).
+struct FoundIndex {
+  enum class State { missing, read, damaged, notRegular };
+  State state = State::missing;
+  DayIndex index;       // when read
+  std::string problem;  // when damaged or no regular file: what is wrong, for a person
+};
+// Never raises for what the file holds; raises Failure when it cannot be read at all.
+FoundIndex findDayIndex(const std::string& path);
+
+// Keeps a damaged MM_DD.day at `path` beside as PATH.damaged (PATH.damaged.2 and on
+// when that name is taken: an earlier one is never replaced); returns the name given.
+// Raises Failure when it cannot be moved.
+std::string keepDamagedIndex(const std::string& path);
 
 // Replaces MM_DD.day at `path` in one step (synced, SIGINT and the like held back
-// meanwhile). Raises Failure; `path` then holds its former text.
+// meanwhile; never through a link). Raises Failure; `path` then holds its former text.
 void writeDayIndex(const std::string& path, const DayIndex& index);
+
+// The same, but removes MM_DD.day instead when `index` holds no log and no journal:
+// it would say nothing.
+void recordDayIndex(const std::string& path, const DayIndex& index);
 
 // The logs of a day's file of `fileLength` bytes: those of the index, cut at the
 // file's end, and after them, as a log of its own, any bytes no index knows of (a

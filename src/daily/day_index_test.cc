@@ -10,14 +10,15 @@ namespace {
 TEST(DayIndex, TextRoundTrip) {
   const DayIndex indexes[] = {
       {},
-      {{{0, 10}, {10, 5}}, {}},
-      {{{0, 18446744073709551615u}}, RotationUnderWay{18446744073709551615u, 2049, 77}},
+      {.logs = {{0, 10}, {10, 5}}},
+      {.logPath = "logs/pn.log", .logs = {{0, 18446744073709551615u}},
+       .rotation = RotationUnderWay{18446744073709551615u, 2049, 77}},
   };
   for (const DayIndex& index : indexes) {
     EXPECT_EQ(index, parseDayIndex(dayIndexText(index), "x.day")) << dayIndexText(index);
   }
   EXPECT_EQ("pnscan day 1\r\nlog 0 10\r\nrotating 10 1 2\r\n",
-            dayIndexText({{{0, 10}}, RotationUnderWay{10, 1, 2}}));
+            dayIndexText({.logs = {{0, 10}}, .rotation = RotationUnderWay{10, 1, 2}}));
 }
 
 TEST(DayIndex, AnyOtherTextIsDamaged) {
@@ -42,7 +43,7 @@ TEST(DayIndex, AnyOtherTextIsDamaged) {
 }
 
 TEST(DayIndex, EveryByteOfTheDaysFileIsInOneLog) {
-  const DayIndex index{{{0, 10}, {10, 5}}, {}};
+  const DayIndex index{.logs = {{0, 10}, {10, 5}}};
   EXPECT_EQ((std::vector<LogRange>{{0, 10}, {10, 5}}), logsOfDayFile(index, 15));
   EXPECT_EQ((std::vector<LogRange>{{0, 10}, {10, 5}, {15, 3}}), logsOfDayFile(index, 18));
   EXPECT_EQ((std::vector<LogRange>{{0, 10}, {10, 2}}), logsOfDayFile(index, 12));

@@ -1,13 +1,15 @@
 // Sets the day's log aside: its bytes go onto the end of MM_DD.log in the current
 // directory, and the log is deleted only once that copy is complete on disk and the
-// day's file is still the file at its name. The copy is made by the program itself:
-// no command interpreter ever sees the log's path, so blanks, quotes and shell
-// characters in it are only bytes of a file name. MM_DD.day beside it (day_index.h)
-// says where each log of the day begins, so that the day can be scanned log by log.
+// day's file is still the file at its name (log_copy.h). The copy is made by the
+// program itself: no command interpreter ever sees the log's path, so blanks, quotes
+// and shell characters in it are only bytes of a file name. MM_DD.day beside it
+// (day_index.h) names the log and says where each log of the day begins, so that the
+// day can be scanned log by log (day_logs.h).
 //
-// One run at a time changes a day's files: a rotation holds the lock (flock) of
-// MM_DD.log from before it looks at the day until the object it returns goes, so the
-// run that rotates also writes the day's MM_DD.scn under it.
+// One run at a time changes a day's files: a rotation holds the lock of MM_DD.log
+// (day_lock.h) from before it looks at the day until the object it returns goes, so
+// the run that rotates also writes the day's MM_DD.scn under it. Before it takes
+// today's lock, it mends every day's rotation that was cut short (rotation_mend.h).
 //
 // What is left on disk:
 // - A failure before the copy (or of the copy, or of the delete) and SIGINT, SIGTERM,
@@ -15,25 +17,29 @@
 //   former length (removed when this run made it), MM_DD.day as it was. Such a
 //   signal that comes after the copy waits until the rotation is complete.
 // - SIGKILL or a power cut before the delete: the copy so far in MM_DD.log and, in
-//   MM_DD.day, MM_DD.log's former length; the next rotation of that day first cuts
-//   MM_DD.log back to it when the log still holds those bytes, or, when the log is
-//   gone (deleted after its copy was complete), keeps them as the day's last log.
+//   MM_DD.day, the journal; the next rotating run of any day mends it.
 // - A failure after the delete, while the lines a writer still added to the deleted
 //   log are carried over: the copy in MM_DD.log, those lines given back to a log at
-//   the log's path.
-// - Earlier years' day's files are first moved into their year's folder
+//   the log's path. So too when a writer still holds the deleted log open once it
+//   has been watched: what it wrote after the copy is given back, and what it writes
+//   from then on is lost (the failure says so).
+// - A damaged MM_DD.day (a regular file whose text does not read): kept beside as
+//   MM_DD.day.damaged, MM_DD.log read as one log, a new index written. One that is no
+//   regular file: left untouched, MM_DD.log read as one log, the log set aside
+//   without a journal.
+// - Earlier years' day's files are first mended, then moved into their year's folder
 //   (earlier_years.h).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "daily/day_index.h"
+#include "daily/day_lock.h"
 #include "os/clock.h"
 #include "os/file.h"
 
@@ -56,21 +62,26 @@ struct RotatedDay {
   // The log, when this run did not set it aside and it is still at its path: the day
   // then goes on with it.
   std::optional<os::File> logLeft;
-  // Why this run's log was not set aside; to be raised once the day's MM_DD.scn is
-  // written.
+  // No log at its path, where the day's record shows it set aside by pnscan (by an
+  // earlier run, or by the run this one waited for): nothing new, the day as it
+  // stands, and an empty log to be made for the mail processor.
+  bool nothingNew = false;
+  // Why this run's log was not set aside, or what was wrong with the day's index;
+  // to be raised once the day's MM_DD.scn is written.
   std::exception_ptr failure;
 };
 
-// Opens the log, takes the day's lock (telling `onWaiting` once, when it must wait
-// for it, what it waits for; then waiting up to `lockWait`), keeps earlier years'
-// files apart, undoes an interrupted rotation of the day, and sets the log aside.
-// Names MM_DD.log and MM_DD.day from a fresh reading of `clock`. An empty log is left
-// where it is: it adds nothing to the day. A log that is no regular file (a FIFO),
-// and one whose path is longer than kMaxLogPathLength, is not set aside.
-// Raises Failure when the log cannot be opened; every later failure is kept in the
-// result, with the files as the header says.
-RotatedDay rotateLog(const std::string& logPath, const os::Clock& clock,
-                     const std::function<void(const std::string& note)>& onWaiting = {},
+// Opens the log, mends every day's interrupted rotation, takes today's lock (telling
+// `onNote` once, when it must wait for it, what it waits for; then waiting up to
+// `lockWait`), keeps earlier years' files apart, and sets the log aside. `start` is
+// the moment the run began: its date names MM_DD.log and MM_DD.day. An empty log is
+// left where it is: it adds nothing to the day. A log that is no regular file (a
+// FIFO), a symbolic link, and one whose path is longer than kMaxLogPathLength, is
+// scanned but not set aside. Raises MissingLogFailure when the log cannot be found
+// or opened and the day's record does not show it set aside; every later failure is
+// kept in the result, with the files as the header says.
+RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start,
+                     const Note& onNote = {},
                      std::chrono::milliseconds lockWait = kDayFileLockWait);
 
 }  // namespace pnscan::daily

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const os::testing::FixedClock kClock(text::CalendarDate{2026, 1, 15});
+const os::LocalTime kClock{.date = {2026, 1, 15}};
 
 void write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -102,7 +105,8 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
     } else {
       EXPECT_EQ(c.dayFile.value_or("") + c.log, read("01_15.log"));
     }
-    EXPECT_EQ(c.log.empty() ? std::optional<std::string>() : dayIndexText({c.logs, {}}),
+    EXPECT_EQ(c.log.empty() ? std::optional<std::string>()
+                            : dayIndexText({.logPath = "pn.log", .logs = c.logs}),
               read("01_15.day"));
   }
 }
@@ -146,8 +150,8 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     const os::FileStatus log = *os::statusOf("pn.log");
     const os::FileStatus interrupted =
         c.logDeleted ? os::FileStatus{.device = log.device, .inode = log.inode + 1} : log;
-    writeDayIndex("01_15.day",
-                  {{{0, 9}}, RotationUnderWay{9, interrupted.device, interrupted.inode}});
+    writeDayIndex("01_15.day", {.logs = {{0, 9}},
+                               .rotation = RotationUnderWay{9, interrupted.device, interrupted.inode}});
 
     const RotatedDay day = rotateLog("pn.log", kClock);
 
@@ -155,7 +159,7 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     EXPECT_EQ(c.logs, day.logs);
     EXPECT_EQ(c.logDeleted ? c.dayFile + "fresh\r\n" : "earlier\r\nthe log\r\nmore\r\n",
               read("01_15.log"));
-    EXPECT_EQ(dayIndexText({c.logs, {}}), read("01_15.day"));
+    EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = c.logs}), read("01_15.day"));
   }
 }
 
@@ -196,6 +200,223 @@ TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
   EXPECT_EQ(200000u + written, seen.size());
   for (const auto& [line, count] : seen) ASSERT_EQ(1, count) << line;
   EXPECT_EQ(0, read("01_15.log")->compare(0, before.size(), before));
+  ASSERT_EQ(1u, day.logs.size());
+  EXPECT_EQ(fs::file_size("01_15.log"), day.logs[0].length);
+}
+
+// An MM_DD.day that does not read never stops the day: MM_DD.log is read as one log
+// and this run's log set aside after it. A regular file is kept beside (an earlier
+// one is never replaced) and a new index begun, so that the next run is an ordinary
+// one; anything else is left as it is, each run saying so.
+TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
+  enum class Kind { text, directory, fifo, link, danglingLink };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string text;  // of the regular file, or of the file a link points to
+  };
+  const Case cases[] = {
+      {"truncated", Kind::text, "pnscan day 1\r\nlog 0 7\r\nlog 7"},
+      {"random bytes", Kind::text, std::string("\x9c\x01\xff\x00 day\r\n\x1a", 10)},
+      {"empty", Kind::text, ""},
+      {"a number past 64 bits", Kind::text, "pnscan day 1\r\nlog 0 18446744073709551616\r\n"},
+      {"negative", Kind::text, "pnscan day 1\r\nlog 0 -7\r\n"},
+      {"out of order", Kind::text, "pnscan day 1\r\nlog 7 8\r\nlog 0 7\r\n"},
+      {"LF line ends", Kind::text, "pnscan day 1\nlog 0 7\nlog 7 8\n"},
+      {"a directory", Kind::directory, ""},
+      {"a FIFO", Kind::fifo, ""},
+      {"a link to an index", Kind::link, "pnscan day 1\r\nlog 0 7\r\nlog 7 8\r\n"},
+      {"a dangling link", Kind::danglingLink, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::testing::ScratchWorkingDirectory directory;
+    write("01_15.log", "first\r\nsecond\r\n");
+    write("pn.log", "third\r\n");
+    write("01_15.day.damaged", "an earlier one\r\n");
+    if (c.kind == Kind::text) write("01_15.day", c.text);
+    if (c.kind == Kind::directory) fs::create_directory("01_15.day");
+    if (c.kind == Kind::fifo) {
+      ASSERT_EQ(0, ::mkfifo("01_15.day", 0600));
+    }
+    if (c.kind == Kind::link) {
+      write("elsewhere", c.text);
+      fs::create_symlink("elsewhere", "01_15.day");
+    }
+    if (c.kind == Kind::danglingLink) fs::create_symlink("nowhere", "01_15.day");
+
+    std::optional<RotatedDay> first = rotateLog("pn.log", kClock);
+    const RotatedDay& day = *first;
+
+    EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}}), day.logs);
+    EXPECT_EQ("first\r\nsecond\r\nthird\r\n", read("01_15.log"));
+    EXPECT_FALSE(fs::exists("pn.log"));
+    EXPECT_EQ("an earlier one\r\n", read("01_15.day.damaged"));
+    if (c.kind == Kind::text) {
+      EXPECT_EQ("01_15.day is damaged: ", failureOf(day).substr(0, 22));
+      EXPECT_NE(std::string::npos, failureOf(day).find("; it is kept as 01_15.day.damaged.2, and "
+                                                       "01_15.log is read as one log"))
+          << failureOf(day);
+      EXPECT_EQ(c.text, read("01_15.day.damaged.2"));
+      EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = {{0, 15}, {15, 7}}}), read("01_15.day"));
+      write("pn.log", "fourth\r\n");
+      first.reset();  // its lock goes
+      const RotatedDay next = rotateLog("pn.log", kClock);
+      EXPECT_EQ("", failureOf(next));
+      EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}, {22, 8}}), next.logs);
+    } else {
+      EXPECT_EQ("01_15.day is not a regular file: it is left as it is, and 01_15.log is read as "
+                "one log until it is removed",
+                failureOf(day));
+      EXPECT_EQ(c.kind == Kind::directory, fs::is_directory(fs::symlink_status("01_15.day")));
+      EXPECT_EQ(c.kind == Kind::fifo, fs::is_fifo(fs::symlink_status("01_15.day")));
+      EXPECT_EQ(c.kind == Kind::link || c.kind == Kind::danglingLink, fs::is_symlink("01_15.day"));
+      if (c.kind == Kind::link) {
+        EXPECT_EQ(c.text, read("elsewhere"));
+      }
+      EXPECT_FALSE(fs::exists("nowhere"));
+      EXPECT_FALSE(fs::exists("01_15.day.damaged.2"));
+    }
+  }
+}
+
+// No log at its path: where this directory's record shows it set aside by pnscan,
+// today or on the day of the newest index, nothing is new and the day stands as it
+// is; anywhere else the path is wrong.
+TEST(LogRotation, NoLogAfterARotationIsNothingNew) {
+  struct Case {
+    const char* name;
+    const char* todaysIndex;      // "" for none
+    const char* yesterdaysIndex;  // "" for none
+    bool nothingNew;
+  };
+  const std::string named = "pnscan day 1\r\npath pn.log\r\nlog 0 7\r\n";
+  const std::string unnamed = "pnscan day 1\r\nlog 0 7\r\n";
+  const std::string another = "pnscan day 1\r\npath other.log\r\nlog 0 7\r\n";
+  const Case cases[] = {
+      {"today's index names the log", named.c_str(), "", true},
+      {"today's index of an older pnscan names none", unnamed.c_str(), "", true},
+      {"today's index names another log", another.c_str(), named.c_str(), false},
+      {"yesterday's index names the log", "", named.c_str(), true},
+      {"yesterday's index names another log", "", another.c_str(), false},
+      {"today's index does not read", "damaged", "", true},
+      {"no index at all: a first run, or a mistyped path", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::testing::ScratchWorkingDirectory directory;
+    if (*c.todaysIndex != '\0') {
+      write("01_15.log", "first\r\n");
+      write("01_15.day", c.todaysIndex);
+    }
+    if (*c.yesterdaysIndex != '\0') {
+      write("01_14.log", "other\r\n");
+      write("01_14.day", c.yesterdaysIndex);
+    }
+
+    if (!c.nothingNew) {
+      EXPECT_THROW(rotateLog("pn.log", kClock), MissingLogFailure);
+      continue;
+    }
+    const RotatedDay day = rotateLog("pn.log", kClock);
+    EXPECT_TRUE(day.nothingNew);
+    EXPECT_FALSE(day.logLeft.has_value());
+    const std::vector<LogRange> todays = {{0, 7}};
+    EXPECT_EQ(*c.todaysIndex == '\0' ? std::vector<LogRange>() : todays, day.logs);
+    EXPECT_EQ(*c.todaysIndex != '\0', fs::exists("01_15.log"));
+    EXPECT_FALSE(fs::exists("pn.log"));  // the driver makes it once the day is written
+  }
+}
+
+// A log path that is a symbolic link is scanned and never set aside: deleting the
+// link would leave the real log whole, its bytes then in two places.
+TEST(LogRotation, ALogThatIsALinkIsScannedButNeverSetAside) {
+  os::testing::ScratchWorkingDirectory directory;
+  write("real.log", "the real log\r\n");
+  fs::create_symlink("real.log", "pn.log");
+  write("01_15.log", "earlier\r\n");
+
+  const RotatedDay day = rotateLog("pn.log", kClock);
+
+  EXPECT_EQ("cannot rotate pn.log: it is a symbolic link, which is never set aside; name the "
+            "real file in PNSCAN.CFG",
+            failureOf(day));
+  EXPECT_TRUE(fs::is_symlink("pn.log"));
+  EXPECT_EQ("the real log\r\n", read("real.log"));
+  EXPECT_EQ("earlier\r\n", read("01_15.log"));
+  EXPECT_EQ((std::vector<LogRange>{{0, 9}}), day.logs);
+  EXPECT_TRUE(day.logLeft.has_value());
+}
+
+// A run that waits for another run of the day, which sets the log aside meanwhile:
+// nothing is new for it, and a log that a writer began meanwhile is set aside.
+TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
+  for (const bool newLog : {false, true}) {
+    SCOPED_TRACE(newLog ? "a new log begun meanwhile" : "no log since");
+    os::testing::ScratchWorkingDirectory directory;
+    write("pn.log", "the log\r\n");
+    os::File other = os::File::openForAppending("01_15.log");
+    ASSERT_TRUE(other.tryLock());
+    std::atomic<bool> waiting = false;
+    std::optional<RotatedDay> day;
+    std::thread run([&] {
+      day = rotateLog("pn.log", kClock, [&](const std::string&) { waiting = true; },
+                      std::chrono::milliseconds(20000));
+    });
+    while (!waiting) std::this_thread::yield();
+    // What the other run does: the log onto the day's file, the index, the delete.
+    other.write("the log\r\n");
+    writeDayIndex("01_15.day", {.logPath = "pn.log", .logs = {{0, 9}}});
+    fs::remove("pn.log");
+    if (newLog) write("pn.log", "new\r\n");
+    other.close();
+    run.join();
+
+    EXPECT_EQ("", failureOf(*day));
+    EXPECT_EQ(!newLog, day->nothingNew);
+    const std::vector<LogRange> logs = {{0, 9}, {9, 5}};
+    EXPECT_EQ(newLog ? logs : std::vector<LogRange>{logs[0]}, day->logs);
+    EXPECT_EQ(newLog ? "the log\r\nnew\r\n" : "the log\r\n", read("01_15.log"));
+    EXPECT_FALSE(fs::exists("pn.log"));
+  }
+}
+
+// A writer, another process, that keeps the deleted log open and goes on writing to
+// it is seen: what it wrote after the copy is put back as the start of a new log, and
+// the run says that what it writes from now on is lost. No line is in two places.
+TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
+  os::testing::ScratchWorkingDirectory directory;
+  write("pn.log", "before\n");
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open("pn.log", O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int number = 0; fd >= 0; ++number) {
+      const std::string line = "line " + std::to_string(number) + "\n";
+      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      ::usleep(2000);
+    }
+    ::_exit(1);
+  }
+  while (read("pn.log").value_or("").find("line 4\n") == std::string::npos) {
+    std::this_thread::yield();
+  }
+
+  const RotatedDay day = rotateLog("pn.log", kClock);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+
+  EXPECT_EQ("a writer still holds pn.log open after its rotation: what it writes from now on is "
+            "lost; run pnscan after the mail processor ends; the lines added during the rotation "
+            "are back in pn.log",
+            failureOf(day));
+  // The day's file and the new log hold the lines from the first on, each once, in order.
+  const std::string kept = read("01_15.log").value_or("") + read("pn.log").value_or("");
+  std::string expected = "before\n";
+  for (int line = 0; expected.size() < kept.size(); ++line) {
+    expected += "line " + std::to_string(line) + "\n";
+  }
+  EXPECT_EQ(expected, kept);
   ASSERT_EQ(1u, day.logs.size());
   EXPECT_EQ(fs::file_size("01_15.log"), day.logs[0].length);
 }

@@ -1,5 +1,8 @@
 #include "daily/statistics_file.h"
 
+#include <optional>
+#include <string>
+
 #include "daily/earlier_years.h"
 #include "report/report_lines.h"
 #include "text/day_name.h"
@@ -24,16 +27,42 @@ StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistic
 
 bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rotateAnswer) == "Y"; }
 
-void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
-                          const os::Clock& clock) {
-  const text::CalendarDate today = clock.today();
-  keepEarlierYearsApart(today);
-  const std::string name = text::dayFileName(today, text::kStatisticsExtension);
-  os::File& file = dataSlot.open(os::File::openForWriting(name, os::Links::refuse));
-  const StatisticsFileContent content = statisticsFileContent(statistics);
+namespace {
+
+void writeContent(os::File& file, const StatisticsFileContent& content) {
   file.write(content.beforeStartTime);
   file.write(content.startTime);
   file.write(content.afterStartTime);
+}
+
+// Whether the regular file at `path` holds exactly `content`.
+bool holdsAlready(const std::string& path, const StatisticsFileContent& content) {
+  const std::optional<os::FileStatus> status = os::linkStatusOf(path);
+  const std::uint64_t length = content.beforeStartTime.size() + content.startTime.size() +
+                               content.afterStartTime.size();
+  if (!status || !status->regular || status->size != length) return false;
+  std::optional<os::File> file = os::File::openIfRegular(path);
+  if (!file) return false;
+  const std::string bytes = file->readToEnd();
+  return bytes == std::string(content.beforeStartTime) + std::string(content.startTime) +
+                      content.afterStartTime;
+}
+
+}  // namespace
+
+void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
+                          text::CalendarDate day) {
+  keepEarlierYearsApart(day);
+  const std::string name = text::dayFileName(day, text::kStatisticsExtension);
+  const StatisticsFileContent content = statisticsFileContent(statistics);
+  if (holdsAlready(name, content)) return;
+  writeContent(dataSlot.open(os::File::openForWriting(name, os::Links::refuse)), content);
+}
+
+void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path) {
+  os::File file = os::File::openForWriting(path, os::Links::refuse);
+  writeContent(file, statisticsFileContent(statistics));
+  file.close();
 }
 
 }  // namespace pnscan::daily

@@ -25,11 +25,15 @@ StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistic
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
 
-// Writes the day's statistics file into the data slot (left open), once earlier
-// years' files of the day are kept apart (earlier_years.h). Raises Failure on any
-// file error, and when the statistics file is not a regular file (a symbolic link
-// there is not followed).
+// Writes the statistics file of `day` into the data slot (left open), once earlier
+// years' files of the day are kept apart (earlier_years.h). A file there that holds
+// these very bytes already is left as it is. Raises Failure on any file error, and
+// when the statistics file is not a regular file (a symbolic link there is not
+// followed).
 void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
-                          const os::Clock& clock);
+                          text::CalendarDate day);
+
+// Writes the statistics file at `path` (never through a link) and closes it.
+void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path);
 
 }  // namespace pnscan::daily

@@ -207,7 +207,7 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
   }
   const std::string form = formOf(request, rows, style, clock);
   if (toFile) {
-    os::replaceRegularFile(request.pagePath, form);
+    os::replaceFile(request.pagePath, form);
     return kDaysShown;
   }
   if (request.form == HistoryForm::text && request.pager && isTallerThan(form, style.rows)) {

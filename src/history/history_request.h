@@ -76,7 +76,7 @@ TextStyle textStyleOf(int descriptor);
 
 // For the arguments of a history request: reads the days of `directory` and writes the asked form to
 // `out` (or to the page's file, replaced in one step and never left half written,
-// when it is a regular file or none and no statistics file), files skipped and
+// when it is a regular file or none, no symbolic link and no statistics file), files skipped and
 // failures named on `errors`. Text taller than `style.rows` goes through the pager
 // unless --no-pager is given. `clock` tells today for --days.
 // Returns the exit status: 0 when at least one day was read, 1 when none could be

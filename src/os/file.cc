@@ -36,6 +36,7 @@ FileStatus statusFrom(const struct stat& info) {
           .inode = static_cast<std::uint64_t>(info.st_ino),
           .links = static_cast<std::uint64_t>(info.st_nlink),
           .regular = S_ISREG(info.st_mode),
+          .directory = S_ISDIR(info.st_mode),
           .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
           .owner = static_cast<std::uint32_t>(info.st_uid),
           .group = static_cast<std::uint32_t>(info.st_gid),
@@ -114,6 +115,13 @@ void removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throwSystemFailure("remove", shownPath(path), errno);
 }
 
+void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {secondsSinceEpoch, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throwSystemFailure("set the time of", shownPath(path), errno);
+  }
+}
+
 bool moveWithoutReplacing(const std::string& from, const std::string& to) {
   const auto fail = [&] {
     throwSystemFailure("move", shownPath(from) + " to " + shownPath(to), errno);
@@ -135,7 +143,11 @@ void makeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return;
   const int error = errno;
   struct stat info {};
-  if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  if (error == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  if (error == EEXIST && S_ISLNK(info.st_mode)) {
+    throw Failure("cannot make the directory " + shownPath(path) +
+                  ": a symbolic link is there, which is not followed");
+  }
   throwSystemFailure("make the directory", shownPath(path), error);
 }
 

@@ -1,8 +1,10 @@
 // Disk files on POSIX: an owned descriptor that reads, writes, syncs, locks and closes,
 // and the data slot through which a run opens its disk files one at a time. Every
 // system error becomes a Failure naming the operation, the path and the system's reason.
-// A file is opened for writing only when it is a regular file, and never waits on the
-// way: a FIFO, a device or a socket at the path is refused.
+// The one write rule of every file a run writes: it is opened for writing only when
+// it is a regular file, and never waits on the way (a FIFO, a device, a socket or a
+// directory at the path is refused); a symbolic link at the path is refused too,
+// unless the writer asks by name (Links::follow) to write the file it points to.
 #pragma once
 
 #include <chrono>
@@ -26,6 +28,7 @@ struct FileStatus {
   std::uint64_t inode = 0;
   std::uint64_t links = 0;        // 0 once its last name is gone
   bool regular = false;           // a regular file (not a directory, FIFO, device, link)
+  bool directory = false;
   std::uint32_t permissions = 0;  // the permission bits, as in 0640
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
@@ -51,15 +54,20 @@ void removeFile(const std::string& path);
 // second name is made by link (which never replaces either) and the first removed.
 // Raises Failure naming both for any other failure.
 bool moveWithoutReplacing(const std::string& from, const std::string& to);
-// Makes the directory `path` (0777 less the umask) unless a directory is there.
+// Gives the file at `path` itself (a symbolic link there is not followed) the last
+// change time `secondsSinceEpoch`.
+void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch);
+// Makes the directory `path` (0777 less the umask) unless a directory is there (the
+// directory itself: a symbolic link to one is refused, as the files written into it
+// would then go elsewhere).
 void makeDirectory(const std::string& path);
 // The directory that holds the file at `path`: "." for a bare name.
 std::string directoryOf(const std::string& path);
 // Makes the entries of the directory at `path` (files created, removed) durable.
 void syncDirectory(const std::string& path);
 
-// Whether an open follows a symbolic link at the path's last name, or refuses it.
-enum class Links { follow, refuse };
+// Whether a write follows a symbolic link at the path's last name, or refuses it.
+enum class Links { refuse, follow };
 
 class File {
  public:
@@ -70,17 +78,17 @@ class File {
   // a device, a socket).
   static std::optional<File> openIfRegular(const std::string& path);
   // A regular file, created (permission bits 0666 less the umask) or emptied.
-  static File openForWriting(const std::string& path, Links links = Links::follow);
+  static File openForWriting(const std::string& path, Links links = Links::refuse);
   // A regular file, created with `newPermissions` (less the umask) when missing;
   // created() tells whether this open made it.
-  static File openForAppending(const std::string& path, Links links = Links::follow,
+  static File openForAppending(const std::string& path, Links links = Links::refuse,
                                std::uint32_t newPermissions = 0666);
   // The same, and readable too (through readAt).
   static File openForAppendingAndReading(const std::string& path, Links links,
                                          std::uint32_t newPermissions);
   // A regular file for reading and writing in place from byte 0, created with
   // `newPermissions` (less the umask) when missing; nothing of it is cut.
-  static File openForUpdating(const std::string& path, Links links = Links::follow,
+  static File openForUpdating(const std::string& path, Links links = Links::refuse,
                               std::uint32_t newPermissions = 0666);
   // The three raise Failure "cannot create PATH: reason" when a missing file cannot
   // be made, and "cannot open PATH: ..." for a file there that cannot be opened.

@@ -8,18 +8,24 @@
 #include <optional>
 
 #include "os/file.h"
+#include "os/open_holders.h"
 #include "os/temporary_file.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
 namespace {
 
-// The file that a write to `path` would change: the target of a symbolic link.
+// The file that a write through the symbolic link at `path` changes: where it
+// points, followed to the end, or, for a link to nowhere, the name it holds, taken
+// from the link's own directory.
 std::string fileBehind(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
   char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (length <= 0) return path;
+  const std::string named(target, static_cast<std::size_t>(length));
+  return named.front() == '/' ? named : directoryOf(path) + "/" + named;
 }
 
 void takeOverOwner(TemporaryFile& file, const std::optional<struct stat>& former) {
@@ -29,14 +35,20 @@ void takeOverOwner(TemporaryFile& file, const std::optional<struct stat>& former
   }
 }
 
-enum class Nodes { any, regularOnly };
+}  // namespace
 
-void replace(const std::string& path, std::string_view bytes, Nodes nodes) {
-  const std::string target = fileBehind(path);
-  std::optional<struct stat> former;
+void replaceFile(const std::string& path, std::string_view bytes, Links links) {
+  std::string target = path;
   struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (links == Links::refuse) {
+      throw Failure("cannot replace " + path + ": a symbolic link, which is not followed");
+    }
+    target = fileBehind(path);
+  }
+  std::optional<struct stat> former;
   if (::stat(target.c_str(), &info) == 0) former = info;
-  if (nodes == Nodes::regularOnly && former && !S_ISREG(former->st_mode)) {
+  if (former && !S_ISREG(former->st_mode)) {
     throw Failure("cannot replace " + path + ": it is not a regular file");
   }
 
@@ -51,14 +63,15 @@ void replace(const std::string& path, std::string_view bytes, Nodes nodes) {
   syncDirectory(directoryOf(target));
 }
 
-}  // namespace
-
-void replaceFile(const std::string& path, std::string_view bytes) {
-  replace(path, bytes, Nodes::any);
-}
-
-void replaceRegularFile(const std::string& path, std::string_view bytes) {
-  replace(path, bytes, Nodes::regularOnly);
+void removeLeftoverReplacements(const std::string& directory,
+                                const std::function<bool(std::string_view name)>& isReplaced,
+                                std::int64_t nowSeconds) {
+  removeLeftoverTemporaries(
+      directory,
+      [&isReplaced](std::string_view prefix) {
+        return prefix.ends_with('.') && isReplaced(prefix.substr(0, prefix.size() - 1));
+      },
+      nowSeconds);
 }
 
 }  // namespace pnscan::os

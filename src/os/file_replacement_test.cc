@@ -47,15 +47,29 @@ TEST(ReplaceFile, ReplacesAWholeFileAndKeepsItsPermissions) {
   EXPECT_EQ((std::vector<std::string>{"PNSCAN.CFG"}), entriesOf(directory.path()));
 }
 
-TEST(ReplaceFile, ReplacesTheFileThatALinkPointsTo) {
-  ScratchWorkingDirectory directory;
-  std::filesystem::create_directory("etc");
-  std::ofstream("etc/pnscan.cfg", std::ios::binary) << "old\r\nY\r\n";
-  std::filesystem::create_symlink("etc/pnscan.cfg", "PNSCAN.CFG");
-  replaceFile("PNSCAN.CFG", "new\r\nN\r\n");
-  EXPECT_TRUE(std::filesystem::is_symlink("PNSCAN.CFG"));
-  EXPECT_EQ("new\r\nN\r\n", fileBytes("etc/pnscan.cfg"));
-  EXPECT_EQ((std::vector<std::string>{"pnscan.cfg"}), entriesOf("etc"));
+// A link is refused unless the writer asks to follow it: the file it points to is
+// then replaced, and made when it points to nowhere.
+TEST(ReplaceFile, ReplacesTheFileThatALinkPointsToOnlyWhenAsked) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a link to nowhere" : "a link to a file");
+    ScratchWorkingDirectory directory;
+    std::filesystem::create_directory("etc");
+    if (!dangling) std::ofstream("etc/pnscan.cfg", std::ios::binary) << "old\r\nY\r\n";
+    std::filesystem::create_symlink("etc/pnscan.cfg", "PNSCAN.CFG");
+    try {
+      replaceFile("PNSCAN.CFG", "new\r\nN\r\n");
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_STREQ("cannot replace PNSCAN.CFG: a symbolic link, which is not followed",
+                   failure.what());
+    }
+    EXPECT_EQ(dangling, !std::filesystem::exists("etc/pnscan.cfg"));
+
+    replaceFile("PNSCAN.CFG", "new\r\nN\r\n", Links::follow);
+    EXPECT_TRUE(std::filesystem::is_symlink("PNSCAN.CFG"));
+    EXPECT_EQ("new\r\nN\r\n", fileBytes("etc/pnscan.cfg"));
+    EXPECT_EQ((std::vector<std::string>{"pnscan.cfg"}), entriesOf("etc"));
+  }
 }
 
 TEST(ReplaceFile, AFailureLeavesThePathAsItWasAndNoTemporaryFile) {
@@ -64,7 +78,7 @@ TEST(ReplaceFile, AFailureLeavesThePathAsItWasAndNoTemporaryFile) {
     const char* path;
     const char* message;
   } cases[] = {
-      {"a directory in the way", "PNSCAN.CFG", "cannot replace PNSCAN.CFG: Is a directory"},
+      {"a directory in the way", "PNSCAN.CFG", "cannot replace PNSCAN.CFG: it is not a regular file"},
       {"a missing directory", "none/PNSCAN.CFG",
        "cannot create a temporary file for none/PNSCAN.CFG: No such file or directory"},
   };

@@ -3,6 +3,7 @@
 // given the first free name of those offered. An existing file is never replaced.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,9 @@ namespace pnscan::os {
 // the file cannot be written; nothing of it is left in the directory then.
 std::string writeNewFile(const std::string& directory, std::string_view bytes,
                          const std::vector<std::string>& names);
+
+// Removes the temporary files that a writeNewFile into `directory` left behind when
+// SIGKILL ended it (older than a minute at `nowSeconds`, no writer's); never raises.
+void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds);
 
 }  // namespace pnscan::os

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +15,29 @@
 namespace pnscan::os {
 
 TemporaryFile::TemporaryFile(const std::string& pathPrefix, const std::string& shownName)
-    : path_(pathPrefix + "XXXXXX"), shownName_(shownName) {
-  descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
-  if (descriptor_ < 0) throwSystemFailure("create a temporary file for", shownName_, errno);
+    : shownName_(shownName) {
+  // A run that took the new file for a leftover, in the moment before it was locked,
+  // may have removed it: then it is made again.
+  for (;;) {
+    path_ = pathPrefix + "XXXXXX";
+    descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (descriptor_ < 0) throwSystemFailure("create a temporary file for", shownName_, errno);
+    lock_ = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+    struct stat status {};
+    // A file system without locks costs only the telling of a leftover.
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0 || ::fstat(descriptor_, &status) != 0 ||
+        status.st_nlink > 0) {
+      return;
+    }
+    ::close(std::exchange(descriptor_, -1));
+    ::close(std::exchange(lock_, -1));
+  }
 }
 
 TemporaryFile::~TemporaryFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
   if (!renamed_) ::unlink(path_.c_str());
+  if (lock_ >= 0) ::close(lock_);
 }
 
 void TemporaryFile::setMode(unsigned mode) {

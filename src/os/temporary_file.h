@@ -1,6 +1,8 @@
 // A file written under a temporary name beside its final one, for the writers that
 // make a file appear whole or not at all: it holds back the signals that end the
-// process while it exists, and is removed when it goes unless it was renamed.
+// process while it exists, and is removed when it goes unless it was renamed. It is
+// locked (flock) while it lives, so that a later run that finds one left behind by
+// SIGKILL (open_holders.h) tells it from one being written.
 #pragma once
 
 #include <string>
@@ -34,6 +36,7 @@ class TemporaryFile {
   std::string path_;
   std::string shownName_;
   int descriptor_ = -1;
+  int lock_ = -1;  // a second descriptor that holds the lock past finish()
   bool renamed_ = false;
 };
 

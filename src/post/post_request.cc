@@ -304,6 +304,7 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
       return kNotPosted;
     }
     const std::uint32_t serial = takeSerial(*request, reportDirectory, now.unixSeconds);
+    os::removeLeftoverNewFiles(request->directory, now.unixSeconds);
     os::writeNewFile(request->directory, postPacket(*request, *report, *password, serial, now),
                      packetNames(serial));
     return kPosted;

@@ -12,4 +12,11 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The log that PNSCAN.CFG names cannot be found or opened: the one failure that the
+// missing-log recovery takes (its message says the path is wrong).
+class MissingLogFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 }  // namespace pnscan

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "support/child_process.h"
@@ -184,6 +186,13 @@ bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds 
   };
   changed_.wait_for(lock, timeout, [&] { return found() || closed_; });
   return found();
+}
+
+bool PtySession::hasStopped() const {
+  std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && text.compare(end, 3, ") T") == 0;
 }
 
 bool PtySession::waitForErrors(std::string_view text, std::chrono::milliseconds timeout) {

@@ -70,6 +70,8 @@ class PtySession {
   // Gives the terminal a new size, as a window resized; the terminal sends pnscan
   // SIGWINCH. The emulator that reads its screen keeps its own 25 by 80 cells.
   void resize(int rows, int columns);
+  // Whether the process has stopped (SIGSTOP): state T in /proc/PID/stat.
+  bool hasStopped() const;
 
   // True once `text` has appeared in the output (anywhere from `from` on); false when
   // the timeout passes or the terminal closes first.

@@ -1,0 +1,120 @@
+#include "daily/day_logs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "daily/earlier_years.h"
+#include "text/day_name.h"
+
+namespace pnscan::daily {
+
+std::vector<LogRange> logsOfDay(const FoundIndex& found, std::uint64_t dayFileLength) {
+  if (found.state != FoundIndex::State::read) return logsOfDayFile({}, dayFileLength);
+  const DayIndex& index = found.index;
+  const std::uint64_t whole = index.rotation ? index.rotation->formerLength : dayFileLength;
+  return logsOfDayFile(index, std::min(whole, dayFileLength));
+}
+
+DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
+  const std::string dayPath = text::dayFileName(day, text::kRotatedLogExtension);
+  const std::string indexPath = text::dayFileName(day, kDayIndexExtension);
+  DayLogs result;
+  try {
+    if (earlierYearOfDayFile(dayPath, day) || earlierYearOfDayFile(indexPath, day)) return {};
+    const std::optional<os::FileStatus> status = os::linkStatusOf(dayPath);
+    if (!status || !status->regular) return {};
+    os::File file = os::File::openRegularForReading(dayPath);
+    result.logs = logsOfDay(findDayIndex(indexPath), file.status().size);
+    result.dayFile = std::move(file);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return result;
+}
+
+bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
+  const auto shows = [&logPath](const std::string& indexPath) {
+    const FoundIndex found = findDayIndex(indexPath);
+    return found.state == FoundIndex::State::read &&
+           (!found.index.logs.empty() || found.index.rotation) && namesLog(found.index, logPath);
+  };
+  const std::string todays = text::dayFileName(today, kDayIndexExtension);
+  if (os::linkStatusOf(todays)) {
+    // An index that does not read still stands beside the logs pnscan set aside.
+    const std::optional<os::FileStatus> dayFile =
+        os::linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
+    return shows(todays) || (findDayIndex(todays).state != FoundIndex::State::read &&
+                             dayFile && dayFile->regular && dayFile->size > 0);
+  }
+  std::optional<std::string> newest;
+  std::int64_t newestTime = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!text::isDayFileName(name, kDayIndexExtension)) continue;
+    const std::optional<os::FileStatus> status = os::linkStatusOf(name);
+    if (!status || !status->regular) continue;
+    if (!newest || status->modificationTime > newestTime) {
+      newest = name;
+      newestTime = status->modificationTime;
+    }
+  }
+  return newest && shows(*newest);
+}
+
+std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
+                                          const std::vector<LogRange>& logs) {
+  std::vector<scan::LogSource> sources;
+  for (const LogRange& range : logs) {
+    scan::LogSource source;
+    source.readAt = [&dayFile, range](std::span<char> buffer, std::uint64_t offset) {
+      if (offset >= range.length) return std::size_t{0};
+      const auto room =
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - offset));
+      return dayFile.readAt(buffer.first(room), range.begin + offset);
+    };
+    source.sizeAtOpening = range.length;
+    source.name = dayFile.path();
+    sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+std::string dayRecordFault(const DayIndex& index, std::uint64_t dayFileLength) {
+  std::uint64_t end = 0;
+  for (const LogRange& log : index.logs) {
+    if (log.begin != end) {
+      return "a log begins at " + std::to_string(log.begin) + " after one that ends at " +
+             std::to_string(end);
+    }
+    end += log.length;
+  }
+  if (!index.rotation) {
+    if (end != dayFileLength) {
+      return "the logs end at " + std::to_string(end) + " in a day's file of " +
+             std::to_string(dayFileLength) + " bytes";
+    }
+  } else if (index.rotation->formerLength != end || dayFileLength < end) {
+    return "a rotation from " + std::to_string(index.rotation->formerLength) +
+           " on, after logs that end at " + std::to_string(end) + " in a day's file of " +
+           std::to_string(dayFileLength) + " bytes";
+  }
+  return "";
+}
+
+void assertDayRecord([[maybe_unused]] const DayIndex& index,
+                     [[maybe_unused]] std::uint64_t dayFileLength) {
+#ifndef NDEBUG
+  const std::string fault = dayRecordFault(index, dayFileLength);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "pnscan: the day's record is broken: %s\n", fault.c_str());
+    std::abort();
+  }
+#endif
+}
+
+}  // namespace pnscan::daily
