@@ -256,8 +256,9 @@ std::string screenNow(PtySession& session) {
 // The fourteen report lines of a scan of `bytes` up to the last line end.
 std::vector<std::string> reportOf(const std::string& bytes) {
   const scan::RunStatistics statistics = scan::referenceScan(scan::settledThePlainWay(bytes));
+  const report::ReportText report(statistics);  // lines() points into it
   std::vector<std::string> lines;
-  for (const report::ReportText::Line line : report::ReportText(statistics).lines()) {
+  for (const report::ReportText::Line line : report.lines()) {
     std::string text;
     for (const std::string_view piece : line) text += piece;
     lines.push_back(text);
