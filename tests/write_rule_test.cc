@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -197,6 +198,55 @@ TEST(WriteRule, EveryFileARunWritesRefusesLinksAndOtherNodesUnlessItFollowsByNam
       }
       writer.expect(day);
     }
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::testing
+
+namespace pnscan::testing {
+namespace {
+
+// SIGKILL while a file was replaced leaves its temporary beside it (the file's name, a
+// dot and six characters): the next run of the same kind removes it once it is more
+// than a minute old by the run's clock, and leaves a younger one, which may be
+// another run's.
+TEST(WriteRule, TheDialogAndThePageRemoveTheTemporariesTheirKindLeftBehind) {
+  struct Case {
+    const char* replaced;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"PNSCAN.CFG", {"C"}, "pn.log\r\nN\r\n"},
+      {"days.html", {"--history", "--html", "days.html"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+    writeConfiguration(directory.path(), "pn.log", "N");
+    ASSERT_EQ(0, runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()})
+                     .exitStatus);
+    const fs::path old = directory / (std::string(c.replaced) + ".a1B2c3");
+    const fs::path young = directory / (std::string(c.replaced) + ".d4E5f6");
+    const fs::path other = directory / (std::string(c.replaced) + "x.g7H8i9");
+    for (const fs::path& path : {old, young, other}) {
+      writeFileBytes(path, "left behind\r\n");
+      setModified(path, kToday.year(), kToday.month(), kToday.day());
+    }
+    for (const fs::path& path : {old, other}) {
+      fs::last_write_time(path, fs::last_write_time(path) - std::chrono::minutes(2));
+    }
+
+    const RunResult result = runPnscan(
+        directory.path(), {.arguments = c.arguments, .input = c.input, .clock = kToday.clock()});
+
+    EXPECT_EQ(0, result.exitStatus) << result.errors;
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(other)) << "a temporary of another file's name";
+    EXPECT_TRUE(fs::is_regular_file(directory / c.replaced));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/failure_message.h"
 #include "config/setup_dialog.h"
 #include "os/file.h"
+#include "os/file_replacement.h"
 #include "text/message_line.h"
 
 namespace pnscan::app {
@@ -57,6 +58,11 @@ void makeLogIfMissing(const std::string& logPath, os::DataSlot& dataSlot) {
 }
 
 void runSetupHandler(RunState& run) {
+  // A temporary of PNSCAN.CFG that a dialog ended by SIGKILL left goes first, once it
+  // is old enough to be no writer's.
+  os::removeLeftoverReplacements(
+      ".", [](std::string_view name) { return name == config::kSettingsFileName; },
+      run.environment.clock.now().unixSeconds);
   try {
     run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
                                           run.environment.terminal);

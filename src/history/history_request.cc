@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -20,6 +21,16 @@
 
 namespace pnscan::history {
 namespace {
+
+// Replaces the page at `path` by `form`; first, a temporary of the page that a run
+// ended by SIGKILL left beside it goes, once it is old enough to be no writer's.
+void writePage(const std::string& path, const std::string& form, const os::Clock& clock) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  os::removeLeftoverReplacements(
+      os::directoryOf(path), [&name](std::string_view replaced) { return replaced == name; },
+      clock.now().unixSeconds);
+  os::replaceFile(path, form);
+}
 
 constexpr std::string_view kHistory = "--history";
 constexpr int kNarrowest = 80;
@@ -207,7 +218,7 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
   }
   const std::string form = formOf(request, rows, style, clock);
   if (toFile) {
-    os::replaceFile(request.pagePath, form);
+    writePage(request.pagePath, form, clock);
     return kDaysShown;
   }
   if (request.form == HistoryForm::text && request.pager && isTallerThan(form, style.rows)) {
