@@ -211,15 +211,16 @@ namespace {
 // dot and six characters): the next run of the same kind removes it once it is more
 // than a minute old by the run's clock, and leaves a younger one, which may be
 // another run's.
-TEST(WriteRule, TheDialogAndThePageRemoveTheTemporariesTheirKindLeftBehind) {
+TEST(WriteRule, TheDialogThePageAndTheRescanRemoveTheTemporariesTheirKindLeftBehind) {
   struct Case {
-    const char* replaced;
+    std::string replaced;
     std::vector<std::string> arguments;
     std::string input;
   };
   const Case cases[] = {
       {"PNSCAN.CFG", {"C"}, "pn.log\r\nN\r\n"},
       {"days.html", {"--history", "--html", "days.html"}, ""},
+      {kToday.fileName(".scn"), {"--rescan"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.replaced);
@@ -228,9 +229,9 @@ TEST(WriteRule, TheDialogAndThePageRemoveTheTemporariesTheirKindLeftBehind) {
     writeConfiguration(directory.path(), "pn.log", "N");
     ASSERT_EQ(0, runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()})
                      .exitStatus);
-    const fs::path old = directory / (std::string(c.replaced) + ".a1B2c3");
-    const fs::path young = directory / (std::string(c.replaced) + ".d4E5f6");
-    const fs::path other = directory / (std::string(c.replaced) + "x.g7H8i9");
+    const fs::path old = directory / (c.replaced + ".a1B2c3");
+    const fs::path young = directory / (c.replaced + ".d4E5f6");
+    const fs::path other = directory / (c.replaced + "x.g7H8i9");
     for (const fs::path& path : {old, young, other}) {
       writeFileBytes(path, "left behind\r\n");
       setModified(path, kToday.year(), kToday.month(), kToday.day());

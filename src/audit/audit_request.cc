@@ -83,9 +83,9 @@ bool isFaulty(const DayCheck& check) {
 
 // The output of the request on `days`, and its exit status.
 int answer(const AuditRequest& request, const std::string& directory,
-           const std::vector<RecordDay>& days, std::string& output) {
+           const std::vector<RecordDay>& days, const os::Clock& clock, std::string& output) {
   if (request.action == AuditAction::rescan) {
-    const std::vector<DayRescan> rescans = rescanDays(directory, days);
+    const std::vector<DayRescan> rescans = rescanDays(directory, days, clock.now().unixSeconds);
     output = rescanReport(days, rescans);
     return std::any_of(
                rescans.begin(), rescans.end(),
@@ -130,7 +130,7 @@ std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
     const std::vector<RecordDay> days =
         daysBetween(recordDays(directory, errors), range.since, range.until);
     std::string output;
-    const int status = answer(*request, directory, days, output);
+    const int status = answer(*request, directory, days, clock, output);
     if (out.write(output.data(), static_cast<std::streamsize>(output.size())).flush()) {
       return status;
     }

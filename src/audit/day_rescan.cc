@@ -1,8 +1,11 @@
 #include "audit/day_rescan.h"
 
+#include <set>
+
 #include "audit/day_check.h"
 #include "audit/day_files.h"
 #include "audit/parallel_days.h"
+#include "os/file_replacement.h"
 #include "os/file_rewrite.h"
 #include "text/day_name.h"
 #include "text/failure.h"
@@ -50,6 +53,29 @@ DayRescan settle(const std::string& directory, const RecordDay& day, const os::F
   return {check};
 }
 
+// The folders of `days`, the directory's own ("") and its year folders ("2025"), that
+// are no link; in each the temporaries a statistics file's replacement left go.
+void removeLeftoverStatistics(const std::string& directory, const std::vector<RecordDay>& days,
+                              std::int64_t nowSeconds) {
+  std::set<std::string> folders;
+  for (const RecordDay& day : days) {
+    const std::size_t slash = day.stem.find('/');
+    folders.insert(slash == std::string::npos ? std::string() : day.stem.substr(0, slash));
+  }
+  for (const std::string& folder : folders) {
+    const std::string path = folder.empty() ? directory : pathIn(directory, folder);
+    try {
+      if (!folder.empty()) requireOwnFolder(path);
+    } catch (const Failure&) {
+      continue;
+    }
+    os::removeLeftoverReplacements(
+        path,
+        [](std::string_view name) { return text::isDayFileName(name, text::kStatisticsExtension); },
+        nowSeconds);
+  }
+}
+
 }  // namespace
 
 std::string_view outcomeText(RescanOutcome outcome) {
@@ -89,8 +115,9 @@ DayRescan rescanDay(const std::string& directory, const RecordDay& day,
   }
 }
 
-std::vector<DayRescan> rescanDays(const std::string& directory,
-                                  const std::vector<RecordDay>& days) {
+std::vector<DayRescan> rescanDays(const std::string& directory, const std::vector<RecordDay>& days,
+                                  std::int64_t nowSeconds) {
+  removeLeftoverStatistics(directory, days, nowSeconds);
   return forEachDay(days, [&](const RecordDay& day, const scan::ChunkShape& shape) {
     return rescanDay(directory, day, shape);
   });

@@ -10,6 +10,8 @@
 // former MM_DD.scn and no temporary file. No log and no index is ever written.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -36,7 +38,11 @@ std::string_view outcomeText(RescanOutcome outcome);
 DayRescan rescanDay(const std::string& directory, const RecordDay& day,
                     const scan::ChunkShape& shape);
 
-// Rescans `days` side by side; one result per day, in their order.
-std::vector<DayRescan> rescanDays(const std::string& directory, const std::vector<RecordDay>& days);
+// Rescans `days` side by side; one result per day, in their order. First, in each
+// folder of theirs (never one that a link leads to), the temporaries of a statistics
+// file that a rescan ended by SIGKILL left there go, once they are more than a minute
+// old at `nowSeconds`.
+std::vector<DayRescan> rescanDays(const std::string& directory, const std::vector<RecordDay>& days,
+                                  std::int64_t nowSeconds);
 
 }  // namespace pnscan::audit
