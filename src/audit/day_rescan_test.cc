@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 using testing::kDayLogs;
 using testing::statisticsOf;
 using testing::writeBytes;
-
-struct stat statusOf(const char* path) {
-  struct stat info {};
-  EXPECT_EQ(0, ::lstat(path, &info)) << path;
-  return info;
-}
+using os::testing::statusOf;
 
 // A modification time apart from the run's: a week and a second back, to the nanosecond.
 void dateBack(const char* path) {

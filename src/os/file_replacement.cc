@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
+#include <cerrno>
 #include <optional>
 
 #include "os/file.h"
@@ -28,10 +30,10 @@ std::string fileBehind(const std::string& path) {
   return named.front() == '/' ? named : directoryOf(path) + "/" + named;
 }
 
-void takeOverOwner(TemporaryFile& file, const std::optional<struct stat>& former) {
-  if (former && (former->st_uid != ::geteuid() || former->st_gid != ::getegid())) {
+void takeOverOwner(TemporaryFile& file, const struct stat& like) {
+  if (like.st_uid != ::geteuid() || like.st_gid != ::getegid()) {
     // Only a privileged process may give a file away; others keep their own.
-    [[maybe_unused]] const int given = ::fchown(file.descriptor(), former->st_uid, former->st_gid);
+    [[maybe_unused]] const int given = ::fchown(file.descriptor(), like.st_uid, like.st_gid);
   }
 }
 
@@ -52,11 +54,23 @@ void replaceFile(const std::string& path, std::string_view bytes, Links links) {
     throw Failure("cannot replace " + path + ": it is not a regular file");
   }
 
+  replaceThroughTemporary(target, path, bytes, former ? &*former : nullptr, false);
+}
+
+void replaceThroughTemporary(const std::string& target, const std::string& path,
+                             std::string_view bytes, const struct stat* like, bool keepTime) {
+  assert(like != nullptr || !keepTime);
   {
     TemporaryFile temporary(target + ".", path);
-    takeOverOwner(temporary, former);
-    temporary.setMode(former ? (former->st_mode & 07777) : creationMode());
+    if (like != nullptr) takeOverOwner(temporary, *like);
+    temporary.setMode(like != nullptr ? (like->st_mode & 07777) : creationMode());
     writeAll(temporary.descriptor(), bytes, path);
+    if (keepTime) {
+      const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, like->st_mtim};
+      if (::futimens(temporary.descriptor(), times) != 0) {
+        throwSystemFailure("set the time of", path, errno);
+      }
+    }
     temporary.finish();
     temporary.renameOver(target);
   }

@@ -3,6 +3,8 @@
 // path holds either the former file, byte for byte, or the complete new one.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +26,14 @@ namespace pnscan::os {
 // wait, so that no signal leaves it behind. Raises Failure naming `path` when the
 // file cannot be replaced; `path` is then as it was and no temporary file remains.
 void replaceFile(const std::string& path, std::string_view bytes, Links links = Links::refuse);
+
+// The step that every replacement takes: `bytes` go to a temporary file beside
+// `target`, which takes the owner and group (where the process may set them) and the
+// permission bits of `like`, and its modification time too when `keepTime`, or the
+// usual creation mode when `like` is null; it is synced and renamed over `target`,
+// whose directory is synced. Failures name `path`, the name the caller was given.
+void replaceThroughTemporary(const std::string& target, const std::string& path,
+                             std::string_view bytes, const struct stat* like, bool keepTime);
 
 // Removes, in `directory`, the temporary files ("NAME." and six characters) that a
 // replaceFile of a file whose name `isReplaced` accepts left behind when SIGKILL

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "os/temporary_file.h"
+#include "os/file_replacement.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -31,22 +31,7 @@ struct stat attributesFor(const std::string& path, const File& like) {
 
 void replaceKeepingAttributes(const std::string& path, std::string_view bytes, const File& like) {
   const struct stat kept = attributesFor(path, like);
-  {
-    TemporaryFile temporary(path + ".", path);
-    if (kept.st_uid != ::geteuid() || kept.st_gid != ::getegid()) {
-      // Only a privileged process may give a file away; others keep their own.
-      [[maybe_unused]] const int given = ::fchown(temporary.descriptor(), kept.st_uid, kept.st_gid);
-    }
-    temporary.setMode(kept.st_mode & 07777);
-    writeAll(temporary.descriptor(), bytes, path);
-    const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, kept.st_mtim};
-    if (::futimens(temporary.descriptor(), times) != 0) {
-      throwSystemFailure("set the time of", path, errno);
-    }
-    temporary.finish();
-    temporary.renameOver(path);
-  }
-  syncDirectory(directoryOf(path));
+  replaceThroughTemporary(path, path, bytes, &kept, true);
 }
 
 }  // namespace pnscan::os

@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 using testing::entriesOf;
 using testing::fileBytes;
 using testing::ScratchWorkingDirectory;
-
-struct stat statusOf(const char* path) {
-  struct stat info {};
-  EXPECT_EQ(0, ::lstat(path, &info)) << path;
-  return info;
-}
+using testing::statusOf;
 
 void setTime(const char* path, std::time_t seconds, long nanoseconds) {
   const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},

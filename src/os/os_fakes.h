@@ -1,9 +1,10 @@
 // Fakes of the system side for tests that drive a run in-process: a clock that
 // always tells the same date, a directory held in memory, a scratch working
-// directory for the files a run opens by name, the names a directory holds and
-// the bytes a file holds.
+// directory for the files a run opens by name, the names a directory holds, the
+// bytes a file holds and what lstat tells of a node.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,14 @@ inline std::string fileBytes(const std::filesystem::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The node at `path` as lstat(2) tells of it; raises std::runtime_error when it
+// cannot tell.
+inline struct stat statusOf(const char* path) {
+  struct stat info {};
+  if (::lstat(path, &info) != 0) throw std::runtime_error(std::string("cannot lstat ") + path);
+  return info;
 }
 
 }  // namespace pnscan::os::testing
