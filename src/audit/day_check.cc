@@ -20,10 +20,6 @@ namespace {
 // No one watches the counts of a check grow.
 constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
 
-// An index holds about 25 bytes a log; one longer than this is no index, and is not
-// read into memory.
-constexpr std::uint64_t kLongestIndex = std::uint64_t{1} << 20;
-
 // MM_DD.day as it stands: its text, and why it cannot be used (empty when it can).
 struct IndexRead {
   std::string text;
@@ -35,9 +31,8 @@ IndexRead readIndex(const std::string& path) {
   IndexRead read;
   try {
     if (std::optional<os::File> file = openAtName(path)) {
-      if (const std::uint64_t size = file->status().size; size > kLongestIndex) {
-        throw Failure(path + " is damaged: it holds " + std::to_string(size) +
-                      " bytes, more than an index ever does");
+      if (const std::uint64_t size = file->status().size; size > daily::kLongestDayIndex) {
+        throw Failure(daily::tooLongIndex(path, size));
       }
       read.text = file->readToEnd();
       read.index = daily::parseDayIndex(read.text, path);

@@ -17,10 +17,6 @@ constexpr std::string_view kPathWord = "path ";
 constexpr std::string_view kLogWord = "log";
 constexpr std::string_view kRotatingWord = "rotating";
 
-// An index longer than this is no index pnscan wrote (a day of ten thousand runs
-// takes half a megabyte): it is damaged, and never read into memory.
-constexpr std::uint64_t kLongestIndex = 1 << 20;
-
 bool holdsLineEnd(const std::string& path) {
   return path.find_first_of("\r\n") != std::string::npos;
 }
@@ -101,15 +97,17 @@ bool namesLog(const DayIndex& index, const std::string& logPath) {
   return !index.logPath || *index.logPath == logPath;
 }
 
+std::string tooLongIndex(const std::string& path, std::uint64_t size) {
+  return path + " is damaged: it holds " + std::to_string(size) +
+         " bytes, more than an index ever does";
+}
+
 FoundIndex findDayIndex(const std::string& path) {
   using State = FoundIndex::State;
   const std::optional<os::FileStatus> status = os::linkStatusOf(path);
   if (!status) return {};
   if (!status->regular) return {State::notRegular, {}, path + " is not a regular file"};
-  if (status->size > kLongestIndex) {
-    return {State::damaged, {}, path + " is damaged: it holds " + std::to_string(status->size) +
-                                    " bytes, more than an index ever does"};
-  }
+  if (status->size > kLongestDayIndex) return {State::damaged, {}, tooLongIndex(path, status->size)};
   os::File file = os::File::openRegularForReading(path);
   const std::string text = file.readToEnd();
   file.close();

@@ -59,6 +59,13 @@ bool namesLog(const DayIndex& index, const std::string& logPath);
 // for logs that do not follow one another from byte 0 on.
 DayIndex parseDayIndex(std::string_view text, const std::string& path);
 
+// An index longer than this is no index pnscan wrote (a day of ten thousand runs
+// takes half a megabyte): it is damaged, and never read into memory.
+inline constexpr std::uint64_t kLongestDayIndex = 1 << 20;
+
+// Why an index of `size` bytes, more than kLongestDayIndex, at `path` is damaged.
+std::string tooLongIndex(const std::string& path, std::uint64_t size);
+
 // MM_DD.day as a run finds it: missing, read, damaged (a regular file whose text does
 // not read) or no regular file (a link, dangling or not, a FIFO, a directory...).
 struct FoundIndex {
