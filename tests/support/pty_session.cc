@@ -178,14 +178,19 @@ void PtySession::resize(int rows, int columns) {
   }
 }
 
-bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds timeout,
-                               std::size_t from) {
+bool PtySession::waitForText(const std::string& read, std::string_view text,
+                             std::chrono::milliseconds timeout, std::size_t from) {
   std::unique_lock lock(mutex_);
   const auto found = [&] {
-    return output_.size() >= from && output_.find(text, from) != std::string::npos;
+    return read.size() >= from && read.find(text, from) != std::string::npos;
   };
   changed_.wait_for(lock, timeout, [&] { return found() || closed_; });
   return found();
+}
+
+bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds timeout,
+                               std::size_t from) {
+  return waitForText(output_, text, timeout, from);
 }
 
 bool PtySession::hasStopped() const {
@@ -196,10 +201,7 @@ bool PtySession::hasStopped() const {
 }
 
 bool PtySession::waitForErrors(std::string_view text, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  const auto found = [&] { return errors_.find(text) != std::string::npos; };
-  changed_.wait_for(lock, timeout, [&] { return found() || closed_; });
-  return found();
+  return waitForText(errors_, text, timeout, 0);
 }
 
 bool PtySession::waitForScreen(const std::function<bool(const VtermScreen&)>& ready,

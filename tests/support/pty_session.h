@@ -106,6 +106,10 @@ class PtySession {
 
  private:
   void readLoop();
+  // True once `text` is in `read` (output_ or errors_) from `from` on; false when the
+  // timeout passes or the terminal and standard error have closed first.
+  bool waitForText(const std::string& read, std::string_view text,
+                   std::chrono::milliseconds timeout, std::size_t from);
 
   pid_t child_ = -1;
   int master_ = -1;
