@@ -163,33 +163,52 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
   }
 }
 
-// A writer that adds lines to the log by path, each with an open, a write and a close,
-// while the rotation runs: every line ends up in the day's file or in a fresh log, and
-// the day's file holds exactly the log the index names.
+// A writer process that adds lines to the log by path, each with an open, a write and
+// a close, while the rotation runs: every line ends up in the day's file or in a
+// fresh log, and the day's file holds exactly the log the index names.
 TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
   os::testing::ScratchWorkingDirectory directory;
   std::string before;
   for (int line = 0; line < 200000; ++line) before += "old " + std::to_string(line) + "\n";
   write("pn.log", before);
 
-  std::atomic<bool> started = false;
-  std::atomic<bool> stop = false;
-  int written = 0;
-  std::thread writer([&] {
-    while (!stop) {
+  // The writer is another process, as a logger is: it opens the log for each line
+  // until told to stop, then says how many lines it wrote.
+  int stopPipe[2], countPipe[2], startedPipe[2];
+  ASSERT_EQ(0, ::pipe(stopPipe));
+  ASSERT_EQ(0, ::pipe(countPipe));
+  ASSERT_EQ(0, ::pipe(startedPipe));
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::fcntl(stopPipe[0], F_SETFL, O_NONBLOCK);
+    int written = 0;
+    char stop;
+    while (::read(stopPipe[0], &stop, 1) != 1) {
       const std::string line = "new " + std::to_string(written) + "\n";
       const int fd = ::open("pn.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(static_cast<ssize_t>(line.size()), ::write(fd, line.data(), line.size()));
+      if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        ::_exit(1);
+      }
       ::close(fd);
-      ++written;
-      started = true;
+      if (++written == 1) [[maybe_unused]] const ssize_t said = ::write(startedPipe[1], "s", 1);
     }
-  });
-  while (!started) std::this_thread::yield();
+    [[maybe_unused]] const ssize_t said = ::write(countPipe[1], &written, sizeof written);
+    ::_exit(0);
+  }
+  char started;
+  ASSERT_EQ(1, ::read(startedPipe[0], &started, 1));
   const RotatedDay day = rotateLog("pn.log", kClock);
-  stop = true;
-  writer.join();
+  ASSERT_EQ(1, ::write(stopPipe[1], "s", 1));
+  int written = 0;
+  ASSERT_EQ(static_cast<ssize_t>(sizeof written), ::read(countPipe[0], &written, sizeof written));
+  int status = 0;
+  ASSERT_EQ(writer, ::waitpid(writer, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const int end : {stopPipe[0], stopPipe[1], countPipe[0], countPipe[1], startedPipe[0],
+                        startedPipe[1]}) {
+    ::close(end);
+  }
 
   EXPECT_EQ("", failureOf(day));
   std::map<std::string, int> seen;
