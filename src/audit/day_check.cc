@@ -10,6 +10,7 @@
 #include "daily/day_logs.h"
 #include "os/file_locks.h"
 #include "record/day_index.h"
+#include "record/record_file.h"
 #include "record/statistics_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
@@ -53,7 +54,7 @@ struct Standing {
 
 Standing standingOf(const std::string& logPath, const std::string& indexPath, const os::File& log,
                     bool lockHeldHere) {
-  Standing standing{.log = log.status(), .named = stillNamed(logPath, log)};
+  Standing standing{.log = log.status(), .named = record::stillLeadsTo(logPath, log)};
   standing.locked = !lockHeldHere && os::isFlockLocked(standing.log);
   standing.index = readIndex(indexPath);
   return standing;
@@ -133,7 +134,7 @@ DayCheck checkDay(const std::string& directory, const record::RecordDay& day,
   if (!day.log) return {DayState::notCheckable};
   try {
     const std::optional<os::File> log =
-        openAtName(record::pathIn(directory, day.name(text::kRotatedLogExtension)));
+        record::openRecordFile(record::pathIn(directory, day.name(text::kRotatedLogExtension)));
     if (!log) return {DayState::beingWritten, "its log was moved away while it was read"};
     return readDay(directory, day, *log, false, shape).check;
   } catch (const Failure& failure) {
