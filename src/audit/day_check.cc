@@ -18,9 +18,6 @@
 namespace pnscan::audit {
 namespace {
 
-// No one watches the counts of a check grow.
-constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
-
 // MM_DD.day as it stands: its text, and why it cannot be used (empty when it can).
 struct IndexRead {
   std::string text;
@@ -66,18 +63,6 @@ bool stoodStill(const Standing& before, const Standing& after) {
          before.index.text == after.index.text && before.index.damage == after.index.damage;
 }
 
-// The statistics file that a rotating run writes from `logs` of the day's file.
-std::string statisticsOfLogs(const os::File& dayFile, const std::vector<record::LogRange>& logs,
-                             const scan::ChunkShape& shape) {
-  const std::vector<scan::LogSource> sources = daily::logSourcesOf(dayFile, logs);
-  scan::RunStatistics statistics;
-  scan::scanLogsInChunks(sources, statistics, {kLinesPerReport, [](std::int64_t, std::int64_t) {}},
-                         shape);
-  const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
-  std::string bytes(content.beforeStartTime);
-  return bytes.append(content.startTime).append(content.afterStartTime);
-}
-
 // The day's logs scanned and MM_DD.scn held against them.
 DayReading compareOnce(const std::string& directory, const record::RecordDay& day,
                        const os::File& log, const Standing& standing,
@@ -86,7 +71,9 @@ DayReading compareOnce(const std::string& directory, const record::RecordDay& da
   const record::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
   DayReading reading;
   try {
-    reading.content = statisticsOfLogs(log, record::logsOfDayFile(index, standing.log.size), shape);
+    // The statistics file that a rotating run writes from the day's logs.
+    reading.content = record::statisticsFileBytes(daily::statisticsOfDayLogs(
+        log, record::logsOfDayFile(index, standing.log.size), shape));
     reading.check = compareStatisticsFile(directory, day.name(text::kStatisticsExtension),
                                           reading.content, day.date);
   } catch (const Failure& failure) {

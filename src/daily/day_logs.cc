@@ -92,6 +92,17 @@ std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
   return sources;
 }
 
+scan::RunStatistics statisticsOfDayLogs(const os::File& dayFile,
+                                        const std::vector<record::LogRange>& logs,
+                                        const scan::ChunkShape& shape) {
+  // No one watches these counts grow.
+  constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
+  scan::RunStatistics statistics;
+  scan::scanLogsInChunks(logSourcesOf(dayFile, logs), statistics,
+                         {kLinesPerReport, [](std::int64_t, std::int64_t) {}}, shape);
+  return statistics;
+}
+
 std::string dayRecordFault(const record::DayIndex& index, std::uint64_t dayFileLength) {
   std::uint64_t end = 0;
   for (const record::LogRange& log : index.logs) {

@@ -58,10 +58,7 @@ std::vector<std::string> daysWithAnIndex() {
 // MM_DD.scn of the day written again from its logs.
 void rewriteStatistics(const os::File& day, const std::vector<record::LogRange>& logs,
                        const std::string& statisticsPath) {
-  scan::RunStatistics statistics;
-  const std::vector<scan::LogSource> sources = logSourcesOf(day, logs);
-  scan::scanLogs(sources, statistics, {1 << 20, [](std::int64_t, std::int64_t) {}});
-  record::writeStatisticsFile(statistics, statisticsPath);
+  record::writeStatisticsFile(statisticsOfDayLogs(day, logs), statisticsPath);
 }
 
 // Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free.
