@@ -147,7 +147,7 @@ void runSteps(RunState& run, std::string_view commandTail) {
   }
   // One reading of the clock names every file of the day the run writes, so that a
   // run across midnight keeps the day it began in. Only a batch run writes them.
-  if (run.mode == RunMode::batch) run.start = run.environment.clock.now();
+  if (run.mode == RunMode::batch) run.start = run.environment.system.now();
   run.failureTarget = FailureTarget::setupDialog;
   run.settings = config::readSettings(run.dataSlot);
   run.settingsRead = true;
