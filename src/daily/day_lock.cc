@@ -1,7 +1,7 @@
 #include "daily/day_lock.h"
 
-#include "daily/earlier_years.h"
 #include "os/system.h"
+#include "record/earlier_years.h"
 
 namespace pnscan::daily {
 namespace {
@@ -50,7 +50,7 @@ os::File lockTheDay(const std::string& path, const std::string& logPath,
   // the new one.
   for (;;) {
     os::File file = lockDayFile(path, logPath, lockWait, onWaiting);
-    if (!keepEarlierYearsApart(today) || namesFile(path, file.status())) return file;
+    if (!record::keepEarlierYearsApart(today) || namesFile(path, file.status())) return file;
   }
 }
 
