@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "history/day_record.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
 #include "history/history_rows.h"
 #include "history/history_table.h"
+#include "record/day_record.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
 

@@ -14,6 +14,7 @@
 #include "os/clock.h"
 #include "os/file.h"
 #include "post/post_request.h"
+#include "record/range_options.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 
@@ -66,7 +67,7 @@ std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& ou
       follow::followRequestOf(line.arguments, error);
   if (!request) {
     output.errors << text::failureLine(error) << kUsageText;
-    return kExitUnknownOption;
+    return record::kExitUsage;
   }
   return follow::followLog(*request, os::SystemClock(),
                            {output.descriptor, STDIN_FILENO, output.errors});
@@ -92,7 +93,7 @@ std::optional<int> answerRequest(std::span<const std::string> arguments, Request
   }
   if (!looksLikeOption(line.tail)) return std::nullopt;
   output.errors << text::failureLine("unknown option: " + line.tail) << kUsageText;
-  return kExitUnknownOption;
+  return record::kExitUsage;
 }
 
 }  // namespace pnscan::app

@@ -69,7 +69,7 @@ std::string twoDigits(int value) {
 // A heading time text without its date when that is the day the row already shows
 // (a stop time past midnight keeps its own).
 std::string_view timeOfDay(std::string_view timeText, text::CalendarDate day) {
-  const std::optional<text::CalendarDate> date = dayOfTimeText(timeText);
+  const std::optional<text::CalendarDate> date = record::dayOfTimeText(timeText);
   if (!date || date->year != day.year || date->month != day.month || date->day != day.day) {
     return timeText;
   }

@@ -1,10 +1,10 @@
-#include "history/day_record.h"
+#include "record/day_record.h"
 
 #include <charconv>
 
 #include "text/failure.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 namespace {
 
 using report::kValueLineCount;
@@ -231,4 +231,4 @@ std::vector<std::string> reportLinesOf(const DayRecord& record, FileExcerpt file
   return report;
 }
 
-}  // namespace pnscan::history
+}  // namespace pnscan::record
