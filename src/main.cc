@@ -9,7 +9,7 @@
 #include "app/exit_status.h"
 #include "app/requests.h"
 #include "app/run_mode.h"
-#include "os/clock.h"
+#include "os/system.h"
 #include "os/thread_reservations.h"
 #include "console/console.h"
 #include "console/console_terminal.h"
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
     pnscan::console::reserveStandardDescriptors();
     pnscan::os::keepThreadReservationsSmall();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const pnscan::os::SystemClock clock;
+    pnscan::os::RealSystem system;
     if (const auto status = pnscan::app::answerRequest(
-            arguments, {STDOUT_FILENO, std::cout, std::cerr}, clock)) {
+            arguments, {STDOUT_FILENO, std::cout, std::cerr}, system)) {
       return *status;
     }
     const std::string tail = pnscan::app::commandTail(arguments);
@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
     pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
     pnscan::console::TimedPause pause =
         pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
-    return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
+    return pnscan::app::runProgram(tail, {terminal, keyboard, pause, system, std::cerr});
   });
 }

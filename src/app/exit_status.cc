@@ -24,7 +24,7 @@ int tellFailure(std::ostream& errors) noexcept {
       throw;
     } catch (const UsageError& refusal) {
       errors << text::failureLine(refusal.what()) << kUsageText;
-      return kExitUsage;
+      return record::kExitUsage;
     } catch (...) {
       errors << text::failureLine(describeFailure(std::current_exception()));
       return kExitUnhandledFailure;

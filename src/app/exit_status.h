@@ -7,15 +7,13 @@
 
 #include <ostream>
 
+#include "record/range_options.h"
 #include "text/failure.h"
 
 namespace pnscan::app {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitUnhandledFailure = 1;
-// A command line refused: an unknown option, or a request's options that do not go
-// together.
-inline constexpr int kExitUsage = 2;
 
 // A command line refused for the reason it carries, which is told before the usage.
 class UsageError : public Failure {
@@ -24,7 +22,7 @@ class UsageError : public Failure {
 };
 
 // Tells the exception being handled on `errors` and returns its exit status: for a
-// UsageError its reason, the usage and kExitUsage; for any other exception what
+// UsageError its reason, the usage and record::kExitUsage; for any other exception what
 // describeFailure says of it and kExitUnhandledFailure.
 // REQUIRES: called inside a catch block.
 int tellFailure(std::ostream& errors) noexcept;

@@ -57,13 +57,14 @@ struct DrivenRun {
   FakeKeyboard keyboard;
   FakePause pause{&terminal.events};
   FixedClock clock{kToday};
+  os::RealSystem system{clock};
   std::ostringstream errors;
   int exitStatus = -1;
 
   explicit DrivenRun(std::string keys = "") : keyboard(std::move(keys)) {}
 
   void start(std::string_view commandTail) {
-    exitStatus = runProgram(commandTail, {terminal, keyboard, pause, clock, errors});
+    exitStatus = runProgram(commandTail, {terminal, keyboard, pause, system, errors});
   }
   bool dialogRan() const { return keyboard.linesAsked > 0; }
   bool recoveryRan() const {
@@ -209,9 +210,10 @@ TEST(FailureFlow, EveryKindOfExceptionIsTakenAsAFailureIs) {
       FakeKeyboard keyboard(kDialogKeys);
       FakePause pause;
       const os::testing::ThrowingClock clock(t.raise);
+      os::RealSystem system{clock};
       std::ostringstream errors;
       EXPECT_EQ(kExitUnhandledFailure,
-                runProgram(commandTail, {terminal, keyboard, pause, clock, errors}));
+                runProgram(commandTail, {terminal, keyboard, pause, system, errors}));
       EXPECT_EQ(t.line, errors.str());
       EXPECT_EQ((std::vector<std::string>{"restore"}), terminal.events);
       EXPECT_EQ(kGoodConfig, fileBytes("PNSCAN.CFG"));
@@ -378,9 +380,10 @@ TEST(BatchRun, OneReadingOfTheClockNamesEveryFileOfTheDay) {
     FakeKeyboard keyboard("");
     FakePause pause{&terminal.events};
     SteppingClock clock;
+    os::RealSystem system{clock};
     std::ostringstream errors;
 
-    EXPECT_EQ(kExitSuccess, runProgram("B", {terminal, keyboard, pause, clock, errors}));
+    EXPECT_EQ(kExitSuccess, runProgram("B", {terminal, keyboard, pause, system, errors}));
 
     const std::vector<std::string> expected =
         *rotateAnswer == 'Y' ? std::vector<std::string>{"12_31.day", "12_31.log", "12_31.scn",

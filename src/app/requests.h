@@ -27,8 +27,8 @@ struct RequestOutput {
 // is told on `errors` with its status; `clock` is read by the requests that need
 // the time. For arguments whose command tail looks like an option and is no
 // request: "pnscan: unknown option: TAIL" and the usage on `errors`, nothing else,
-// and kExitUsage. For all others, which select a mode: does nothing and returns
-// nothing.
+// and record::kExitUsage, the status of every refused command line. For all others,
+// which select a mode: does nothing and returns nothing.
 std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output,
                                  const os::Clock& clock);
 

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "audit/day_fixture.h"
-#include "daily/day_index.h"
 #include "os/clock.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "record/day_index.h"
 #include "text/day_name.h"
 
 namespace pnscan::audit {
@@ -22,7 +22,7 @@ TEST(AuditRequest, TakesTheRangeOptionsAndACheckItsForms) {
     std::vector<std::string> arguments;
     AuditAction action;
     CheckForm form;
-    history::HistoryRequest range;
+    record::DaySelection range;
   };
   const Case cases[] = {
       {{"--check"}, AuditAction::check, CheckForm::text, {}},
@@ -147,10 +147,10 @@ TEST(AuditRequest, ACheckExitsOneForTheDaysThatMustBeSeenTo) {
        1, "2 days: 1 agrees, 1 has an unreadable log"},
       {"being written",
        [] {
-         const daily::DayIndex index{
+         const record::DayIndex index{
              .logs = {{0, testing::kDayLogs[0].size()}},
-             .rotation = daily::RotationUnderWay{testing::kDayLogs[0].size(), 1, 2}};
-         testing::writeBytes("12_21.day", daily::dayIndexText(index));
+             .rotation = record::RotationUnderWay{testing::kDayLogs[0].size(), 1, 2}};
+         testing::writeBytes("12_21.day", record::dayIndexText(index));
        },
        0, "2 days: 1 agrees, 1 is being written"},
       {"not checkable", [] { std::filesystem::remove("12_21.log"); }, 0,
