@@ -13,6 +13,7 @@
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/file_watch.h"
 #include "post/post_request.h"
 #include "text/failure.h"
 #include "text/message_line.h"
@@ -68,7 +69,8 @@ std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& ou
     output.errors << text::failureLine(error) << kUsageText;
     return kExitUnknownOption;
   }
-  return follow::followLog(*request, os::SystemClock(),
+  os::PosixWatchSystem system;
+  return follow::followLog(*request, os::SystemClock(), system,
                            {output.descriptor, STDIN_FILENO, output.errors});
 }
 
