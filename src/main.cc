@@ -8,7 +8,7 @@
 #include "app/driver.h"
 #include "app/requests.h"
 #include "app/run_mode.h"
-#include "os/clock.h"
+#include "os/system.h"
 #include "os/thread_reservations.h"
 #include "console/console.h"
 #include "console/console_terminal.h"
@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
   pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
   pnscan::console::TimedPause pause =
       pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
-  pnscan::os::SystemClock clock;
-  return pnscan::app::runProgram(tail, {terminal, keyboard, pause, clock, std::cerr});
+  pnscan::os::RealSystem system;
+  return pnscan::app::runProgram(tail, {terminal, keyboard, pause, system, std::cerr});
 }

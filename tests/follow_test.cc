@@ -260,8 +260,8 @@ TEST_P(FollowLife, JsonLinesHoldTheFiguresUpToTheLastLineEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Follow, FollowLife, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return testNameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           return testNameOf(param.param.name);
                          });
 
 TEST(Follow, RefusesWhatItCannotFollow) {

@@ -12,8 +12,8 @@
 #include "app/run_mode.h"
 #include "daily/day_logs.h"
 #include "daily/log_rotation.h"
-#include "daily/statistics_file.h"
 #include "os/file.h"
+#include "record/statistics_file.h"
 #include "report/report_lines.h"
 #include "scan/log_scan.h"
 #include "screen/progress_indicator.h"
@@ -55,7 +55,7 @@ void presentThenWriteDailyStatistics(RunState& run) {
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
-  daily::writeDailyStatistics(run.statistics, run.dataSlot, run.start.date);
+  record::writeDailyStatistics(run.statistics, run.dataSlot, run.start.date);
   if (unshown) std::rethrow_exception(unshown);
 }
 
@@ -125,7 +125,7 @@ void rotateThenReportTheDay(RunState& run) {
 }
 
 void scanAndReport(RunState& run) {
-  if (run.mode == RunMode::batch && daily::asksForRotation(run.settings.rotateAnswer)) {
+  if (run.mode == RunMode::batch && record::asksForRotation(run.settings.rotateAnswer)) {
     rotateThenReportTheDay(run);
   } else {
     scanLogFile(run);
@@ -147,7 +147,7 @@ void runSteps(RunState& run, std::string_view commandTail) {
   }
   // One reading of the clock names every file of the day the run writes, so that a
   // run across midnight keeps the day it began in. Only a batch run writes them.
-  if (run.mode == RunMode::batch) run.start = run.environment.clock.now();
+  if (run.mode == RunMode::batch) run.start = run.environment.system.now();
   run.failureTarget = FailureTarget::setupDialog;
   run.settings = config::readSettings(run.dataSlot);
   run.settingsRead = true;

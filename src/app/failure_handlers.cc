@@ -62,7 +62,7 @@ void runSetupHandler(RunState& run) {
   // is old enough to be no writer's.
   os::removeLeftoverReplacements(
       ".", [](std::string_view name) { return name == config::kSettingsFileName; },
-      run.environment.clock.now().unixSeconds);
+      run.environment.system.now().unixSeconds);
   try {
     run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
                                           run.environment.terminal);

@@ -54,13 +54,14 @@ struct DrivenRun {
   FakeKeyboard keyboard;
   FakePause pause{&terminal.events};
   FixedClock clock{kToday};
+  os::RealSystem system{clock};
   std::ostringstream errors;
   int exitStatus = -1;
 
   explicit DrivenRun(std::string keys = "") : keyboard(std::move(keys)) {}
 
   void start(std::string_view commandTail) {
-    exitStatus = runProgram(commandTail, {terminal, keyboard, pause, clock, errors});
+    exitStatus = runProgram(commandTail, {terminal, keyboard, pause, system, errors});
   }
   bool dialogRan() const { return keyboard.linesAsked > 0; }
   bool recoveryRan() const {
@@ -317,9 +318,10 @@ TEST(BatchRun, OneReadingOfTheClockNamesEveryFileOfTheDay) {
     FakeKeyboard keyboard("");
     FakePause pause{&terminal.events};
     SteppingClock clock;
+    os::RealSystem system{clock};
     std::ostringstream errors;
 
-    EXPECT_EQ(kExitSuccess, runProgram("B", {terminal, keyboard, pause, clock, errors}));
+    EXPECT_EQ(kExitSuccess, runProgram("B", {terminal, keyboard, pause, system, errors}));
 
     const std::vector<std::string> expected =
         *rotateAnswer == 'Y' ? std::vector<std::string>{"12_31.day", "12_31.log", "12_31.scn",

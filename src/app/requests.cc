@@ -15,6 +15,7 @@
 #include "os/file.h"
 #include "os/file_watch.h"
 #include "post/post_request.h"
+#include "record/range_options.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 
@@ -67,7 +68,7 @@ std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& ou
       follow::followRequestOf(line.arguments, error);
   if (!request) {
     output.errors << text::failureLine(error) << kUsageText;
-    return kExitUnknownOption;
+    return record::kExitUsage;
   }
   os::PosixWatchSystem system;
   return follow::followLog(*request, os::SystemClock(), system,
@@ -94,7 +95,7 @@ std::optional<int> answerRequest(std::span<const std::string> arguments, Request
   }
   if (!looksLikeOption(line.tail)) return std::nullopt;
   output.errors << text::failureLine("unknown option: " + line.tail) << kUsageText;
-  return kExitUnknownOption;
+  return record::kExitUsage;
 }
 
 }  // namespace pnscan::app

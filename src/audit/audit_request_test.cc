@@ -19,7 +19,7 @@ TEST(AuditRequest, TakesTheRangeOptionsAndACheckItsForms) {
     std::vector<std::string> arguments;
     AuditAction action;
     CheckForm form;
-    history::HistoryRequest range;
+    record::DaySelection range;
   };
   const Case cases[] = {
       {{"--check"}, AuditAction::check, CheckForm::text, {}},

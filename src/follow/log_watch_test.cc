@@ -66,7 +66,7 @@ TEST(LogWatch, HandsOnTheBytesAppendedAsTheyComeWhereverTheyAreCut) {
   // Many small pieces between looks and several looks without a change.
   Watching watching;
   std::string expected = "<appeared>";
-  for (const std::size_t length : {1, 2, 3, 5, 8, 13, 21, 34, 55}) {
+  for (const std::size_t length : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u}) {
     const std::string piece = log.substr(expected.size() - 10, length);
     watching.system.append("pn.log", piece);
     expected += piece;
@@ -173,10 +173,10 @@ TEST(LogWatch, ReadsALongLogsStartAtOnceAndTheRestAsBytes) {
   for (std::size_t at = 99; at < log.size(); at += 100) log[at] = '\r';
   Watching watching;
   std::uint64_t startSize = 0;
-  watching.startFrom = [&](const scan::LogSource& log, std::uint64_t size) {
+  watching.startFrom = [&](const scan::LogSource& source, std::uint64_t size) {
     startSize = size;
     char first[3];
-    EXPECT_EQ(3u, log.readAt(first, 0));
+    EXPECT_EQ(3u, source.readAt(first, 0));
     return size - 50;
   };
   watching.system.append("pn.log", log);
