@@ -13,6 +13,7 @@
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/file_watch.h"
 #include "post/post_request.h"
 
 namespace pnscan::app {
@@ -69,7 +70,8 @@ std::optional<int> answerFollow(const RequestContext& request) {
   const std::optional<follow::FollowRequest> follow =
       follow::followRequestOf(request.line.arguments, error);
   if (!follow) throw UsageError(error);
-  return follow::followLog(*follow, request.clock,
+  os::PosixWatchSystem system;
+  return follow::followLog(*follow, request.clock, system,
                            {request.output.descriptor, STDIN_FILENO, request.output.errors});
 }
 
