@@ -25,6 +25,7 @@
 namespace {
 
 using namespace pnscan::history;
+using namespace pnscan::record;
 
 void check(bool holds) {
   if (!holds) std::abort();
@@ -44,7 +45,9 @@ void checkRecord(const DayRecord& record) {
     const std::vector<HistoryRow> rows = historyRows(days, period, true);
     check(historyText(rows, period, {.colour = false, .columns = 80}).find('\x1b') == std::string::npos);
     historyText(rows, period, {.colour = true, .columns = 200});
-    for (unsigned char byte : historyJson(rows, period)) check(byte >= 0x20 || byte == '\n');
+    for (const char byte : historyJson(rows, period)) {
+      check(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n');
+    }
     historyCsv(rows, period);
     historyPage(rows, period, {.made = {.date = {2026, 12, 24}, .hour = 5}, .version = "1.0.0"});
   }

@@ -310,10 +310,11 @@ TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
     ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
     writeFileBytes(directory / "pn.log", log);
     const std::uint64_t base = kEarlierLog.size();
+    const auto logSize = static_cast<double>(log.size());
     if (c.from < 1.0) {
       std::unique_ptr<PtySession> session =
-          runUntilCopied(directory.path(), base + static_cast<std::uint64_t>(c.from * log.size()),
-                         base + static_cast<std::uint64_t>(c.to * log.size()));
+          runUntilCopied(directory.path(), base + static_cast<std::uint64_t>(c.from * logSize),
+                         base + static_cast<std::uint64_t>(c.to * logSize));
       if (!session) {
         std::printf("the copy was not caught %s\n", c.name);
       } else {

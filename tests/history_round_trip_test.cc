@@ -120,7 +120,7 @@ TEST(HistoryRoundTrip, EveryStatisticsFileThatBatchRunsWriteReadsBackToItsFigure
   const std::vector<std::string> lines = linesOf(result.output, "\n");
   ASSERT_EQ(kLogs + 1u, lines.size());
   const std::size_t firstFigure = 4;  // after date, file, from and to
-  for (int n = 0; n < kLogs; ++n) {
+  for (std::size_t n = 0; n < kLogs; ++n) {
     SCOPED_TRACE(logs[n].text);
     const std::vector<std::string> fields = fieldsOf(lines[n + 1]);
     ASSERT_EQ(firstFigure + 12, fields.size()) << lines[n + 1];

@@ -194,12 +194,12 @@ TEST(CheckDay, ALogThatKeepsChangingIsBeingWritten) {
   testing::writeDay("12_21", {log}, statisticsOf({log}));
   std::atomic<bool> done = false;
   std::thread writer([&] {
-    const int log = ::open("12_21.log", O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int file = ::open("12_21.log", O_WRONLY | O_APPEND | O_CLOEXEC);
     while (!done) {
-      [[maybe_unused]] const ssize_t written = ::write(log, "Error\r\n", 7);
+      [[maybe_unused]] const ssize_t written = ::write(file, "Error\r\n", 7);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ::close(log);
+    ::close(file);
   });
 
   const DayCheck check = checkDay(".", theDay(), {.threads = 1});

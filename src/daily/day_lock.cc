@@ -1,5 +1,6 @@
 #include "daily/day_lock.h"
 
+#include "os/system.h"
 #include "record/earlier_years.h"
 
 namespace pnscan::daily {
@@ -24,7 +25,7 @@ os::File lockDayFile(const std::string& path, const std::string& logPath,
                   " seconds for another run that holds " + path);
       }
       told = true;
-      if (!file.lockBefore(deadline)) throw timeout();
+      if (!os::RealSystem().lockBefore(file, deadline)) throw timeout();
     }
     if (namesFile(path, file.status())) return file;
     if (std::chrono::steady_clock::now() >= deadline) throw timeout();

@@ -95,11 +95,10 @@ std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
 scan::RunStatistics statisticsOfDayLogs(const os::File& dayFile,
                                         const std::vector<record::LogRange>& logs,
                                         const scan::ChunkShape& shape) {
-  // No one watches these counts grow.
-  constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
   scan::RunStatistics statistics;
-  scan::scanLogsInChunks(logSourcesOf(dayFile, logs), statistics,
-                         {kLinesPerReport, [](std::int64_t, std::int64_t) {}}, shape);
+  // No one watches these counts grow.
+  scan::scanLogsInChunks(logSourcesOf(dayFile, logs), statistics, scan::CountingProgress::none(),
+                         shape);
   return statistics;
 }
 

@@ -217,7 +217,7 @@ TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
     std::istringstream lines(file.value_or(""));
     for (std::string line; std::getline(lines, line);) ++seen[line];
   }
-  EXPECT_EQ(200000u + written, seen.size());
+  EXPECT_EQ(200000u + static_cast<unsigned>(written), seen.size());
   for (const auto& [line, count] : seen) ASSERT_EQ(1, count) << line;
   EXPECT_EQ(0, read("01_15.log")->compare(0, before.size(), before));
   ASSERT_EQ(1u, day.logs.size());

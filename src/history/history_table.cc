@@ -245,11 +245,11 @@ class Painter {
     const std::size_t fill = width > bytes.size() ? width - bytes.size() : 0;
     pen(foreground);
     if (alignRight) blanks(fill);
-    for (unsigned char byte : bytes) {
+    for (const char byte : bytes) {
       if (glyphs_) {
-        line_ += text::cp437Glyph(byte);
+        line_ += text::cp437Glyph(static_cast<unsigned char>(byte));
       } else {
-        line_ += byte == '\r' || byte == '\n' ? ' ' : static_cast<char>(byte);
+        line_ += byte == '\r' || byte == '\n' ? ' ' : byte;
       }
     }
     if (!alignRight) blanks(fill);

@@ -43,7 +43,8 @@ std::string plainDecimal(bool negative, std::string digits, int exponent) {
   if (exponent >= 0) {
     decimal.append(digits).append(static_cast<std::size_t>(exponent), '0');
   } else if (whole > 0) {
-    decimal.append(digits, 0, whole).append(".").append(digits, whole);
+    const auto split = static_cast<std::size_t>(whole);
+    decimal.append(digits, 0, split).append(".").append(digits, split);
   } else {
     decimal.append("0.").append(static_cast<std::size_t>(-whole), '0').append(digits);
   }
