@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "daily/earlier_years.h"
 #include "text/day_name.h"
@@ -18,16 +16,18 @@ std::vector<LogRange> logsOfDay(const FoundIndex& found, std::uint64_t dayFileLe
   return logsOfDayFile(index, std::min(whole, dayFileLength));
 }
 
-DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
+DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept {
   const std::string dayPath = text::dayFileName(day, text::kRotatedLogExtension);
   const std::string indexPath = text::dayFileName(day, kDayIndexExtension);
   DayLogs result;
   try {
-    if (earlierYearOfDayFile(dayPath, day) || earlierYearOfDayFile(indexPath, day)) return {};
-    const std::optional<os::FileStatus> status = os::linkStatusOf(dayPath);
+    if (earlierYearOfDayFile(system, dayPath, day) || earlierYearOfDayFile(system, indexPath, day)) {
+      return {};
+    }
+    const std::optional<os::FileStatus> status = system.linkStatusOf(dayPath);
     if (!status || !status->regular) return {};
-    os::File file = os::File::openRegularForReading(dayPath);
-    result.logs = logsOfDay(findDayIndex(indexPath), file.status().size);
+    os::File file = system.openRegularForReading(dayPath);
+    result.logs = logsOfDay(findDayIndex(system, indexPath), file.status().size);
     result.dayFile = std::move(file);
   } catch (const std::exception&) {
     return {};
@@ -35,28 +35,26 @@ DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
   return result;
 }
 
-bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
-  const auto shows = [&logPath](const std::string& indexPath) {
-    const FoundIndex found = findDayIndex(indexPath);
+bool recordShowsSetAside(os::System& system, const std::string& logPath,
+                         text::CalendarDate today) {
+  const auto shows = [&system, &logPath](const std::string& indexPath) {
+    const FoundIndex found = findDayIndex(system, indexPath);
     return found.state == FoundIndex::State::read &&
            (!found.index.logs.empty() || found.index.rotation) && namesLog(found.index, logPath);
   };
   const std::string todays = text::dayFileName(today, kDayIndexExtension);
-  if (os::linkStatusOf(todays)) {
+  if (system.linkStatusOf(todays)) {
     // An index that does not read still stands beside the logs pnscan set aside.
     const std::optional<os::FileStatus> dayFile =
-        os::linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
-    return shows(todays) || (findDayIndex(todays).state != FoundIndex::State::read &&
+        system.linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
+    return shows(todays) || (findDayIndex(system, todays).state != FoundIndex::State::read &&
                              dayFile && dayFile->regular && dayFile->size > 0);
   }
   std::optional<std::string> newest;
   std::int64_t newestTime = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::string& name : system.directoryNames(".")) {
     if (!text::isDayFileName(name, kDayIndexExtension)) continue;
-    const std::optional<os::FileStatus> status = os::linkStatusOf(name);
+    const std::optional<os::FileStatus> status = system.linkStatusOf(name);
     if (!status || !status->regular) continue;
     if (!newest || status->modificationTime > newestTime) {
       newest = name;

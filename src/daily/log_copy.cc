@@ -5,11 +5,9 @@
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "daily/day_lock.h"
 #include "daily/day_logs.h"
-#include "os/held_signals.h"
 #include "os/open_holders.h"
 #include "text/failure.h"
 
@@ -52,7 +50,7 @@ std::uint64_t readToEnd(File& log, Take take) {
 
 // Raises Failure when an ending signal waits, so that the copy is undone before the
 // signal is taken.
-void throwIfASignalWaits(const os::HeldSignals& held, const std::string& logPath) {
+void throwIfASignalWaits(const os::EndingSignalHold& held, const std::string& logPath) {
   if (held.endingSignalWaits()) {
     throw Failure("cannot rotate " + logPath + ": a signal ended the run during the copy");
   }
@@ -61,7 +59,7 @@ void throwIfASignalWaits(const os::HeldSignals& held, const std::string& logPath
 // Copies the log onto the day's file up to its end, copying on while it grows, and
 // makes the copy durable. Returns the number of bytes copied.
 std::uint64_t copyToEnd(File& log, DayFile& day, const std::string& logPath,
-                        const os::HeldSignals& held) {
+                        const os::EndingSignalHold& held) {
   std::uint64_t copied = 0;
   for (int round = 0; round < kCatchUpRounds; ++round) {
     copied += readToEnd(log, [&](std::string_view bytes) {
@@ -80,11 +78,12 @@ std::uint64_t copyToEnd(File& log, DayFile& day, const std::string& logPath,
 
 // Reads into `late` what was added to the deleted log through its descriptor, from
 // `position` on, until the log stays put; returns the new position.
-std::uint64_t collectLateBytes(File& log, std::uint64_t position, std::string& late) {
+std::uint64_t collectLateBytes(os::System& system, File& log, std::uint64_t position,
+                               std::string& late) {
   const auto collect = [&late](std::string_view bytes) { late.append(bytes); };
   for (int round = 0; round < kSettleRounds; ++round) {
     position += readToEnd(log, collect);
-    std::this_thread::sleep_for(kSettleTime);
+    system.sleepFor(kSettleTime);
     if (log.status().size <= position) return position;
   }
   return position + readToEnd(log, collect);
@@ -95,24 +94,25 @@ std::uint64_t collectLateBytes(File& log, std::uint64_t position, std::string& l
 // that lets go meanwhile, as a writer that opens the log for each line does, is
 // none), or, where the system cannot show every process, the log grows past
 // `position` within kWatchTime.
-bool writerHoldsOpen(const File& log, std::uint64_t position) {
-  const auto deadline = std::chrono::steady_clock::now() + kWatchTime;
+bool writerHoldsOpen(os::System& system, const File& log, std::uint64_t position) {
+  const os::SteadyTime deadline = system.steadyNow() + kWatchTime;
   for (;;) {
-    const os::Writers writers = os::writersOf(log.status());
+    const os::Writers writers = system.writersOf(log.status());
     const bool grown = log.status().size > position;
     if (writers == os::Writers::none) return false;
     if (writers == os::Writers::unknown && grown) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return writers == os::Writers::some || grown;
-    std::this_thread::sleep_for(kSettleTime);
+    if (system.steadyNow() >= deadline) return writers == os::Writers::some || grown;
+    system.sleepFor(kSettleTime);
   }
 }
 
 // Gives bytes that could not be carried into the day's file back to a log at
 // `logPath`, as the start of a new one; returns a note for the failure.
-std::string putBack(const std::string& logPath, std::string_view late) noexcept {
+std::string putBack(os::System& system, const std::string& logPath,
+                    std::string_view late) noexcept {
   if (late.empty()) return "";
   try {
-    File log = File::openForAppending(logPath, os::Links::refuse);
+    File log = system.openForAppending(logPath, os::Links::refuse);
     log.write(late);
     log.sync();
     log.close();
@@ -123,21 +123,21 @@ std::string putBack(const std::string& logPath, std::string_view late) noexcept 
 }
 
 // Records the index when it may be written.
-void record(const IndexPlace& place, const DayIndex& index) {
-  if (place.writable) recordDayIndex(place.path, index);
+void record(os::System& system, const IndexPlace& place, const DayIndex& index) {
+  if (place.writable) recordDayIndex(system, place.path, index);
 }
 
 }  // namespace
 
-bool leadsTo(const std::string& logPath, const File& log) {
+bool leadsTo(os::System& system, const std::string& logPath, const File& log) {
   const FileStatus status = log.status();
-  const std::optional<FileStatus> atPath = os::statusOf(logPath);
+  const std::optional<FileStatus> atPath = system.statusOf(logPath);
   return status.links > 0 && atPath && atPath->isSameFileAs(status);
 }
 
 void DayFile::makeDurable(std::uint64_t appended) {
   file_.sync();
-  os::syncDirectory(os::directoryOf(path_));
+  system_.syncDirectory(os::directoryOf(path_));
   const std::uint64_t expected = formerLength_ + appended;
   const std::uint64_t length = file_.status().size;
   if (length != expected) {
@@ -147,7 +147,7 @@ void DayFile::makeDurable(std::uint64_t appended) {
 }
 
 void DayFile::checkStillNamed(const std::string& logPath) const {
-  if (!namesFile(path_, file_.status())) {
+  if (!namesFile(system_, path_, file_.status())) {
     throw Failure("cannot rotate " + logPath + ": " + path_ +
                   " was removed or replaced while the log was copied into it");
   }
@@ -168,10 +168,12 @@ std::string DayFile::cutBack(std::uint64_t kept) noexcept {
 
 void DayFile::removeIfMadeEmpty() {
   const FileStatus status = file_.status();
-  if (file_.created() && status.size == 0 && namesFile(path_, status)) os::removeFile(path_);
+  if (file_.created() && status.size == 0 && namesFile(system_, path_, status)) {
+    system_.removeFile(path_);
+  }
 }
 
-void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& logPath,
+void setLogAside(os::System& system, File& log, DayFile& day, DayIndex& index, const std::string& logPath,
                  const IndexPlace& indexPlace, bool& deleted) {
   const FileStatus logAtStart = log.status();
   if (day.file().status().isSameFileAs(logAtStart)) {
@@ -180,7 +182,7 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
   if (logAtStart.size == 0) return;
   const auto forgetRotation = [&] {
     index.rotation.reset();
-    record(indexPlace, index);
+    record(system, indexPlace, index);
   };
   // Takes this run's bytes out of the day's file again; returns a note for the failure.
   const auto undoCopy = [&] {
@@ -195,28 +197,28 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
 
   // An ending signal that comes during the copy has it undone; one that comes later
   // waits until the rotation is complete. Either way the run then ends by it.
-  const os::HeldSignals held;
+  const std::unique_ptr<os::EndingSignalHold> held = system.holdEndingSignals();
   std::uint64_t copied = 0;
   try {
     if (indexPlace.writable) {
       index.rotation = RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
-      record(indexPlace, index);
+      record(system, indexPlace, index);
       assertDayRecord(index, day.file().status().size);
     }
     if (day.isNew()) day.file().takeAccessOf(logAtStart);
-    copied = copyToEnd(log, day, logPath, held);
-    if (!leadsTo(logPath, log)) {
+    copied = copyToEnd(log, day, logPath, *held);
+    if (!leadsTo(system, logPath, log)) {
       throw Failure("cannot rotate " + logPath +
                     ": another file took its place while it was copied");
     }
     day.checkStillNamed(logPath);
-    throwIfASignalWaits(held, logPath);
+    throwIfASignalWaits(*held, logPath);
   } catch (const std::exception& failure) {
     throw Failure(failure.what() + undoCopy());
   }
 
   try {
-    os::removeFile(logPath);
+    system.removeFile(logPath);
   } catch (const std::exception& failure) {
     // The log stays whole: its copy goes again, so that no byte is in both.
     throw Failure(failure.what() + undoCopy());
@@ -226,13 +228,14 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
   std::string late;
   std::exception_ptr lateFailure;
   try {
-    const bool writerStays = writerHoldsOpen(log, collectLateBytes(log, copied, late));
+    const bool writerStays =
+        writerHoldsOpen(system, log, collectLateBytes(system, log, copied, late));
     readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
     if (writerStays) {
       lateFailure = std::make_exception_ptr(
           Failure("a writer still holds " + logPath + " open after its rotation: what it " +
                   "writes from now on is lost; run pnscan after the mail processor ends" +
-                  putBack(logPath, late)));
+                  putBack(system, logPath, late)));
       late.clear();
     } else if (!late.empty()) {
       day.file().write(late);
@@ -240,7 +243,7 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
     }
   } catch (const std::exception& failure) {
     lateFailure = std::make_exception_ptr(
-        Failure(failure.what() + day.cutBack(copied) + putBack(logPath, late)));
+        Failure(failure.what() + day.cutBack(copied) + putBack(system, logPath, late)));
     late.clear();
   }
   index.logs.push_back({day.formerLength(), copied + late.size()});

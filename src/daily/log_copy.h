@@ -10,6 +10,7 @@
 
 #include "daily/day_index.h"
 #include "os/file.h"
+#include "os/system.h"
 
 namespace pnscan::daily {
 
@@ -18,8 +19,8 @@ namespace pnscan::daily {
 // this run did not write.
 class DayFile {
  public:
-  DayFile(const std::string& path, os::File& file)
-      : path_(path), file_(file), formerLength_(file_.status().size) {}
+  DayFile(os::System& system, const std::string& path, os::File& file)
+      : system_(system), path_(path), file_(file), formerLength_(file_.status().size) {}
 
   std::uint64_t formerLength() const { return formerLength_; }
 
@@ -48,13 +49,14 @@ class DayFile {
   os::File& file() { return file_; }
 
  private:
+  os::System& system_;
   std::string path_;
   os::File& file_;
   std::uint64_t formerLength_;
 };
 
 // Whether the log's path (followed through links) still leads to the open log.
-bool leadsTo(const std::string& logPath, const os::File& log);
+bool leadsTo(os::System& system, const std::string& logPath, const os::File& log);
 
 // Where the day's index goes: its path, and whether it may be written (an index that
 // is no regular file is left untouched, and the copy then goes without a journal).
@@ -69,7 +71,7 @@ struct IndexPlace {
 // the files as log_rotation.h says; when a writer still holds the log open after the
 // delete, raises Failure saying so, once the bytes it wrote meanwhile are back in a
 // new log at `logPath`.
-void setLogAside(os::File& log, DayFile& day, DayIndex& index, const std::string& logPath,
+void setLogAside(os::System& system, os::File& log, DayFile& day, DayIndex& index, const std::string& logPath,
                  const IndexPlace& indexPlace, bool& deleted);
 
 }  // namespace pnscan::daily

@@ -6,7 +6,6 @@
 #include "daily/log_copy.h"
 #include "daily/rotation_mend.h"
 #include "os/file.h"
-#include "os/file_replacement.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
@@ -19,11 +18,12 @@ using os::FileStatus;
 // The log at its path, opened for the scan; nothing when no file is there at all (a
 // dangling link counts as none), and then `missing` says so. Raises
 // MissingLogFailure when one is there that cannot be opened.
-std::optional<File> openLogIfThere(const std::string& logPath, std::string& missing) {
+std::optional<File> openLogIfThere(os::System& system, const std::string& logPath,
+                                   std::string& missing) {
   try {
-    return File::openForReading(logPath);
+    return system.openForReading(logPath);
   } catch (const Failure& failure) {
-    if (os::statusOf(logPath)) throw MissingLogFailure(failure.what());
+    if (system.statusOf(logPath)) throw MissingLogFailure(failure.what());
     missing = failure.what();
     return std::nullopt;
   }
@@ -33,8 +33,8 @@ std::optional<File> openLogIfThere(const std::string& logPath, std::string& miss
 // FIFO cannot be copied without waiting; deleting a symbolic link would leave the
 // file it points to whole, its bytes then in two places; and a longer path has no
 // room in the copy command's line.
-std::string whyNotSetAside(const std::string& logPath, const File& log) {
-  const std::optional<FileStatus> name = os::linkStatusOf(logPath);
+std::string whyNotSetAside(os::System& system, const std::string& logPath, const File& log) {
+  const std::optional<FileStatus> name = system.linkStatusOf(logPath);
   if (!log.status().regular) return "cannot open " + logPath + ": not a regular file";
   if (name && !name->regular) {
     return "cannot rotate " + logPath + ": it is a symbolic link, which is never set aside; " +
@@ -58,13 +58,13 @@ struct DayRecord {
 // Reads the day's index under the lock. A journal left by a rotation cut short is
 // mended; a damaged index is kept beside and a new one begun, MM_DD.log read as one
 // log; one that is no regular file is left as it is and never written.
-DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPath,
+DayRecord readLockedDay(os::System& system, File& dayFile, const File* log, const std::string& dayPath,
                         const std::string& indexPath, const Note& onNote) {
   DayRecord record{.place = {.path = indexPath}};
-  const FoundIndex found = findDayIndex(indexPath);
+  const FoundIndex found = findDayIndex(system, indexPath);
   if (found.state == FoundIndex::State::read) record.index = found.index;
   if (found.state == FoundIndex::State::damaged) {
-    const std::string kept = keepDamagedIndex(indexPath);
+    const std::string kept = keepDamagedIndex(system, indexPath);
     record.fault = found.problem + "; it is kept as " + kept + ", and " + dayPath +
                    " is read as one log";
   } else if (found.state == FoundIndex::State::notRegular) {
@@ -72,27 +72,29 @@ DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPa
     record.fault = found.problem + ": it is left as it is, and " + dayPath +
                    " is read as one log until it is removed";
   } else if (record.index.rotation) {
-    const Mend mend = undoInterruptedRotation(record.index, dayFile, log, indexPath);
+    const Mend mend = undoInterruptedRotation(system, record.index, dayFile, log, indexPath);
     if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));
   }
   record.index.logs = logsOfDayFile(record.index, dayFile.status().size);
-  if (found.state == FoundIndex::State::damaged) recordDayIndex(indexPath, record.index);
+  if (found.state == FoundIndex::State::damaged) recordDayIndex(system, indexPath, record.index);
   assertDayRecord(record.index, dayFile.status().size);
   return record;
 }
 
 // The log this locked run sets aside: the one it opened, or the one now at the path
 // when a run it waited for set that one aside; nothing when none is there.
-std::optional<File> logAfterTheWait(std::optional<File> log, const std::string& logPath) {
-  if (log && leadsTo(logPath, *log)) return log;
+std::optional<File> logAfterTheWait(os::System& system, std::optional<File> log,
+                                    const std::string& logPath) {
+  if (log && leadsTo(system, logPath, *log)) return log;
   std::string missing;
-  return openLogIfThere(logPath, missing);
+  return openLogIfThere(system, logPath, missing);
 }
 
 // The result of a run that does not change today's files: the day as it stands,
 // read without its lock, then the log, and why.
-RotatedDay theDayAsItStands(text::CalendarDate today, std::exception_ptr failure) {
-  DayLogs asItStands = readDayAsItStands(today);
+RotatedDay theDayAsItStands(os::System& system, text::CalendarDate today,
+                            std::exception_ptr failure) {
+  DayLogs asItStands = readDayAsItStands(system, today);
   RotatedDay result;
   result.dayFile = std::move(asItStands.dayFile);
   result.logs = std::move(asItStands.logs);
@@ -102,22 +104,22 @@ RotatedDay theDayAsItStands(text::CalendarDate today, std::exception_ptr failure
 
 }  // namespace
 
-RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start, const Note& onNote,
-                     std::chrono::milliseconds lockWait) {
+RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::LocalTime& start,
+                     const Note& onNote, std::chrono::milliseconds lockWait) {
   const text::CalendarDate today = start.date;
   const std::string dayPath = text::dayFileName(today, text::kRotatedLogExtension);
   const std::string indexPath = text::dayFileName(today, kDayIndexExtension);
   const Note note = onNote ? onNote : [](const std::string&) {};
   std::string missing;
-  std::optional<File> log = openLogIfThere(logPath, missing);
-  if (!log && !recordShowsSetAside(logPath, today)) throw MissingLogFailure(missing);
-  mendEveryDay(log ? &*log : nullptr, note);
-  os::removeLeftoverReplacements(
+  std::optional<File> log = openLogIfThere(system, logPath, missing);
+  if (!log && !recordShowsSetAside(system, logPath, today)) throw MissingLogFailure(missing);
+  mendEveryDay(system, log ? &*log : nullptr, note);
+  system.removeLeftoverReplacements(
       ".", [](std::string_view name) { return text::isDayFileName(name, kDayIndexExtension); },
       start.unixSeconds);
   if (log) {
-    if (const std::string why = whyNotSetAside(logPath, *log); !why.empty()) {
-      RotatedDay result = theDayAsItStands(today, std::make_exception_ptr(Failure(why)));
+    if (const std::string why = whyNotSetAside(system, logPath, *log); !why.empty()) {
+      RotatedDay result = theDayAsItStands(system, today, std::make_exception_ptr(Failure(why)));
       result.logLeft = std::move(log);
       return result;
     }
@@ -128,40 +130,40 @@ RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start, con
   DayRecord record;
   bool dayRead = false;
   try {
-    File& dayFile = result.dayFile.emplace(lockTheDay(dayPath, logPath, today, lockWait, note));
-    record = readLockedDay(dayFile, log ? &*log : nullptr, dayPath, indexPath, note);
+    File& dayFile = result.dayFile.emplace(lockTheDay(system, dayPath, logPath, today, lockWait, note));
+    record = readLockedDay(system, dayFile, log ? &*log : nullptr, dayPath, indexPath, note);
     dayRead = true;
-    log = logAfterTheWait(std::move(log), logPath);
+    log = logAfterTheWait(system, std::move(log), logPath);
     if (!log) {
-      if (!recordShowsSetAside(logPath, today)) {
+      if (!recordShowsSetAside(system, logPath, today)) {
         throw Failure("cannot rotate " + logPath + ": it was moved away while this run waited for " +
                       dayPath);
       }
       result.nothingNew = true;
-    } else if (const std::string why = whyNotSetAside(logPath, *log); !why.empty()) {
+    } else if (const std::string why = whyNotSetAside(system, logPath, *log); !why.empty()) {
       throw Failure(why);
     } else {
-      DayFile day(dayPath, dayFile);
+      DayFile day(system, dayPath, dayFile);
       record.index.logPath = logPath;
-      setLogAside(*log, day, record.index, logPath, record.place, deleted);
+      setLogAside(system, *log, day, record.index, logPath, record.place, deleted);
     }
-    DayFile(dayPath, dayFile).removeIfMadeEmpty();
+    DayFile(system, dayPath, dayFile).removeIfMadeEmpty();
     if (!record.fault.empty()) throw Failure(record.fault);
   } catch (const std::exception& failure) {
     if (dynamic_cast<const DayLockTimeout*>(&failure)) {
-      RotatedDay asItStands = theDayAsItStands(today, std::current_exception());
-      if (log && leadsTo(logPath, *log)) asItStands.logLeft = std::move(log);
+      RotatedDay asItStands = theDayAsItStands(system, today, std::current_exception());
+      if (log && leadsTo(system, logPath, *log)) asItStands.logLeft = std::move(log);
       return asItStands;
     }
     result.failure = std::current_exception();
     try {
-      if (result.dayFile) DayFile(dayPath, *result.dayFile).removeIfMadeEmpty();
+      if (result.dayFile) DayFile(system, dayPath, *result.dayFile).removeIfMadeEmpty();
     } catch (const std::exception&) {
       // An empty day's file left behind costs nothing: the next run takes it.
     }
   }
   if (dayRead) result.logs = record.index.logs;
-  if (log && !deleted && leadsTo(logPath, *log)) result.logLeft = std::move(log);
+  if (log && !deleted && leadsTo(system, logPath, *log)) result.logLeft = std::move(log);
   return result;
 }
 

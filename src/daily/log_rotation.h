@@ -42,6 +42,7 @@
 #include "daily/day_lock.h"
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/system.h"
 
 namespace pnscan::daily {
 
@@ -80,7 +81,7 @@ struct RotatedDay {
 // scanned but not set aside. Raises MissingLogFailure when the log cannot be found
 // or opened and the day's record does not show it set aside; every later failure is
 // kept in the result, with the files as the header says.
-RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start,
+RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::LocalTime& start,
                      const Note& onNote = {},
                      std::chrono::milliseconds lockWait = kDayFileLockWait);
 

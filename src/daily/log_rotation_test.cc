@@ -19,6 +19,7 @@
 #include "daily/day_index.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
@@ -48,13 +49,14 @@ std::string failureOf(const RotatedDay& day) {
 }
 
 TEST(LogRotation, ALogPathOfMoreThan105BytesStaysWhereItIs) {
+  os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
   for (const std::size_t length : {105u, 106u}) {
     SCOPED_TRACE(length);
     const std::string logPath = std::string(length - 4, 'x') + ".log";
     write(logPath, "a line\r\n");
 
-    const RotatedDay day = rotateLog(logPath, kClock);
+    const RotatedDay day = rotateLog(system, logPath, kClock);
 
     if (length == 105) {
       EXPECT_EQ("", failureOf(day));
@@ -72,6 +74,7 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesStaysWhereItIs) {
 }
 
 TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
+  os::RealSystem system;
   struct Case {
     const char* name;
     std::optional<std::string> dayFile;  // what the day's file held before, if it existed
@@ -94,7 +97,7 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
     if (c.dayFile) write("01_15.log", *c.dayFile);
     write("pn.log", c.log);
 
-    const RotatedDay day = rotateLog("pn.log", kClock);
+    const RotatedDay day = rotateLog(system, "pn.log", kClock);
 
     EXPECT_EQ("", failureOf(day));
     EXPECT_EQ(c.logs, day.logs);
@@ -112,13 +115,14 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
 }
 
 TEST(LogRotation, FailuresBeforeTheCopyLeaveBothFilesAlone) {
+  os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
-  EXPECT_THROW(rotateLog("pn.log", kClock), Failure);
+  EXPECT_THROW(rotateLog(system, "pn.log", kClock), Failure);
   EXPECT_FALSE(fs::exists("01_15.log"));
 
   write("pn.log", "the only copy\r\n");
   fs::create_hard_link("pn.log", "01_15.log");
-  const RotatedDay day = rotateLog("pn.log", kClock);
+  const RotatedDay day = rotateLog(system, "pn.log", kClock);
   EXPECT_EQ("cannot rotate pn.log into 01_15.log: they are one file", failureOf(day));
   EXPECT_EQ("the only copy\r\n", read("pn.log"));
   EXPECT_EQ("the only copy\r\n", read("01_15.log"));
@@ -128,6 +132,7 @@ TEST(LogRotation, FailuresBeforeTheCopyLeaveBothFilesAlone) {
 // next one cuts the copy back while the log still holds it, and keeps it as a log when
 // the log was deleted after a complete copy.
 TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
+  os::RealSystem system;
   struct Case {
     const char* name;
     bool logDeleted;  // a fresh log took its place
@@ -150,10 +155,10 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     const os::FileStatus log = *os::statusOf("pn.log");
     const os::FileStatus interrupted =
         c.logDeleted ? os::FileStatus{.device = log.device, .inode = log.inode + 1} : log;
-    writeDayIndex("01_15.day", {.logs = {{0, 9}},
+    writeDayIndex(system, "01_15.day", {.logs = {{0, 9}},
                                .rotation = RotationUnderWay{9, interrupted.device, interrupted.inode}});
 
-    const RotatedDay day = rotateLog("pn.log", kClock);
+    const RotatedDay day = rotateLog(system, "pn.log", kClock);
 
     EXPECT_EQ("", failureOf(day));
     EXPECT_EQ(c.logs, day.logs);
@@ -167,6 +172,7 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
 // a close, while the rotation runs: every line ends up in the day's file or in a
 // fresh log, and the day's file holds exactly the log the index names.
 TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
+  os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
   std::string before;
   for (int line = 0; line < 200000; ++line) before += "old " + std::to_string(line) + "\n";
@@ -198,7 +204,7 @@ TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
   }
   char started;
   ASSERT_EQ(1, ::read(startedPipe[0], &started, 1));
-  const RotatedDay day = rotateLog("pn.log", kClock);
+  const RotatedDay day = rotateLog(system, "pn.log", kClock);
   ASSERT_EQ(1, ::write(stopPipe[1], "s", 1));
   int written = 0;
   ASSERT_EQ(static_cast<ssize_t>(sizeof written), ::read(countPipe[0], &written, sizeof written));
@@ -228,6 +234,7 @@ TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
 // one is never replaced) and a new index begun, so that the next run is an ordinary
 // one; anything else is left as it is, each run saying so.
 TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
+  os::RealSystem system;
   enum class Kind { text, directory, fifo, link, danglingLink };
   struct Case {
     const char* name;
@@ -264,7 +271,7 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
     }
     if (c.kind == Kind::danglingLink) fs::create_symlink("nowhere", "01_15.day");
 
-    std::optional<RotatedDay> first = rotateLog("pn.log", kClock);
+    std::optional<RotatedDay> first = rotateLog(system, "pn.log", kClock);
     const RotatedDay& day = *first;
 
     EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}}), day.logs);
@@ -280,7 +287,7 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
       EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = {{0, 15}, {15, 7}}}), read("01_15.day"));
       write("pn.log", "fourth\r\n");
       first.reset();  // its lock goes
-      const RotatedDay next = rotateLog("pn.log", kClock);
+      const RotatedDay next = rotateLog(system, "pn.log", kClock);
       EXPECT_EQ("", failureOf(next));
       EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}, {22, 8}}), next.logs);
     } else {
@@ -303,6 +310,7 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
 // today or on the day of the newest index, nothing is new and the day stands as it
 // is; anywhere else the path is wrong.
 TEST(LogRotation, NoLogAfterARotationIsNothingNew) {
+  os::RealSystem system;
   struct Case {
     const char* name;
     const char* todaysIndex;      // "" for none
@@ -334,10 +342,10 @@ TEST(LogRotation, NoLogAfterARotationIsNothingNew) {
     }
 
     if (!c.nothingNew) {
-      EXPECT_THROW(rotateLog("pn.log", kClock), MissingLogFailure);
+      EXPECT_THROW(rotateLog(system, "pn.log", kClock), MissingLogFailure);
       continue;
     }
-    const RotatedDay day = rotateLog("pn.log", kClock);
+    const RotatedDay day = rotateLog(system, "pn.log", kClock);
     EXPECT_TRUE(day.nothingNew);
     EXPECT_FALSE(day.logLeft.has_value());
     const std::vector<LogRange> todays = {{0, 7}};
@@ -350,12 +358,13 @@ TEST(LogRotation, NoLogAfterARotationIsNothingNew) {
 // A log path that is a symbolic link is scanned and never set aside: deleting the
 // link would leave the real log whole, its bytes then in two places.
 TEST(LogRotation, ALogThatIsALinkIsScannedButNeverSetAside) {
+  os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
   write("real.log", "the real log\r\n");
   fs::create_symlink("real.log", "pn.log");
   write("01_15.log", "earlier\r\n");
 
-  const RotatedDay day = rotateLog("pn.log", kClock);
+  const RotatedDay day = rotateLog(system, "pn.log", kClock);
 
   EXPECT_EQ("cannot rotate pn.log: it is a symbolic link, which is never set aside; name the "
             "real file in PNSCAN.CFG",
@@ -370,6 +379,7 @@ TEST(LogRotation, ALogThatIsALinkIsScannedButNeverSetAside) {
 // A run that waits for another run of the day, which sets the log aside meanwhile:
 // nothing is new for it, and a log that a writer began meanwhile is set aside.
 TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
+  os::RealSystem system;
   for (const bool newLog : {false, true}) {
     SCOPED_TRACE(newLog ? "a new log begun meanwhile" : "no log since");
     os::testing::ScratchWorkingDirectory directory;
@@ -379,13 +389,13 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
     std::atomic<bool> waiting = false;
     std::optional<RotatedDay> day;
     std::thread run([&] {
-      day = rotateLog("pn.log", kClock, [&](const std::string&) { waiting = true; },
+      day = rotateLog(system, "pn.log", kClock, [&](const std::string&) { waiting = true; },
                       std::chrono::milliseconds(20000));
     });
     while (!waiting) std::this_thread::yield();
     // What the other run does: the log onto the day's file, the index, the delete.
     other.write("the log\r\n");
-    writeDayIndex("01_15.day", {.logPath = "pn.log", .logs = {{0, 9}}});
+    writeDayIndex(system, "01_15.day", {.logPath = "pn.log", .logs = {{0, 9}}});
     fs::remove("pn.log");
     if (newLog) write("pn.log", "new\r\n");
     other.close();
@@ -404,6 +414,7 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
 // it is seen: what it wrote after the copy is put back as the start of a new log, and
 // the run says that what it writes from now on is lost. No line is in two places.
 TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
+  os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
   write("pn.log", "before\n");
   const pid_t writer = ::fork();
@@ -421,7 +432,7 @@ TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
     std::this_thread::yield();
   }
 
-  const RotatedDay day = rotateLog("pn.log", kClock);
+  const RotatedDay day = rotateLog(system, "pn.log", kClock);
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
 
@@ -444,6 +455,7 @@ TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
 // it waits and goes on once the other lets go (here as soon as it is told of the wait);
 // one whose wait runs out gives up and leaves both files alone.
 TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
+  os::RealSystem system;
   using std::chrono::milliseconds;
   struct Case {
     milliseconds wait;
@@ -460,7 +472,7 @@ TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
     std::vector<std::string> notes;
     std::string failure;
     try {
-      const RotatedDay day = rotateLog(
+      const RotatedDay day = rotateLog(system, 
           "pn.log", kClock,
           [&](const std::string& note) {
             notes.push_back(note);
@@ -493,12 +505,13 @@ TEST(LogRotation, WaitsForAnotherRunOfTheDay) {
 // holds as whole in MM_DD.log (not the one another run is copying meanwhile), then its
 // own log, which stays where it is. The day's files of an earlier year are not read.
 TEST(LogRotation, ARunThatCannotHaveTheDaysLockReadsTheDayAsItStands) {
+  os::RealSystem system;
   for (const bool lastYears : {false, true}) {
     SCOPED_TRACE(lastYears);
     os::testing::ScratchWorkingDirectory directory;
     write("pn.log", "this run's log\r\n");
     write("01_15.log", "first\r\nsecond\r\npart of a co");
-    writeDayIndex("01_15.day", DayIndex{.logs = {{0, 7}, {7, 8}},
+    writeDayIndex(system, "01_15.day", DayIndex{.logs = {{0, 7}, {7, 8}},
                                         .rotation = RotationUnderWay{15, 1, 2}});
     if (lastYears) {
       using namespace std::chrono;
@@ -509,7 +522,7 @@ TEST(LogRotation, ARunThatCannotHaveTheDaysLockReadsTheDayAsItStands) {
     os::File other = os::File::openForAppending("01_15.log");
     ASSERT_TRUE(other.tryLock());
 
-    const RotatedDay day = rotateLog("pn.log", kClock, {}, std::chrono::milliseconds(50));
+    const RotatedDay day = rotateLog(system, "pn.log", kClock, {}, std::chrono::milliseconds(50));
 
     EXPECT_EQ("cannot rotate pn.log: another run has kept 01_15.log locked for 0.0 seconds",
               failureOf(day));

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <iterator>
 #include <span>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "daily/day_logs.h"
@@ -41,12 +39,9 @@ bool logHolds(const os::File& log, const os::File& day, std::uint64_t begin,
 
 // The names of the day's files of the current directory whose index may hold a
 // journal: "MM_DD" of each MM_DD.day there.
-std::vector<std::string> daysWithAnIndex() {
+std::vector<std::string> daysWithAnIndex(os::System& system) {
   std::vector<std::string> days;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::string& name : system.directoryNames(".")) {
     if (text::isDayFileName(name, kDayIndexExtension)) {
       days.push_back(name.substr(0, name.size() - kDayIndexExtension.size()));
     }
@@ -56,45 +51,46 @@ std::vector<std::string> daysWithAnIndex() {
 }
 
 // MM_DD.scn of the day written again from its logs.
-void rewriteStatistics(const os::File& day, const std::vector<LogRange>& logs,
+void rewriteStatistics(os::System& system, const os::File& day, const std::vector<LogRange>& logs,
                        const std::string& statisticsPath) {
   scan::RunStatistics statistics;
   const std::vector<scan::LogSource> sources = logSourcesOf(day, logs);
   scan::scanLogs(sources, statistics, {1 << 20, [](std::int64_t, std::int64_t) {}});
-  writeStatisticsFile(statistics, statisticsPath);
+  writeStatisticsFile(system, statistics, statisticsPath);
 }
 
 // Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free.
-void mendDay(const std::string& name, const os::File* log, const Note& onNote) {
+void mendDay(os::System& system, const std::string& name, const os::File* log,
+             const Note& onNote) {
   const std::string dayPath = name + std::string(text::kRotatedLogExtension);
   const std::string indexPath = name + std::string(kDayIndexExtension);
   const std::string statisticsPath = name + std::string(text::kStatisticsExtension);
-  FoundIndex found = findDayIndex(indexPath);
+  FoundIndex found = findDayIndex(system, indexPath);
   if (found.state != FoundIndex::State::read || !found.index.rotation) return;
-  std::optional<os::File> day = tryLockExistingDay(dayPath);
+  std::optional<os::File> day = tryLockExistingDay(system, dayPath);
   if (!day) return;
   // Read again under the lock: the day's own run may have mended it meanwhile.
-  found = findDayIndex(indexPath);
+  found = findDayIndex(system, indexPath);
   if (found.state != FoundIndex::State::read || !found.index.rotation) return;
   // Each file keeps its last change time, and so the year it belongs to; one that the
   // mend makes takes the day's file's.
   const std::string paths[] = {dayPath, indexPath, statisticsPath};
   std::int64_t changed[std::size(paths)];
   for (std::size_t file = 0; file < std::size(paths); ++file) {
-    const std::optional<os::FileStatus> status = os::linkStatusOf(paths[file]);
+    const std::optional<os::FileStatus> status = system.linkStatusOf(paths[file]);
     changed[file] = status ? status->modificationTime : day->status().modificationTime;
   }
-  const Mend mend = undoInterruptedRotation(found.index, *day, log, indexPath);
-  if (mend.kind == Mend::Kind::kept) rewriteStatistics(*day, found.index.logs, statisticsPath);
+  const Mend mend = undoInterruptedRotation(system, found.index, *day, log, indexPath);
+  if (mend.kind == Mend::Kind::kept) rewriteStatistics(system, *day, found.index.logs, statisticsPath);
   for (std::size_t file = 0; file < std::size(paths); ++file) {
-    if (os::linkStatusOf(paths[file])) os::setModificationTime(paths[file], changed[file]);
+    if (system.linkStatusOf(paths[file])) system.setModificationTime(paths[file], changed[file]);
   }
   if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));
 }
 
 }  // namespace
 
-Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log,
+Mend undoInterruptedRotation(os::System& system, DayIndex& index, os::File& day, const os::File* log,
                              const std::string& indexPath) {
   if (!index.rotation) return {};
   const RotationUnderWay rotation = *index.rotation;
@@ -115,7 +111,7 @@ Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log
     }
   }
   index.rotation.reset();
-  recordDayIndex(indexPath, index);
+  recordDayIndex(system, indexPath, index);
   assertDayRecord(index, day.status().size);
   return mend;
 }
@@ -127,10 +123,16 @@ std::string mendNote(const std::string& dayPath, const Mend& mend) {
                                              : " kept as the day's last log");
 }
 
-void mendEveryDay(const os::File* log, const Note& onNote) noexcept {
-  for (const std::string& day : daysWithAnIndex()) {
+void mendEveryDay(os::System& system, const os::File* log, const Note& onNote) noexcept {
+  std::vector<std::string> days;
+  try {
+    days = daysWithAnIndex(system);
+  } catch (const std::exception& failure) {
+    onNote(std::string("cannot mend the rotations cut short: ") + failure.what());
+  }
+  for (const std::string& day : days) {
     try {
-      mendDay(day, log, onNote);
+      mendDay(system, day, log, onNote);
     } catch (const std::exception& failure) {
       onNote(std::string("cannot mend ") + day + ": " + failure.what());
     }

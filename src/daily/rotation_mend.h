@@ -14,6 +14,7 @@
 #include "daily/day_index.h"
 #include "daily/day_lock.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
@@ -28,7 +29,7 @@ struct Mend {
 // Undoes the journal of `index` on the locked day's file `day`, with `log` the log at
 // the configured path (none when there is none), and records the day at `indexPath`
 // (removed when it would name no log). The index is left without a journal.
-Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log,
+Mend undoInterruptedRotation(os::System& system, DayIndex& index, os::File& day, const os::File* log,
                              const std::string& indexPath);
 
 // The note a mend gives on the run's error stream: "mended the rotation of 03_10 that
@@ -40,7 +41,8 @@ std::string mendNote(const std::string& dayPath, const Mend& mend);
 // run is still going); a day whose copy was kept has its MM_DD.scn written again
 // from its logs. The mended day's files keep their last change times, so that the
 // year they belong to stays theirs. Tells each mend to `onNote`; never raises: a
-// day that cannot be mended is left for a later run.
-void mendEveryDay(const os::File* log, const Note& onNote) noexcept;
+// day that cannot be mended, or a directory that cannot be read, is told there too
+// and left for a later run.
+void mendEveryDay(os::System& system, const os::File* log, const Note& onNote) noexcept;
 
 }  // namespace pnscan::daily

@@ -11,6 +11,7 @@
 #include "daily/day_logs.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 
 namespace pnscan::daily {
 namespace {
@@ -27,6 +28,7 @@ void write(const std::string& path, const std::string& bytes) {
 // and its MM_DD.scn written again; the files keep their last change time. A day whose
 // lock another run holds is left alone.
 TEST(RotationMend, ADaysCutShortRotationIsMendedByALaterRun) {
+  os::RealSystem system;
   struct Case {
     const char* name;
     bool logDeleted;
@@ -51,7 +53,7 @@ TEST(RotationMend, ADaysCutShortRotationIsMendedByALaterRun) {
     const DayIndex journal{.logPath = "pn.log",
                            .logs = {{0, 9}},
                            .rotation = RotationUnderWay{9, log.device, log.inode}};
-    writeDayIndex("01_14.day", journal);
+    writeDayIndex(system, "01_14.day", journal);
     if (c.logDeleted) {
       fs::remove("pn.log");
       write("pn.log", "fresh\r\n");  // the mail processor's next log
@@ -65,7 +67,7 @@ TEST(RotationMend, ADaysCutShortRotationIsMendedByALaterRun) {
     const os::File current = os::File::openForReading("pn.log");
     std::vector<std::string> notes;
 
-    mendEveryDay(&current, [&notes](const std::string& note) { notes.push_back(note); });
+    mendEveryDay(system, &current, [&notes](const std::string& note) { notes.push_back(note); });
 
     EXPECT_EQ(c.note.empty() ? std::vector<std::string>() : std::vector<std::string>{c.note},
               notes);

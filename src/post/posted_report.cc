@@ -7,6 +7,7 @@
 #include "history/history_directory.h"
 #include "history/history_export.h"
 #include "os/directory.h"
+#include "os/system.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
@@ -18,8 +19,9 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   if (days.empty()) return std::nullopt;
   const std::string todaysName = text::dayFileName(today, text::kStatisticsExtension);
   // A file of today's name that an earlier year's batch run left is not today's.
+  os::RealSystem system;
   const bool todaysIsAnEarlierYears =
-      daily::earlierYearOfDayFile(directory + "/" + todaysName, today).has_value();
+      daily::earlierYearOfDayFile(system, directory + "/" + todaysName, today).has_value();
   const auto todays = std::find_if(days.begin(), days.end(), [&](const history::DayRecord& day) {
     return !todaysIsAnEarlierYears && day.fileName == todaysName;
   });
