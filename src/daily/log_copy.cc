@@ -159,16 +159,16 @@ std::string DayFile::cutBack(std::uint64_t kept) noexcept {
       file_.truncate(formerLength_ + kept);
       file_.sync();
     }
-    removeIfMadeEmpty();
+    removeIfEmpty();
     return "";
   } catch (const std::exception& failure) {
     return std::string("; and ") + failure.what();
   }
 }
 
-void DayFile::removeIfMadeEmpty() {
+void DayFile::removeIfEmpty() {
   const FileStatus status = file_.status();
-  if (file_.created() && status.size == 0 && namesFile(system_, path_, status)) {
+  if (status.size == 0 && namesFile(system_, path_, status)) {
     system_.removeFile(path_);
   }
 }

@@ -37,13 +37,14 @@ class DayFile {
   void checkStillNamed(const std::string& logPath) const;
 
   // Cuts the day's file back to what it held before plus `kept` bytes, and removes it
-  // when this run made it and it is left empty; returns a note for the failure when
+  // when it is left empty; returns a note for the failure when
   // that fails. The lock is still held, so the bytes past the former length are this
   // run's own.
   std::string cutBack(std::uint64_t kept) noexcept;
 
-  // Removes the day's file when this run made it and left it empty.
-  void removeIfMadeEmpty();
+  // Removes the day's file when it is empty: this run made it, or a run that SIGKILL
+  // ended did, and no log is in it.
+  void removeIfEmpty();
 
   const std::string& path() const { return path_; }
   os::File& file() { return file_; }

@@ -81,13 +81,15 @@ DayRecord readLockedDay(os::System& system, File& dayFile, const File* log, cons
   return record;
 }
 
-// The log this locked run sets aside: the one it opened, or the one now at the path
-// when a run it waited for set that one aside; nothing when none is there.
-std::optional<File> logAfterTheWait(os::System& system, std::optional<File> log,
-                                    const std::string& logPath) {
-  if (log && leadsTo(system, logPath, *log)) return log;
+// Makes `log` the one this locked run sets aside: the one it opened, or the one now at
+// the path when a run it waited for set that one aside; nothing when none is there.
+// `log` is always a file still open or none, also when this raises.
+void takeLogAfterTheWait(os::System& system, std::optional<File>& log,
+                         const std::string& logPath) {
+  if (log && leadsTo(system, logPath, *log)) return;
+  log.reset();
   std::string missing;
-  return openLogIfThere(system, logPath, missing);
+  log = openLogIfThere(system, logPath, missing);
 }
 
 // The result of a run that does not change today's files: the day as it stands,
@@ -133,7 +135,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
     File& dayFile = result.dayFile.emplace(lockTheDay(system, dayPath, logPath, today, lockWait, note));
     record = readLockedDay(system, dayFile, log ? &*log : nullptr, dayPath, indexPath, note);
     dayRead = true;
-    log = logAfterTheWait(system, std::move(log), logPath);
+    takeLogAfterTheWait(system, log, logPath);
     if (!log) {
       if (!recordShowsSetAside(system, logPath, today)) {
         throw Failure("cannot rotate " + logPath + ": it was moved away while this run waited for " +
@@ -147,7 +149,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
       record.index.logPath = logPath;
       setLogAside(system, *log, day, record.index, logPath, record.place, deleted);
     }
-    DayFile(system, dayPath, dayFile).removeIfMadeEmpty();
+    DayFile(system, dayPath, dayFile).removeIfEmpty();
     if (!record.fault.empty()) throw Failure(record.fault);
   } catch (const std::exception& failure) {
     if (dynamic_cast<const DayLockTimeout*>(&failure)) {
@@ -157,7 +159,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
     }
     result.failure = std::current_exception();
     try {
-      if (result.dayFile) DayFile(system, dayPath, *result.dayFile).removeIfMadeEmpty();
+      if (result.dayFile) DayFile(system, dayPath, *result.dayFile).removeIfEmpty();
     } catch (const std::exception&) {
       // An empty day's file left behind costs nothing: the next run takes it.
     }

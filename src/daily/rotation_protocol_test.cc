@@ -1,0 +1,201 @@
+// The rotation and its mend driven through the fake system, stopped (as SIGKILL
+// would) and failed at every call: whatever the next runs find, every byte the mail
+// processor wrote ends up in exactly one place, and the day's record holds.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "daily/day_index.h"
+#include "daily/day_logs.h"
+#include "daily/log_rotation.h"
+#include "os/fake_system.h"
+#include "text/failure.h"
+
+namespace pnscan::daily {
+namespace {
+
+using os::testing::FakeSystem;
+using os::testing::FakeTree;
+
+constexpr std::int64_t kNoonOfJanuary15 = 1768478400;  // 2026-01-15 12:00 UTC
+constexpr std::int64_t kDay = 86400;
+
+os::LocalTime noonOf(int day) {
+  return {.date = {2026, 1, day}, .hour = 12, .unixSeconds = kNoonOfJanuary15 + (day - 15) * kDay};
+}
+
+// What a run of the rotation left: its failure or the one it raised, and its notes.
+struct RunOutcome {
+  std::string failure;
+  std::vector<std::string> notes;
+};
+
+RunOutcome rotate(FakeSystem& system, int day) {
+  RunOutcome outcome;
+  system.setNow(noonOf(day));
+  try {
+    const RotatedDay rotated = rotateLog(system, "pn.log", noonOf(day), [&](const std::string& note) {
+      outcome.notes.push_back(note);
+    });
+    if (rotated.failure) std::rethrow_exception(rotated.failure);
+  } catch (const std::exception& failure) {
+    outcome.failure = failure.what();
+  }
+  return outcome;
+}
+
+// The tree a run left: frozen where it stopped, else as it ended.
+FakeTree treeAfter(const FakeSystem& system) {
+  return system.stopped() ? system.stoppedTree() : system.tree();
+}
+
+// The mail processor writes on: a line onto the log at its path, made when missing.
+FakeTree withLineAppended(FakeTree tree, const std::string& line) {
+  FakeSystem processor(std::move(tree));
+  if (const auto inode = processor.inodeOf("pn.log")) {
+    processor.appendToNode(*inode, line);
+  } else {
+    processor.writeFile("pn.log", line);
+  }
+  return processor.tree();
+}
+
+// What is wrong with the tree once every run is over, empty when nothing is: each
+// line of `lines` is once in the log or in one log of one day's MM_DD.log that its
+// index records, no other line is anywhere, and each day's record is whole, without a
+// journal, and no day's file is left empty.
+std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines) {
+  FakeSystem view(tree);
+  std::map<std::string, int> seen;
+  const auto count = [&seen](const std::string& bytes) {
+    std::istringstream stream(bytes);
+    for (std::string line; std::getline(stream, line);) ++seen[line + "\n"];
+  };
+  if (view.exists("pn.log")) count(view.bytesOf("pn.log"));
+  for (const std::string day : {"01_15", "01_16"}) {
+    if (!view.exists(day + ".log")) {
+      if (view.exists(day + ".day")) return day + ".day without its day's file";
+      continue;
+    }
+    const std::string bytes = view.bytesOf(day + ".log");
+    if (bytes.empty()) return day + ".log is left empty";
+    if (!view.exists(day + ".day")) return day + ".log without its index";
+    const DayIndex index = parseDayIndex(view.bytesOf(day + ".day"), day + ".day");
+    if (index.rotation) return day + ".day keeps its journal";
+    if (const std::string fault = dayRecordFault(index, bytes.size()); !fault.empty()) {
+      return day + ": " + fault;
+    }
+    count(bytes);
+  }
+  for (const std::string& line : lines) {
+    if (seen[line] != 1) return "\"" + line + "\" is in " + std::to_string(seen[line]) + " places";
+    seen.erase(line);
+  }
+  if (!seen.empty()) return "\"" + seen.begin()->first + "\" comes from nowhere";
+  return "";
+}
+
+// An earlier run set a log aside today; the mail processor has written the next one.
+FakeTree dayBegun() {
+  FakeSystem system;
+  system.setNow(noonOf(15));
+  system.writeFile("01_15.log", "first\n");
+  system.writeFile("01_15.day", dayIndexText({.logPath = "pn.log", .logs = {{0, 6}}}));
+  system.writeFile("pn.log", "the log\nmore\n");
+  return system.tree();
+}
+
+const std::vector<std::string> kLines = {"first\n", "the log\n", "more\n"};
+
+// The calls a whole run makes.
+std::uint64_t callsOfAWholeRun(const FakeTree& tree, int day) {
+  FakeSystem system(tree);
+  rotate(system, day);
+  return system.calls();
+}
+
+TEST(RotationProtocol, AStopAtAnyCallOfTheRotationOrOfItsMendCostsNoByteAndDuplicatesNone) {
+  const FakeTree begun = dayBegun();
+  const std::uint64_t rotationCalls = callsOfAWholeRun(begun, 15);
+  for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
+    FakeSystem rotation(begun);
+    rotation.stopAtCall(first);
+    rotate(rotation, 15);
+    SCOPED_TRACE("rotation stopped at " + rotation.callName(first));
+    // The mail processor goes on meanwhile on every second stop.
+    const bool wroteOn = first % 2 == 0;
+    const FakeTree stopped =
+        wroteOn ? withLineAppended(treeAfter(rotation), "after\n") : treeAfter(rotation);
+    std::vector<std::string> lines = kLines;
+    if (wroteOn) lines.push_back("after\n");
+
+    // The next run, of the next day, mends what the stop left; it is stopped too.
+    const std::uint64_t mendCalls = callsOfAWholeRun(stopped, 16);
+    for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
+      FakeSystem mend(stopped);
+      mend.stopAtCall(second);
+      rotate(mend, 16);
+      SCOPED_TRACE("mend stopped at " + mend.callName(second));
+      FakeSystem last(treeAfter(mend));
+      const RunOutcome outcome = rotate(last, 16);
+      ASSERT_FALSE(last.stopped());
+      if (const std::string fault = faultOf(last.tree(), lines); !fault.empty()) {
+        std::string names;
+        for (const std::string& name : last.allNames()) names += " " + name;
+        for (std::uint64_t call = 1; call <= last.calls(); ++call) names += "\n  " + last.callName(call);
+        FAIL() << fault << "; " << outcome.failure << names;
+      }
+    }
+  }
+}
+
+TEST(RotationProtocol, AFailureOfAnyCallIsToldAndCostsNoByte) {
+  const FakeTree begun = dayBegun();
+  const std::uint64_t calls = callsOfAWholeRun(begun, 15);
+  const std::string reason = std::strerror(EIO);
+  for (std::uint64_t failed = 1; failed <= calls; ++failed) {
+    FakeSystem rotation(begun);
+    rotation.failCall(failed, EIO);
+    const RunOutcome outcome = rotate(rotation, 15);
+    SCOPED_TRACE("failed at " + rotation.callName(failed));
+    std::string told = outcome.failure;
+    for (const std::string& note : outcome.notes) told += note;
+    // A failure is told, or the run did all its job: the log set aside.
+    if (told.find(reason) == std::string::npos) {
+      EXPECT_FALSE(rotation.exists("pn.log")) << told;
+    }
+    FakeSystem next(rotation.tree());
+    rotate(next, 15);
+    ASSERT_EQ("", faultOf(next.tree(), kLines));
+  }
+}
+
+// The mail processor writes a line onto the log at its path at any call of the
+// rotation (a new log when it was deleted): the line is set aside with the log, or
+// stays in the new one, never lost and never in both.
+TEST(RotationProtocol, ALineTheProcessorWritesAtAnyCallIsKeptOnce) {
+  const FakeTree begun = dayBegun();
+  const std::uint64_t calls = callsOfAWholeRun(begun, 15);
+  for (std::uint64_t at = 1; at <= calls; ++at) {
+    FakeSystem rotation(begun);
+    rotation.beforeCall(at, [](FakeSystem& system) {
+      if (const auto log = system.inodeOf("pn.log")) {
+        system.appendToNode(*log, "late\n");
+      } else {
+        system.writeFile("pn.log", "late\n");
+      }
+    });
+    const RunOutcome outcome = rotate(rotation, 15);
+    SCOPED_TRACE("written before " + rotation.callName(at));
+    EXPECT_EQ("", outcome.failure);
+    std::vector<std::string> lines = kLines;
+    lines.push_back("late\n");
+    ASSERT_EQ("", faultOf(rotation.tree(), lines));
+  }
+}
+
+}  // namespace
+}  // namespace pnscan::daily
