@@ -9,7 +9,7 @@ namespace {
 // to end, and saying so once. A rotation that fails removes the day's file it made,
 // so the lock is kept only on the file that the name still holds.
 os::File lockDayFile(os::System& system, const std::string& path, const std::string& logPath,
-                     std::chrono::milliseconds lockWait, const Note& onWaiting) {
+                     std::chrono::milliseconds lockWait, const std::function<void()>& onWaiting) {
   const os::SteadyTime deadline = system.steadyNow() + lockWait;
   bool told = false;
   const auto timeout = [&] {
@@ -19,10 +19,7 @@ os::File lockDayFile(os::System& system, const std::string& path, const std::str
   for (;;) {
     os::File file = system.openForAppendingAndReading(path, os::Links::refuse, 0600);
     if (!file.tryLock()) {
-      if (!told && onWaiting) {
-        onWaiting("waiting up to " + secondsText(lockWait) +
-                  " seconds for another run that holds " + path);
-      }
+      if (!told && onWaiting) onWaiting();
       told = true;
       if (!system.lockBefore(file, deadline)) throw timeout();
     }
@@ -44,7 +41,7 @@ std::string secondsText(std::chrono::milliseconds time) {
 
 os::File lockTheDay(os::System& system, const std::string& path, const std::string& logPath,
                     text::CalendarDate today, std::chrono::milliseconds lockWait,
-                    const Note& onWaiting) {
+                    const std::function<void()>& onWaiting) {
   // When MM_DD.log itself moved into its year's folder, the lock is taken again on
   // the new one.
   for (;;) {

@@ -15,9 +15,6 @@
 
 namespace pnscan::daily {
 
-// Called with a note for the run's error stream (a wait, a mend).
-using Note = std::function<void(const std::string& note)>;
-
 // The day's lock not had in time: another run holds the day.
 class DayLockTimeout : public Failure {
  public:
@@ -36,7 +33,7 @@ std::string secondsText(std::chrono::milliseconds time);
 // DayLockTimeout naming `logPath` when it is still held then.
 os::File lockTheDay(os::System& system, const std::string& path, const std::string& logPath,
                     text::CalendarDate today, std::chrono::milliseconds lockWait,
-                    const Note& onWaiting);
+                    const std::function<void()>& onWaiting);
 
 // The day's file at `path` locked without waiting and without making it: nothing
 // when there is none (or no regular file), or another run holds its lock.

@@ -1,10 +1,10 @@
 #include "daily/log_rotation.h"
 
 #include <optional>
+#include <variant>
 
 #include "daily/day_logs.h"
-#include "daily/log_copy.h"
-#include "daily/rotation_mend.h"
+#include "daily/rotation_protocol.h"
 #include "os/file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
@@ -31,8 +31,8 @@ std::optional<File> openLogIfThere(os::System& system, const std::string& logPat
 
 // Why a log that is there is scanned but not set aside; empty when it may be. A
 // FIFO cannot be copied without waiting; deleting a symbolic link would leave the
-// file it points to whole, its bytes then in two places; and a longer path has no
-// room in the copy command's line.
+// file it points to whole, its bytes then in two places; and a longer path is more
+// than the day's records keep (kMaxLogPathLength).
 std::string whyNotSetAside(os::System& system, const std::string& logPath, const File& log) {
   const std::optional<FileStatus> name = system.linkStatusOf(logPath);
   if (!log.status().regular) return "cannot open " + logPath + ": not a regular file";
@@ -47,38 +47,29 @@ std::string whyNotSetAside(os::System& system, const std::string& logPath, const
   return "";
 }
 
-// The day's record as the locked run finds it: its index (a journal mended), where
-// the new one goes, and what was wrong with it, to be told once the day is written.
-struct DayRecord {
-  DayIndex index;
-  IndexPlace place;
-  std::string fault;
-};
-
-// Reads the day's index under the lock. A journal left by a rotation cut short is
-// mended; a damaged index is kept beside and a new one begun, MM_DD.log read as one
-// log; one that is no regular file is left as it is and never written.
-DayRecord readLockedDay(os::System& system, File& dayFile, const File* log, const std::string& dayPath,
-                        const std::string& indexPath, const Note& onNote) {
-  DayRecord record{.place = {.path = indexPath}};
-  const FoundIndex found = findDayIndex(system, indexPath);
-  if (found.state == FoundIndex::State::read) record.index = found.index;
-  if (found.state == FoundIndex::State::damaged) {
-    const std::string kept = keepDamagedIndex(system, indexPath);
-    record.fault = found.problem + "; it is kept as " + kept + ", and " + dayPath +
-                   " is read as one log";
-  } else if (found.state == FoundIndex::State::notRegular) {
-    record.place.writable = false;
-    record.fault = found.problem + ": it is left as it is, and " + dayPath +
-                   " is read as one log until it is removed";
-  } else if (record.index.rotation) {
-    const Mend mend = undoInterruptedRotation(system, record.index, dayFile, log, indexPath);
-    if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));
-  }
-  record.index.logs = logsOfDayFile(record.index, dayFile.status().size);
-  if (found.state == FoundIndex::State::damaged) recordDayIndex(system, indexPath, record.index);
-  assertDayRecord(record.index, dayFile.status().size);
-  return record;
+// The words of a note for the run's error stream.
+std::string noteText(const RotationNote& note) {
+  struct Words {
+    std::string operator()(const MendedTakenBack& mend) const {
+      return "mended a rotation into " + mend.dayPath + " that was cut short: " +
+             std::to_string(mend.bytes) + " bytes taken back (they are still in the log)";
+    }
+    std::string operator()(const MendedKept& mend) const {
+      return "mended a rotation into " + mend.dayPath + " that was cut short: " +
+             std::to_string(mend.bytes) + " bytes kept as the day's last log";
+    }
+    std::string operator()(const CannotMend& mend) const {
+      return "cannot mend " + mend.day + ": " + mend.reason;
+    }
+    std::string operator()(const CannotListDays& listing) const {
+      return "cannot mend the rotations cut short: " + listing.reason;
+    }
+    std::string operator()(const WaitingForTheDay& wait) const {
+      return "waiting up to " + secondsText(wait.wait) + " seconds for another run that holds " +
+             wait.dayPath;
+    }
+  };
+  return std::visit(Words{}, note);
 }
 
 // Makes `log` the one this locked run sets aside: the one it opened, or the one now at
@@ -111,11 +102,13 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
   const text::CalendarDate today = start.date;
   const std::string dayPath = text::dayFileName(today, text::kRotatedLogExtension);
   const std::string indexPath = text::dayFileName(today, kDayIndexExtension);
-  const Note note = onNote ? onNote : [](const std::string&) {};
+  const RotationNotes notes = [&onNote](const RotationNote& note) {
+    if (onNote) onNote(noteText(note));
+  };
   std::string missing;
   std::optional<File> log = openLogIfThere(system, logPath, missing);
   if (!log && !recordShowsSetAside(system, logPath, today)) throw MissingLogFailure(missing);
-  mendEveryDay(system, log ? &*log : nullptr, note);
+  mendEveryDay(system, log ? &*log : nullptr, notes);
   system.removeLeftoverReplacements(
       ".", [](std::string_view name) { return text::isDayFileName(name, kDayIndexExtension); },
       start.unixSeconds);
@@ -128,13 +121,13 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
   }
 
   RotatedDay result;
-  bool deleted = false;
-  DayRecord record;
-  bool dayRead = false;
+  RotationStep step = RotationStep::noJournal;
+  std::optional<LockedDay> locked;
   try {
-    File& dayFile = result.dayFile.emplace(lockTheDay(system, dayPath, logPath, today, lockWait, note));
-    record = readLockedDay(system, dayFile, log ? &*log : nullptr, dayPath, indexPath, note);
-    dayRead = true;
+    const auto onWaiting = [&] { notes(WaitingForTheDay{dayPath, lockWait}); };
+    File& dayFile =
+        result.dayFile.emplace(lockTheDay(system, dayPath, logPath, today, lockWait, onWaiting));
+    locked = readLockedDay(system, dayFile, log ? &*log : nullptr, dayPath, indexPath, notes);
     takeLogAfterTheWait(system, log, logPath);
     if (!log) {
       if (!recordShowsSetAside(system, logPath, today)) {
@@ -146,11 +139,11 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
       throw Failure(why);
     } else {
       DayFile day(system, dayPath, dayFile);
-      record.index.logPath = logPath;
-      setLogAside(system, *log, day, record.index, logPath, record.place, deleted);
+      locked->index.logPath = logPath;
+      setLogAside(system, *log, day, locked->index, logPath, locked->place, step);
     }
     DayFile(system, dayPath, dayFile).removeIfEmpty();
-    if (!record.fault.empty()) throw Failure(record.fault);
+    if (!locked->fault.empty()) throw Failure(locked->fault);
   } catch (const std::exception& failure) {
     if (dynamic_cast<const DayLockTimeout*>(&failure)) {
       RotatedDay asItStands = theDayAsItStands(system, today, std::current_exception());
@@ -164,8 +157,10 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
       // An empty day's file left behind costs nothing: the next run takes it.
     }
   }
-  if (dayRead) result.logs = record.index.logs;
-  if (log && !deleted && leadsTo(system, logPath, *log)) result.logLeft = std::move(log);
+  if (locked) result.logs = locked->index.logs;
+  if (log && step < RotationStep::logDeleted && leadsTo(system, logPath, *log)) {
+    result.logLeft = std::move(log);
+  }
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "daily/day_index.h"
@@ -163,10 +164,7 @@ TEST(RotationProtocol, AFailureOfAnyCallIsToldAndCostsNoByte) {
     SCOPED_TRACE("failed at " + rotation.callName(failed));
     std::string told = outcome.failure;
     for (const std::string& note : outcome.notes) told += note;
-    // A failure is told, or the run did all its job: the log set aside.
-    if (told.find(reason) == std::string::npos) {
-      EXPECT_FALSE(rotation.exists("pn.log")) << told;
-    }
+    EXPECT_NE(std::string::npos, told.find(reason)) << told;
     FakeSystem next(rotation.tree());
     rotate(next, 15);
     ASSERT_EQ("", faultOf(next.tree(), kLines));
@@ -195,6 +193,92 @@ TEST(RotationProtocol, ALineTheProcessorWritesAtAnyCallIsKeptOnce) {
     lines.push_back("late\n");
     ASSERT_EQ("", faultOf(rotation.tree(), lines));
   }
+}
+
+// Yesterday's rotation, cut short, is mended by a run of any later day: the copy taken
+// back while the log is the same file and holds it, else kept as yesterday's last log
+// and its MM_DD.scn written again; the files keep their last change time. A day whose
+// lock another run holds is left alone.
+TEST(RotationProtocol, ADaysCutShortRotationIsMendedByALaterRun) {
+  struct Case {
+    const char* name;
+    bool logDeleted;
+    bool locked;
+    std::string dayFile;
+    std::string note;  // empty: no mend
+  };
+  const Case cases[] = {
+      {"cut short during the copy", false, false, "earlier\r\nthe lo",
+       "mended a rotation into 01_14.log that was cut short: 6 bytes taken back (they are still "
+       "in the log)"},
+      {"cut short after the delete", true, false, "earlier\r\nthe log\r\n",
+       "mended a rotation into 01_14.log that was cut short: 9 bytes kept as the day's last log"},
+      {"its run still going", false, true, "earlier\r\nthe lo", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem system;
+    system.writeFile("pn.log", "the log\r\nmore\r\n");
+    system.writeFile("01_14.log", c.dayFile);
+    const DayIndex journal{.logPath = "pn.log",
+                           .logs = {{0, 9}},
+                           .rotation = RotationUnderWay{9, 1, *system.inodeOf("pn.log")}};
+    system.writeFile("01_14.day", dayIndexText(journal));
+    if (c.logDeleted) {
+      system.removeFile("pn.log");
+      system.writeFile("pn.log", "fresh\r\n");  // the mail processor's next log
+    }
+    for (const char* name : {"01_14.log", "01_14.day"}) system.setNodeTime(name, 1'000'000);
+    std::optional<os::File> other;
+    if (c.locked) {
+      other = system.openForAppending("01_14.log");
+      ASSERT_TRUE(other->tryLock());
+    }
+
+    const RunOutcome outcome = rotate(system, 15);
+
+    EXPECT_EQ("", outcome.failure);
+    EXPECT_EQ(c.note.empty() ? std::vector<std::string>() : std::vector<std::string>{c.note},
+              outcome.notes);
+    if (c.locked) {
+      EXPECT_EQ(c.dayFile, system.bytesOf("01_14.log"));
+      EXPECT_EQ(dayIndexText(journal), system.bytesOf("01_14.day"));
+      continue;
+    }
+    const std::vector<LogRange> logs =
+        c.logDeleted ? std::vector<LogRange>{{0, 9}, {9, 9}} : std::vector<LogRange>{{0, 9}};
+    EXPECT_EQ(c.logDeleted ? c.dayFile : "earlier\r\n", system.bytesOf("01_14.log"));
+    EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = logs}), system.bytesOf("01_14.day"));
+    EXPECT_EQ(c.logDeleted, system.exists("01_14.scn"));
+    for (const char* name : {"01_14.log", "01_14.day", "01_14.scn"}) {
+      if (system.exists(name)) {
+        EXPECT_EQ(1'000'000, system.linkStatusOf(name)->modificationTime) << name;
+      }
+    }
+  }
+}
+
+// A directory that cannot be listed, and a day that cannot be mended, are told and
+// stop nothing: the log is set aside all the same.
+TEST(RotationProtocol, WhatCannotBeMendedIsToldAndTheRotationGoesOn) {
+  FakeSystem system(dayBegun());
+  system.writeFile("01_14.log", "earlier\r\nthe lo");
+  system.writeFile("01_14.day", dayIndexText({.logs = {{0, 9}},
+                                              .rotation = RotationUnderWay{9, 1, 99}}));
+  system.failNext(os::testing::Call::open, "01_14.log", EACCES);
+  RunOutcome outcome = rotate(system, 15);
+  EXPECT_EQ("", outcome.failure);
+  EXPECT_EQ(std::vector<std::string>{"cannot mend 01_14: cannot open 01_14.log: Permission denied"},
+            outcome.notes);
+
+  system.writeFile("pn.log", "next\n");
+  system.failNext(os::testing::Call::list, ".", EIO);
+  outcome = rotate(system, 15);
+  EXPECT_EQ("", outcome.failure);
+  EXPECT_EQ(std::vector<std::string>{"cannot mend the rotations cut short: cannot read the "
+                                     "directory .: Input/output error"},
+            outcome.notes);
+  EXPECT_EQ("first\nthe log\nmore\nnext\n", system.bytesOf("01_15.log"));
 }
 
 }  // namespace
