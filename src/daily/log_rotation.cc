@@ -108,12 +108,17 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
   std::string missing;
   std::optional<File> log = openLogIfThere(system, logPath, missing);
   if (!log && !recordShowsSetAside(system, logPath, today)) throw MissingLogFailure(missing);
-  mendEveryDay(system, log ? &*log : nullptr, notes);
+  const bool mended = mendEveryDay(system, log ? &*log : nullptr, notes);
   system.removeLeftoverReplacements(
       ".", [](std::string_view name) { return text::isDayFileName(name, kDayIndexExtension); },
       start.unixSeconds);
   if (log) {
-    if (const std::string why = whyNotSetAside(system, logPath, *log); !why.empty()) {
+    std::string why = whyNotSetAside(system, logPath, *log);
+    if (why.empty() && !mended) {
+      why = "cannot rotate " + logPath + ": a rotation that was cut short is not mended yet, " +
+            "so the log stays where it is";
+    }
+    if (!why.empty()) {
       RotatedDay result = theDayAsItStands(system, today, std::make_exception_ptr(Failure(why)));
       result.logLeft = std::move(log);
       return result;

@@ -84,8 +84,9 @@ struct RotatedDay {
 // `lockWait`), keeps earlier years' files apart, and sets the log aside. `start` is
 // the moment the run began: its date names MM_DD.log and MM_DD.day. An empty log is
 // left where it is: it adds nothing to the day. A log that is no regular file (a
-// FIFO), a symbolic link, and one whose path is longer than kMaxLogPathLength, is
-// scanned but not set aside. Raises MissingLogFailure when the log cannot be found
+// FIFO), a symbolic link, one whose path is longer than kMaxLogPathLength, and any
+// log while a rotation cut short could not be mended (its bytes could then be in two
+// days' files), is scanned but not set aside. Raises MissingLogFailure when the log cannot be found
 // or opened and the day's record does not show it set aside; every later failure is
 // kept in the result, with the files as the header says.
 RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::LocalTime& start,

@@ -417,20 +417,24 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
   return day;
 }
 
-void mendEveryDay(os::System& system, const File* log, const RotationNotes& notes) noexcept {
+bool mendEveryDay(os::System& system, const File* log, const RotationNotes& notes) noexcept {
   std::vector<std::string> days;
   try {
     days = daysWithAnIndex(system);
   } catch (const std::exception& failure) {
     notes(CannotListDays{failure.what()});
+    return false;
   }
+  bool mended = true;
   for (const std::string& day : days) {
     try {
       mendDay(system, day, log, notes);
     } catch (const std::exception& failure) {
       notes(CannotMend{day, failure.what()});
+      mended = false;
     }
   }
+  return mended;
 }
 
 }  // namespace pnscan::daily

@@ -191,6 +191,7 @@ LockedDay readLockedDay(os::System& system, os::File& dayFile, const os::File* l
 // mended day's files keep their last change times, so that the year they belong to
 // stays theirs. Tells each mend to `notes`; never raises: a day that cannot be mended,
 // or a directory that cannot be read, is told there too and left for a later run.
-void mendEveryDay(os::System& system, const os::File* log, const RotationNotes& notes) noexcept;
+// Returns false then: a log set aside now could also be in the unmended day's file.
+bool mendEveryDay(os::System& system, const os::File* log, const RotationNotes& notes) noexcept;
 
 }  // namespace pnscan::daily

@@ -118,56 +118,69 @@ std::uint64_t callsOfAWholeRun(const FakeTree& tree, int day) {
   return system.calls();
 }
 
+// The tree that a run of `day` stopped at call `stop` left (the whole run's when it
+// makes fewer calls).
+FakeTree stoppedAt(const FakeTree& tree, int day, std::uint64_t stop) {
+  FakeSystem system(tree);
+  system.stopAtCall(stop);
+  rotate(system, day);
+  return treeAfter(system);
+}
+
+// The rotation is stopped at each of its calls; the mail processor writes on (after
+// every second stop); the next day's run, which mends what the stop left, is stopped
+// at each of its calls, and the run after it again at the same call; a last run ends.
 TEST(RotationProtocol, AStopAtAnyCallOfTheRotationOrOfItsMendCostsNoByteAndDuplicatesNone) {
   const FakeTree begun = dayBegun();
   const std::uint64_t rotationCalls = callsOfAWholeRun(begun, 15);
   for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
-    FakeSystem rotation(begun);
-    rotation.stopAtCall(first);
-    rotate(rotation, 15);
-    SCOPED_TRACE("rotation stopped at " + rotation.callName(first));
-    // The mail processor goes on meanwhile on every second stop.
+    SCOPED_TRACE("rotation stopped at call " + std::to_string(first));
     const bool wroteOn = first % 2 == 0;
-    const FakeTree stopped =
-        wroteOn ? withLineAppended(treeAfter(rotation), "after\n") : treeAfter(rotation);
+    FakeTree stopped = stoppedAt(begun, 15, first);
+    if (wroteOn) stopped = withLineAppended(std::move(stopped), "after\n");
     std::vector<std::string> lines = kLines;
     if (wroteOn) lines.push_back("after\n");
 
-    // The next run, of the next day, mends what the stop left; it is stopped too.
     const std::uint64_t mendCalls = callsOfAWholeRun(stopped, 16);
     for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
-      FakeSystem mend(stopped);
-      mend.stopAtCall(second);
-      rotate(mend, 16);
-      SCOPED_TRACE("mend stopped at " + mend.callName(second));
-      FakeSystem last(treeAfter(mend));
+      SCOPED_TRACE("mends stopped at call " + std::to_string(second));
+      FakeSystem last(stoppedAt(stoppedAt(stopped, 16, second), 16, second));
       const RunOutcome outcome = rotate(last, 16);
-      ASSERT_FALSE(last.stopped());
-      if (const std::string fault = faultOf(last.tree(), lines); !fault.empty()) {
-        std::string names;
-        for (const std::string& name : last.allNames()) names += " " + name;
-        for (std::uint64_t call = 1; call <= last.calls(); ++call) names += "\n  " + last.callName(call);
-        FAIL() << fault << "; " << outcome.failure << names;
-      }
+      ASSERT_EQ("", faultOf(last.tree(), lines)) << outcome.failure;
     }
   }
 }
 
+// Each call of the rotation fails once, and each call of the next day's run that
+// mends a rotation stopped anywhere: the failure is told, and after the next run no
+// byte is lost nor in two places.
 TEST(RotationProtocol, AFailureOfAnyCallIsToldAndCostsNoByte) {
-  const FakeTree begun = dayBegun();
-  const std::uint64_t calls = callsOfAWholeRun(begun, 15);
   const std::string reason = std::strerror(EIO);
-  for (std::uint64_t failed = 1; failed <= calls; ++failed) {
-    FakeSystem rotation(begun);
-    rotation.failCall(failed, EIO);
-    const RunOutcome outcome = rotate(rotation, 15);
-    SCOPED_TRACE("failed at " + rotation.callName(failed));
-    std::string told = outcome.failure;
-    for (const std::string& note : outcome.notes) told += note;
-    EXPECT_NE(std::string::npos, told.find(reason)) << told;
-    FakeSystem next(rotation.tree());
-    rotate(next, 15);
-    ASSERT_EQ("", faultOf(next.tree(), kLines));
+  const auto failEachCall = [&reason](const FakeTree& tree, int day) {
+    const std::uint64_t calls = callsOfAWholeRun(tree, day);
+    for (std::uint64_t failed = 1; failed <= calls; ++failed) {
+      FakeSystem run(tree);
+      run.failCall(failed, EIO);
+      const RunOutcome outcome = rotate(run, day);
+      SCOPED_TRACE("failed at " + run.callName(failed));
+      std::string told = outcome.failure;
+      for (const std::string& note : outcome.notes) told += note;
+      // An open of a log that is not there fails anyway: there is nothing new.
+      const bool logWasMissing = !FakeSystem(tree).exists("pn.log");
+      if (!(logWasMissing && run.callName(failed) == "open pn.log")) {
+        EXPECT_NE(std::string::npos, told.find(reason)) << told;
+      }
+      FakeSystem next(run.tree());
+      rotate(next, day);
+      ASSERT_EQ("", faultOf(next.tree(), kLines));
+    }
+  };
+  const FakeTree begun = dayBegun();
+  failEachCall(begun, 15);
+  const std::uint64_t rotationCalls = callsOfAWholeRun(begun, 15);
+  for (std::uint64_t stop = 1; stop <= rotationCalls; ++stop) {
+    SCOPED_TRACE("rotation stopped at call " + std::to_string(stop));
+    failEachCall(stoppedAt(begun, 15, stop), 16);
   }
 }
 
@@ -258,27 +271,46 @@ TEST(RotationProtocol, ADaysCutShortRotationIsMendedByALaterRun) {
   }
 }
 
-// A directory that cannot be listed, and a day that cannot be mended, are told and
-// stop nothing: the log is set aside all the same.
-TEST(RotationProtocol, WhatCannotBeMendedIsToldAndTheRotationGoesOn) {
-  FakeSystem system(dayBegun());
-  system.writeFile("01_14.log", "earlier\r\nthe lo");
-  system.writeFile("01_14.day", dayIndexText({.logs = {{0, 9}},
-                                              .rotation = RotationUnderWay{9, 1, 99}}));
-  system.failNext(os::testing::Call::open, "01_14.log", EACCES);
-  RunOutcome outcome = rotate(system, 15);
-  EXPECT_EQ("", outcome.failure);
-  EXPECT_EQ(std::vector<std::string>{"cannot mend 01_14: cannot open 01_14.log: Permission denied"},
-            outcome.notes);
+// A day that cannot be mended, and a directory whose days cannot be listed, are told,
+// and the log stays where it is: set aside now, it could also be in the unmended day's
+// file. The next run that can mend them sets it aside.
+TEST(RotationProtocol, WhatCannotBeMendedIsToldAndKeepsTheLogWhereItIs) {
+  const struct Case {
+    os::testing::Call call;
+    const char* path;
+    const char* note;
+  } cases[] = {
+      {os::testing::Call::open, "01_14.log",
+       "cannot mend 01_14: cannot open 01_14.log: Permission denied"},
+      {os::testing::Call::list, ".",
+       "cannot mend the rotations cut short: cannot read the directory .: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    FakeSystem system(dayBegun());
+    system.writeFile("01_14.log", "earlier\nthe lo");
+    const std::uint64_t log = *system.inodeOf("pn.log");
+    system.writeFile("01_14.day", dayIndexText({.logs = {{0, 8}},
+                                                .rotation = RotationUnderWay{8, 1, log}}));
+    system.failNext(c.call, c.path, EACCES);
 
-  system.writeFile("pn.log", "next\n");
-  system.failNext(os::testing::Call::list, ".", EIO);
-  outcome = rotate(system, 15);
-  EXPECT_EQ("", outcome.failure);
-  EXPECT_EQ(std::vector<std::string>{"cannot mend the rotations cut short: cannot read the "
-                                     "directory .: Input/output error"},
-            outcome.notes);
-  EXPECT_EQ("first\nthe log\nmore\nnext\n", system.bytesOf("01_15.log"));
+    RunOutcome outcome = rotate(system, 15);
+
+    EXPECT_EQ("cannot rotate pn.log: a rotation that was cut short is not mended yet, so the log "
+              "stays where it is",
+              outcome.failure);
+    EXPECT_EQ(std::vector<std::string>{c.note}, outcome.notes);
+    EXPECT_EQ("the log\nmore\n", system.bytesOf("pn.log"));
+    EXPECT_EQ("first\n", system.bytesOf("01_15.log"));
+
+    outcome = rotate(system, 15);
+    EXPECT_EQ("", outcome.failure);
+    EXPECT_EQ(std::vector<std::string>{"mended a rotation into 01_14.log that was cut short: 6 "
+                                       "bytes taken back (they are still in the log)"},
+              outcome.notes);
+    EXPECT_EQ("earlier\n", system.bytesOf("01_14.log"));
+    EXPECT_EQ("first\nthe log\nmore\n", system.bytesOf("01_15.log"));
+  }
 }
 
 }  // namespace
