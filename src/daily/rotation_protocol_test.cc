@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -205,6 +206,49 @@ TEST(RotationProtocol, ALineTheProcessorWritesAtAnyCallIsKeptOnce) {
     std::vector<std::string> lines = kLines;
     lines.push_back("late\n");
     ASSERT_EQ("", faultOf(rotation.tree(), lines));
+  }
+}
+
+// What happens to the files while the log is copied undoes the copy before the delete:
+// an ending signal, the day's file removed or another file
+// in the log's place. The log stays whole, and none of its bytes is in the day's file.
+TEST(RotationProtocol, WhatHappensDuringTheCopyUndoesItBeforeTheDelete) {
+  const struct Case {
+    const char* name;
+    std::function<void(FakeSystem&)> meanwhile;
+    std::string failure;
+  } cases[] = {
+      {"an ending signal", [](FakeSystem& system) { system.sendEndingSignal(); },
+       "cannot rotate pn.log: a signal ended the run during the copy"},
+      {"the day's file removed", [](FakeSystem& system) { system.removeFile("01_15.log"); },
+       "cannot rotate pn.log: 01_15.log was removed or replaced while the log was copied into "
+       "it"},
+      {"another log in the log's place",
+       [](FakeSystem& system) {
+         system.moveWithoutReplacing("pn.log", "pn.log.1");
+         system.writeFile("pn.log", "another\n");
+       },
+       "cannot rotate pn.log: another file took its place while it was copied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem probe(dayBegun());
+    rotate(probe, 15);
+    std::uint64_t copying = 1;
+    while (probe.callName(copying) != "write 01_15.log") ++copying;
+
+    FakeSystem system(dayBegun());
+    const std::uint64_t log = *system.inodeOf("pn.log");
+    system.beforeCall(copying, c.meanwhile);
+    const RunOutcome outcome = rotate(system, 15);
+
+    EXPECT_EQ(c.failure, outcome.failure);
+    EXPECT_EQ("the log\nmore\n", system.tree().nodes.at(log).bytes);
+    EXPECT_EQ(1u, system.tree().nodes.at(log).links);
+    if (system.exists("01_15.log")) {
+      EXPECT_EQ("first\n", system.bytesOf("01_15.log"));
+    }
+    EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = {{0, 6}}}), system.bytesOf("01_15.day"));
   }
 }
 
