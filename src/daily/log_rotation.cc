@@ -47,6 +47,21 @@ std::string whyNotSetAside(os::System& system, const std::string& logPath, const
   return "";
 }
 
+// The words of what was wrong with the day's index.
+std::string faultText(const IndexFault& fault) {
+  struct Words {
+    std::string operator()(const IndexKeptAside& kept) const {
+      return kept.problem + "; it is kept as " + kept.keptAs + ", and " + kept.dayPath +
+             " is read as one log";
+    }
+    std::string operator()(const IndexLeftAlone& left) const {
+      return left.problem + ": it is left as it is, and " + left.dayPath +
+             " is read as one log until it is removed";
+    }
+  };
+  return std::visit(Words{}, fault);
+}
+
 // The words of a note for the run's error stream.
 std::string noteText(const RotationNote& note) {
   struct Words {
@@ -148,7 +163,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
       setLogAside(system, *log, day, locked->index, logPath, locked->place, step);
     }
     DayFile(system, dayPath, dayFile).removeIfEmpty();
-    if (!locked->fault.empty()) throw Failure(locked->fault);
+    if (locked->fault) throw Failure(faultText(*locked->fault));
   } catch (const std::exception& failure) {
     if (dynamic_cast<const DayLockTimeout*>(&failure)) {
       RotatedDay asItStands = theDayAsItStands(system, today, std::current_exception());

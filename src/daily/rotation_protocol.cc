@@ -402,12 +402,10 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
   if (found.state == FoundIndex::State::read) day.index = found.index;
   if (found.state == FoundIndex::State::damaged) {
     const std::string kept = keepDamagedIndex(system, indexPath);
-    day.fault = found.problem + "; it is kept as " + kept + ", and " + dayPath +
-                " is read as one log";
+    day.fault = IndexKeptAside{found.problem, kept, dayPath};
   } else if (found.state == FoundIndex::State::notRegular) {
     day.place.writable = false;
-    day.fault = found.problem + ": it is left as it is, and " + dayPath +
-                " is read as one log until it is removed";
+    day.fault = IndexLeftAlone{found.problem, dayPath};
   } else if (day.index.rotation) {
     tellMend(notes, dayPath, undoInterruptedRotation(system, day.index, dayFile, log, indexPath));
   }

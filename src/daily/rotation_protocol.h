@@ -171,12 +171,25 @@ struct Mend {
 Mend undoInterruptedRotation(os::System& system, DayIndex& index, os::File& day,
                              const os::File* log, const std::string& indexPath);
 
+// What was wrong with the day's index: a damaged one kept beside under a new name, or
+// one that is no regular file left as it is; MM_DD.log is then read as one log.
+struct IndexKeptAside {
+  std::string problem;  // why it does not read
+  std::string keptAs;
+  std::string dayPath;
+};
+struct IndexLeftAlone {
+  std::string problem;
+  std::string dayPath;
+};
+using IndexFault = std::variant<IndexKeptAside, IndexLeftAlone>;
+
 // The day's record as the locked run finds it: its index (a journal mended), where
 // the new one goes, and what was wrong with it, to be raised once the day is written.
 struct LockedDay {
   DayIndex index;
   IndexPlace place;
-  std::string fault;
+  std::optional<IndexFault> fault;
 };
 // Reads the locked day's index: a journal is mended (told to `notes`); a damaged index
 // is kept beside and a new one begun, MM_DD.log read as one log; one that is no
