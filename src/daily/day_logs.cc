@@ -21,7 +21,8 @@ DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept {
   const std::string indexPath = text::dayFileName(day, kDayIndexExtension);
   DayLogs result;
   try {
-    if (earlierYearOfDayFile(system, dayPath, day) || earlierYearOfDayFile(system, indexPath, day)) {
+    if (earlierYearOfDayFile(system, dayPath, day) ||
+        earlierYearOfDayFile(system, indexPath, day)) {
       return {};
     }
     const std::optional<os::FileStatus> status = system.linkStatusOf(dayPath);

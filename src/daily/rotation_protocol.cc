@@ -221,7 +221,9 @@ void mendDay(os::System& system, const std::string& name, const File* log,
     changed[file] = status ? status->modificationTime : day->status().modificationTime;
   }
   const Mend mend = undoInterruptedRotation(system, found.index, *day, log, indexPath);
-  if (mend.kind == Mend::Kind::kept) rewriteStatistics(system, *day, found.index.logs, statisticsPath);
+  if (mend.kind == Mend::Kind::kept) {
+    rewriteStatistics(system, *day, found.index.logs, statisticsPath);
+  }
   for (std::size_t file = 0; file < std::size(paths); ++file) {
     if (system.linkStatusOf(paths[file])) system.setModificationTime(paths[file], changed[file]);
   }

@@ -39,9 +39,8 @@ RunOutcome rotate(FakeSystem& system, int day) {
   RunOutcome outcome;
   system.setNow(noonOf(day));
   try {
-    const RotatedDay rotated = rotateLog(system, "pn.log", noonOf(day), [&](const std::string& note) {
-      outcome.notes.push_back(note);
-    });
+    const auto tell = [&outcome](const std::string& note) { outcome.notes.push_back(note); };
+    const RotatedDay rotated = rotateLog(system, "pn.log", noonOf(day), tell);
     if (rotated.failure) std::rethrow_exception(rotated.failure);
   } catch (const std::exception& failure) {
     outcome.failure = failure.what();
