@@ -143,13 +143,13 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedFailsWithTheLogSetAside) {
 }
 
 // The whole last line of a log without a START TIME line becomes the heading's start
-// time, upper-cased: a line of 100 MB gives a heading of 100 MB, and the run still
-// counts it and finishes.
-TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
+// time, upper-cased: a line of 50 MB (six times a scan chunk's length, three times its
+// largest buffer) gives a heading of 50 MB, and the run still counts it and finishes.
+TEST(Faults, FiftyMegabyteLineWithoutStartTimeBecomesTheHeading) {
   ScratchDirectory directory;
   const std::string head = "Error in a very long line: ";
   const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789 ";
-  constexpr std::size_t kSize = 100 * 1000 * 1000;
+  constexpr std::size_t kSize = 50 * 1000 * 1000;
   writeRepeated(directory / "pn.log", head, pattern, kSize, "\r\n");
   writeConfiguration(directory.path(), "pn.log");
 
@@ -171,12 +171,13 @@ TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
   fs::remove(directory / "pn.log");
 }
 
-// 200 MB without a single line end: one line, held whole, counted once, and the run
-// ends normally; the stop time of its first columns is read as from any line.
-TEST(Faults, TwoHundredMegabytesWithoutLineEndAreOneLine) {
+// 50 MB without a single line end (six times a scan chunk's length): one line, held whole,
+// counted once, and the run ends normally; the stop time of its first columns is read
+// as from any line.
+TEST(Faults, FiftyMegabytesWithoutLineEndAreOneLine) {
   ScratchDirectory directory;
   const std::string head = "Stop Time    12:34:56 01-02-03 ";
-  constexpr std::size_t kSize = 200 * 1000 * 1000;
+  constexpr std::size_t kSize = 50 * 1000 * 1000;
   writeRepeated(directory / "pn.log", head, "no line end here; ", kSize, "");
   writeConfiguration(directory.path(), "pn.log");
 
