@@ -536,6 +536,9 @@ TEST(DayRecord, AnIndexThatDoesNotReadNeverStopsTheDay) {
   };
   const std::string logs[] = {fixtureLog("every_kind"), kEchomailLog,
                               "Error in the third log\r\n"};
+  // What a plain scan of the logs set aside after each run gives, the same in every case.
+  const std::string statistics[] = {plainStatistics(logs[0]), plainStatistics(logs[0] + logs[1]),
+                                    plainStatistics(logs[0] + logs[1] + logs[2])};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
@@ -571,7 +574,7 @@ TEST(DayRecord, AnIndexThatDoesNotReadNeverStopsTheDay) {
       EXPECT_EQ(std::string::npos, result.output.find(kMissingLogMessage));
       EXPECT_EQ(setAside, contentOf(directory / kToday.fileName(".log")));
       EXPECT_FALSE(fs::exists(directory / "pn.log"));
-      EXPECT_EQ(plainStatistics(setAside), contentOf(directory / kToday.fileName(".scn")));
+      EXPECT_EQ(statistics[number], contentOf(directory / kToday.fileName(".scn")));
     }
     if (c.kind == Kind::text) {
       EXPECT_EQ(c.text, contentOf(directory / (kToday.fileName(".day") + ".damaged")));
