@@ -110,20 +110,20 @@ TEST(HistoryRoundTrip, EveryStatisticsFileThatBatchRunsWriteReadsBackToItsFigure
   using namespace std::chrono;
   std::vector<year_month_day> dates;
   for (int n = 0; n < kLogs; ++n) {
-    dates.push_back(sys_days{2026y / January / 1} + days{n});
+    const year_month_day date{sys_days{2026y / January / 1} + days{n}};
     char name[16];
-    std::snprintf(name, sizeof name, "%02u_%02u.scn", unsigned(dates[n].month()),
-                  unsigned(dates[n].day()));
+    std::snprintf(name, sizeof name, "%02u_%02u.scn", unsigned(date.month()), unsigned(date.day()));
+    dates.push_back(date);
     logs.push_back(randomLog(random));
     logs.back().name = name;
   }
   // The runs go a few at once, each in a directory of its own, from which its file
   // moves into the one the history reads.
-  std::vector<char> written(kLogs, 0);
-  std::atomic<int> next = 0;
+  std::vector<char> written(logs.size(), 0);
+  std::atomic<std::size_t> next = 0;
   const auto runOn = [&] {
     ScratchDirectory own;
-    for (int n; (n = next++) < kLogs;) {
+    for (std::size_t n; (n = next++) < logs.size();) {
       if (!batchRunAs(own, logs[n].text, logs[n].name)) continue;
       std::filesystem::rename(own / logs[n].name, directory / logs[n].name);
       written[n] = 1;
@@ -132,7 +132,7 @@ TEST(HistoryRoundTrip, EveryStatisticsFileThatBatchRunsWriteReadsBackToItsFigure
   std::vector<std::thread> runners;
   for (int runner = 0; runner < 6; ++runner) runners.emplace_back(runOn);
   for (std::thread& runner : runners) runner.join();
-  for (int n = 0; n < kLogs; ++n) {
+  for (std::size_t n = 0; n < logs.size(); ++n) {
     ASSERT_TRUE(written[n]) << logs[n].text;
     setModified(directory / logs[n].name, 2026, unsigned(dates[n].month()),
                 unsigned(dates[n].day()));
@@ -143,7 +143,7 @@ TEST(HistoryRoundTrip, EveryStatisticsFileThatBatchRunsWriteReadsBackToItsFigure
   const std::vector<std::string> lines = linesOf(result.output, "\n");
   ASSERT_EQ(kLogs + 1u, lines.size());
   const std::size_t firstFigure = 4;  // after date, file, from and to
-  for (int n = 0; n < kLogs; ++n) {
+  for (std::size_t n = 0; n < kLogs; ++n) {
     SCOPED_TRACE(logs[n].text);
     const std::vector<std::string> fields = fieldsOf(lines[n + 1]);
     ASSERT_EQ(firstFigure + 12, fields.size()) << lines[n + 1];

@@ -229,7 +229,8 @@ TEST(Headings, WhateverTheyHoldTheDayReadsBackAndCsvCarriesNoControlByteOrFormul
   EXPECT_NE(std::string::npos,
             csv.find(",12_23.scn,\"'=CMD|\"\"/C CALC\"\"!A1\u2190]0;OWNED\u2022\u2190[2J\u00a2\u0398\",,"))
       << csv;
-  for (unsigned char byte : csv) {
+  for (const char c : csv) {
+    const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "control byte " << int(byte);
   }
 }

@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "config/scan_settings.h"
-#include "os/clock.h"
 #include "console/console.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "scan/run_statistics.h"
 #include "screen/console_channel.h"
 #include "screen/text_screen.h"
@@ -24,12 +24,12 @@ struct RunEnvironment {
   console::Terminal& terminal;
   console::Keyboard& keyboard;
   console::Pause& pause;
-  const os::Clock& clock;
+  os::System& system;  // the files, the clocks and the rest of the system
   std::ostream& errors;
 };
 
 struct RunState {
-  explicit RunState(RunEnvironment environment) : environment(environment) {}
+  explicit RunState(RunEnvironment outside) : environment(outside) {}
 
   RunEnvironment environment;
   RunMode mode = RunMode::interactive;

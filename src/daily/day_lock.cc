@@ -1,6 +1,7 @@
 #include "daily/day_lock.h"
 
-#include "daily/earlier_years.h"
+#include "os/system.h"
+#include "record/earlier_years.h"
 
 namespace pnscan::daily {
 namespace {
@@ -24,7 +25,7 @@ os::File lockDayFile(const std::string& path, const std::string& logPath,
                   " seconds for another run that holds " + path);
       }
       told = true;
-      if (!file.lockBefore(deadline)) throw timeout();
+      if (!os::RealSystem().lockBefore(file, deadline)) throw timeout();
     }
     if (namesFile(path, file.status())) return file;
     if (std::chrono::steady_clock::now() >= deadline) throw timeout();
@@ -49,7 +50,7 @@ os::File lockTheDay(const std::string& path, const std::string& logPath,
   // the new one.
   for (;;) {
     os::File file = lockDayFile(path, logPath, lockWait, onWaiting);
-    if (!keepEarlierYearsApart(today) || namesFile(path, file.status())) return file;
+    if (!record::keepEarlierYearsApart(today) || namesFile(path, file.status())) return file;
   }
 }
 

@@ -6,28 +6,34 @@
 #include <filesystem>
 #include <system_error>
 
-#include "daily/earlier_years.h"
+#include "record/earlier_years.h"
 #include "text/day_name.h"
 
 namespace pnscan::daily {
 
-std::vector<LogRange> logsOfDay(const FoundIndex& found, std::uint64_t dayFileLength) {
-  if (found.state != FoundIndex::State::read) return logsOfDayFile({}, dayFileLength);
-  const DayIndex& index = found.index;
+std::vector<record::LogRange> logsOfDay(const record::FoundIndex& found,
+                                        std::uint64_t dayFileLength) {
+  if (found.state != record::FoundIndex::State::read) {
+    return record::logsOfDayFile({}, dayFileLength);
+  }
+  const record::DayIndex& index = found.index;
   const std::uint64_t whole = index.rotation ? index.rotation->formerLength : dayFileLength;
-  return logsOfDayFile(index, std::min(whole, dayFileLength));
+  return record::logsOfDayFile(index, std::min(whole, dayFileLength));
 }
 
 DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
   const std::string dayPath = text::dayFileName(day, text::kRotatedLogExtension);
-  const std::string indexPath = text::dayFileName(day, kDayIndexExtension);
+  const std::string indexPath = text::dayFileName(day, record::kDayIndexExtension);
   DayLogs result;
   try {
-    if (earlierYearOfDayFile(dayPath, day) || earlierYearOfDayFile(indexPath, day)) return {};
+    if (record::earlierYearOfDayFile(dayPath, day) ||
+        record::earlierYearOfDayFile(indexPath, day)) {
+      return {};
+    }
     const std::optional<os::FileStatus> status = os::linkStatusOf(dayPath);
     if (!status || !status->regular) return {};
     os::File file = os::File::openRegularForReading(dayPath);
-    result.logs = logsOfDay(findDayIndex(indexPath), file.status().size);
+    result.logs = logsOfDay(record::findDayIndex(indexPath), file.status().size);
     result.dayFile = std::move(file);
   } catch (const std::exception&) {
     return {};
@@ -37,17 +43,19 @@ DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
 
 bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
   const auto shows = [&logPath](const std::string& indexPath) {
-    const FoundIndex found = findDayIndex(indexPath);
-    return found.state == FoundIndex::State::read &&
-           (!found.index.logs.empty() || found.index.rotation) && namesLog(found.index, logPath);
+    const record::FoundIndex found = record::findDayIndex(indexPath);
+    return found.state == record::FoundIndex::State::read &&
+           (!found.index.logs.empty() || found.index.rotation) &&
+           record::namesLog(found.index, logPath);
   };
-  const std::string todays = text::dayFileName(today, kDayIndexExtension);
+  const std::string todays = text::dayFileName(today, record::kDayIndexExtension);
   if (os::linkStatusOf(todays)) {
     // An index that does not read still stands beside the logs pnscan set aside.
     const std::optional<os::FileStatus> dayFile =
         os::linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
-    return shows(todays) || (findDayIndex(todays).state != FoundIndex::State::read &&
-                             dayFile && dayFile->regular && dayFile->size > 0);
+    return shows(todays) ||
+           (record::findDayIndex(todays).state != record::FoundIndex::State::read && dayFile &&
+            dayFile->regular && dayFile->size > 0);
   }
   std::optional<std::string> newest;
   std::int64_t newestTime = 0;
@@ -55,7 +63,7 @@ bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
   for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
-    if (!text::isDayFileName(name, kDayIndexExtension)) continue;
+    if (!text::isDayFileName(name, record::kDayIndexExtension)) continue;
     const std::optional<os::FileStatus> status = os::linkStatusOf(name);
     if (!status || !status->regular) continue;
     if (!newest || status->modificationTime > newestTime) {
@@ -67,9 +75,9 @@ bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
 }
 
 std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
-                                          const std::vector<LogRange>& logs) {
+                                          const std::vector<record::LogRange>& logs) {
   std::vector<scan::LogSource> sources;
-  for (const LogRange& range : logs) {
+  for (const record::LogRange& range : logs) {
     scan::LogSource source;
     source.readAt = [&dayFile, range](std::span<char> buffer, std::uint64_t offset) {
       if (offset >= range.length) return std::size_t{0};
@@ -84,9 +92,9 @@ std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
   return sources;
 }
 
-std::string dayRecordFault(const DayIndex& index, std::uint64_t dayFileLength) {
+std::string dayRecordFault(const record::DayIndex& index, std::uint64_t dayFileLength) {
   std::uint64_t end = 0;
-  for (const LogRange& log : index.logs) {
+  for (const record::LogRange& log : index.logs) {
     if (log.begin != end) {
       return "a log begins at " + std::to_string(log.begin) + " after one that ends at " +
              std::to_string(end);
@@ -106,7 +114,7 @@ std::string dayRecordFault(const DayIndex& index, std::uint64_t dayFileLength) {
   return "";
 }
 
-void assertDayRecord([[maybe_unused]] const DayIndex& index,
+void assertDayRecord([[maybe_unused]] const record::DayIndex& index,
                      [[maybe_unused]] std::uint64_t dayFileLength) {
 #ifndef NDEBUG
   const std::string fault = dayRecordFault(index, dayFileLength);

@@ -123,8 +123,8 @@ std::string putBack(const std::string& logPath, std::string_view late) noexcept 
 }
 
 // Records the index when it may be written.
-void record(const IndexPlace& place, const DayIndex& index) {
-  if (place.writable) recordDayIndex(place.path, index);
+void record(const IndexPlace& place, const record::DayIndex& index) {
+  if (place.writable) record::recordDayIndex(place.path, index);
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ void DayFile::removeIfMadeEmpty() {
   if (file_.created() && status.size == 0 && namesFile(path_, status)) os::removeFile(path_);
 }
 
-void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& logPath,
+void setLogAside(File& log, DayFile& day, record::DayIndex& index, const std::string& logPath,
                  const IndexPlace& indexPlace, bool& deleted) {
   const FileStatus logAtStart = log.status();
   if (day.file().status().isSameFileAs(logAtStart)) {
@@ -199,7 +199,8 @@ void setLogAside(File& log, DayFile& day, DayIndex& index, const std::string& lo
   std::uint64_t copied = 0;
   try {
     if (indexPlace.writable) {
-      index.rotation = RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
+      index.rotation =
+          record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
       record(indexPlace, index);
       assertDayRecord(index, day.file().status().size);
     }

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "daily/day_index.h"
 #include "os/file.h"
+#include "record/day_index.h"
 
 namespace pnscan::daily {
 
@@ -69,7 +69,7 @@ struct IndexPlace {
 // the files as log_rotation.h says; when a writer still holds the log open after the
 // delete, raises Failure saying so, once the bytes it wrote meanwhile are back in a
 // new log at `logPath`.
-void setLogAside(os::File& log, DayFile& day, DayIndex& index, const std::string& logPath,
+void setLogAside(os::File& log, DayFile& day, record::DayIndex& index, const std::string& logPath,
                  const IndexPlace& indexPlace, bool& deleted);
 
 }  // namespace pnscan::daily

@@ -50,7 +50,7 @@ std::string whyNotSetAside(const std::string& logPath, const File& log) {
 // The day's record as the locked run finds it: its index (a journal mended), where
 // the new one goes, and what was wrong with it, to be told once the day is written.
 struct DayRecord {
-  DayIndex index;
+  record::DayIndex index;
   IndexPlace place;
   std::string fault;
 };
@@ -61,13 +61,13 @@ struct DayRecord {
 DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPath,
                         const std::string& indexPath, const Note& onNote) {
   DayRecord record{.place = {.path = indexPath}};
-  const FoundIndex found = findDayIndex(indexPath);
-  if (found.state == FoundIndex::State::read) record.index = found.index;
-  if (found.state == FoundIndex::State::damaged) {
-    const std::string kept = keepDamagedIndex(indexPath);
+  const record::FoundIndex found = record::findDayIndex(indexPath);
+  if (found.state == record::FoundIndex::State::read) record.index = found.index;
+  if (found.state == record::FoundIndex::State::damaged) {
+    const std::string kept = record::keepDamagedIndex(indexPath);
     record.fault = found.problem + "; it is kept as " + kept + ", and " + dayPath +
                    " is read as one log";
-  } else if (found.state == FoundIndex::State::notRegular) {
+  } else if (found.state == record::FoundIndex::State::notRegular) {
     record.place.writable = false;
     record.fault = found.problem + ": it is left as it is, and " + dayPath +
                    " is read as one log until it is removed";
@@ -75,8 +75,10 @@ DayRecord readLockedDay(File& dayFile, const File* log, const std::string& dayPa
     const Mend mend = undoInterruptedRotation(record.index, dayFile, log, indexPath);
     if (mend.kind != Mend::Kind::none) onNote(mendNote(dayPath, mend));
   }
-  record.index.logs = logsOfDayFile(record.index, dayFile.status().size);
-  if (found.state == FoundIndex::State::damaged) recordDayIndex(indexPath, record.index);
+  record.index.logs = record::logsOfDayFile(record.index, dayFile.status().size);
+  if (found.state == record::FoundIndex::State::damaged) {
+    record::recordDayIndex(indexPath, record.index);
+  }
   assertDayRecord(record.index, dayFile.status().size);
   return record;
 }
@@ -106,14 +108,15 @@ RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start, con
                      std::chrono::milliseconds lockWait) {
   const text::CalendarDate today = start.date;
   const std::string dayPath = text::dayFileName(today, text::kRotatedLogExtension);
-  const std::string indexPath = text::dayFileName(today, kDayIndexExtension);
+  const std::string indexPath = text::dayFileName(today, record::kDayIndexExtension);
   const Note note = onNote ? onNote : [](const std::string&) {};
   std::string missing;
   std::optional<File> log = openLogIfThere(logPath, missing);
   if (!log && !recordShowsSetAside(logPath, today)) throw MissingLogFailure(missing);
   mendEveryDay(log ? &*log : nullptr, note);
   os::removeLeftoverReplacements(
-      ".", [](std::string_view name) { return text::isDayFileName(name, kDayIndexExtension); },
+      ".",
+      [](std::string_view name) { return text::isDayFileName(name, record::kDayIndexExtension); },
       start.unixSeconds);
   if (log) {
     if (const std::string why = whyNotSetAside(logPath, *log); !why.empty()) {

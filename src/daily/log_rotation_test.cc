@@ -16,9 +16,9 @@
 #include <sstream>
 #include <thread>
 
-#include "daily/day_index.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "record/day_index.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
@@ -58,12 +58,12 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesStaysWhereItIs) {
 
     if (length == 105) {
       EXPECT_EQ("", failureOf(day));
-      EXPECT_EQ((std::vector<LogRange>{{0, 8}}), day.logs);
+      EXPECT_EQ((std::vector<record::LogRange>{{0, 8}}), day.logs);
       EXPECT_FALSE(fs::exists(logPath));
     } else {
       EXPECT_EQ("cannot rotate " + logPath + ": its path holds 106 bytes, more than 105",
                 failureOf(day));
-      EXPECT_EQ((std::vector<LogRange>{{0, 8}}), day.logs);  // the log before
+      EXPECT_EQ((std::vector<record::LogRange>{{0, 8}}), day.logs);  // the log before
       ASSERT_TRUE(day.logLeft.has_value());
       EXPECT_EQ("a line\r\n", read(logPath));
       EXPECT_EQ("a line\r\n", read("01_15.log"));
@@ -76,7 +76,7 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
     const char* name;
     std::optional<std::string> dayFile;  // what the day's file held before, if it existed
     std::string log;
-    std::vector<LogRange> logs;
+    std::vector<record::LogRange> logs;
   };
   const std::string binary("a\0b\r\n\x1a tail \xff", 13);
   const std::string large(300000, 'L');
@@ -106,7 +106,7 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
       EXPECT_EQ(c.dayFile.value_or("") + c.log, read("01_15.log"));
     }
     EXPECT_EQ(c.log.empty() ? std::optional<std::string>()
-                            : dayIndexText({.logPath = "pn.log", .logs = c.logs}),
+                            : record::dayIndexText({.logPath = "pn.log", .logs = c.logs}),
               read("01_15.day"));
   }
 }
@@ -132,7 +132,7 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     const char* name;
     bool logDeleted;  // a fresh log took its place
     std::string dayFile;
-    std::vector<LogRange> logs;
+    std::vector<record::LogRange> logs;
   };
   const Case cases[] = {
       {"cut short during the copy", false, "earlier\r\nthe lo", {{0, 9}, {9, 15}}},
@@ -150,8 +150,9 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     const os::FileStatus log = *os::statusOf("pn.log");
     const os::FileStatus interrupted =
         c.logDeleted ? os::FileStatus{.device = log.device, .inode = log.inode + 1} : log;
-    writeDayIndex("01_15.day", {.logs = {{0, 9}},
-                               .rotation = RotationUnderWay{9, interrupted.device, interrupted.inode}});
+    record::writeDayIndex("01_15.day", {.logs = {{0, 9}},
+                                        .rotation = record::RotationUnderWay{9, interrupted.device,
+                                                                             interrupted.inode}});
 
     const RotatedDay day = rotateLog("pn.log", kClock);
 
@@ -159,7 +160,7 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     EXPECT_EQ(c.logs, day.logs);
     EXPECT_EQ(c.logDeleted ? c.dayFile + "fresh\r\n" : "earlier\r\nthe log\r\nmore\r\n",
               read("01_15.log"));
-    EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = c.logs}), read("01_15.day"));
+    EXPECT_EQ(record::dayIndexText({.logPath = "pn.log", .logs = c.logs}), read("01_15.day"));
   }
 }
 
@@ -216,7 +217,7 @@ TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
     std::istringstream lines(file.value_or(""));
     for (std::string line; std::getline(lines, line);) ++seen[line];
   }
-  EXPECT_EQ(200000u + written, seen.size());
+  EXPECT_EQ(200000u + static_cast<unsigned>(written), seen.size());
   for (const auto& [line, count] : seen) ASSERT_EQ(1, count) << line;
   EXPECT_EQ(0, read("01_15.log")->compare(0, before.size(), before));
   ASSERT_EQ(1u, day.logs.size());
@@ -267,7 +268,7 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
     std::optional<RotatedDay> first = rotateLog("pn.log", kClock);
     const RotatedDay& day = *first;
 
-    EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}}), day.logs);
+    EXPECT_EQ((std::vector<record::LogRange>{{0, 15}, {15, 7}}), day.logs);
     EXPECT_EQ("first\r\nsecond\r\nthird\r\n", read("01_15.log"));
     EXPECT_FALSE(fs::exists("pn.log"));
     EXPECT_EQ("an earlier one\r\n", read("01_15.day.damaged"));
@@ -277,12 +278,13 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
                                                        "01_15.log is read as one log"))
           << failureOf(day);
       EXPECT_EQ(c.text, read("01_15.day.damaged.2"));
-      EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = {{0, 15}, {15, 7}}}), read("01_15.day"));
+      EXPECT_EQ(record::dayIndexText({.logPath = "pn.log", .logs = {{0, 15}, {15, 7}}}),
+                read("01_15.day"));
       write("pn.log", "fourth\r\n");
       first.reset();  // its lock goes
       const RotatedDay next = rotateLog("pn.log", kClock);
       EXPECT_EQ("", failureOf(next));
-      EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}, {22, 8}}), next.logs);
+      EXPECT_EQ((std::vector<record::LogRange>{{0, 15}, {15, 7}, {22, 8}}), next.logs);
     } else {
       EXPECT_EQ("01_15.day is not a regular file: it is left as it is, and 01_15.log is read as "
                 "one log until it is removed",
@@ -340,8 +342,8 @@ TEST(LogRotation, NoLogAfterARotationIsNothingNew) {
     const RotatedDay day = rotateLog("pn.log", kClock);
     EXPECT_TRUE(day.nothingNew);
     EXPECT_FALSE(day.logLeft.has_value());
-    const std::vector<LogRange> todays = {{0, 7}};
-    EXPECT_EQ(*c.todaysIndex == '\0' ? std::vector<LogRange>() : todays, day.logs);
+    const std::vector<record::LogRange> todays = {{0, 7}};
+    EXPECT_EQ(*c.todaysIndex == '\0' ? std::vector<record::LogRange>() : todays, day.logs);
     EXPECT_EQ(*c.todaysIndex != '\0', fs::exists("01_15.log"));
     EXPECT_FALSE(fs::exists("pn.log"));  // the driver makes it once the day is written
   }
@@ -363,7 +365,7 @@ TEST(LogRotation, ALogThatIsALinkIsScannedButNeverSetAside) {
   EXPECT_TRUE(fs::is_symlink("pn.log"));
   EXPECT_EQ("the real log\r\n", read("real.log"));
   EXPECT_EQ("earlier\r\n", read("01_15.log"));
-  EXPECT_EQ((std::vector<LogRange>{{0, 9}}), day.logs);
+  EXPECT_EQ((std::vector<record::LogRange>{{0, 9}}), day.logs);
   EXPECT_TRUE(day.logLeft.has_value());
 }
 
@@ -385,7 +387,7 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
     while (!waiting) std::this_thread::yield();
     // What the other run does: the log onto the day's file, the index, the delete.
     other.write("the log\r\n");
-    writeDayIndex("01_15.day", {.logPath = "pn.log", .logs = {{0, 9}}});
+    record::writeDayIndex("01_15.day", {.logPath = "pn.log", .logs = {{0, 9}}});
     fs::remove("pn.log");
     if (newLog) write("pn.log", "new\r\n");
     other.close();
@@ -393,8 +395,8 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
 
     EXPECT_EQ("", failureOf(*day));
     EXPECT_EQ(!newLog, day->nothingNew);
-    const std::vector<LogRange> logs = {{0, 9}, {9, 5}};
-    EXPECT_EQ(newLog ? logs : std::vector<LogRange>{logs[0]}, day->logs);
+    const std::vector<record::LogRange> logs = {{0, 9}, {9, 5}};
+    EXPECT_EQ(newLog ? logs : std::vector<record::LogRange>{logs[0]}, day->logs);
     EXPECT_EQ(newLog ? "the log\r\nnew\r\n" : "the log\r\n", read("01_15.log"));
     EXPECT_FALSE(fs::exists("pn.log"));
   }
@@ -498,8 +500,8 @@ TEST(LogRotation, ARunThatCannotHaveTheDaysLockReadsTheDayAsItStands) {
     os::testing::ScratchWorkingDirectory directory;
     write("pn.log", "this run's log\r\n");
     write("01_15.log", "first\r\nsecond\r\npart of a co");
-    writeDayIndex("01_15.day", DayIndex{.logs = {{0, 7}, {7, 8}},
-                                        .rotation = RotationUnderWay{15, 1, 2}});
+    record::writeDayIndex("01_15.day", record::DayIndex{.logs = {{0, 7}, {7, 8}},
+                                        .rotation = record::RotationUnderWay{15, 1, 2}});
     if (lastYears) {
       using namespace std::chrono;
       const auto lastYear =
@@ -514,8 +516,8 @@ TEST(LogRotation, ARunThatCannotHaveTheDaysLockReadsTheDayAsItStands) {
     EXPECT_EQ("cannot rotate pn.log: another run has kept 01_15.log locked for 0.0 seconds",
               failureOf(day));
     EXPECT_EQ(!lastYears, day.dayFile.has_value());
-    const std::vector<LogRange> dayLogs = {{0, 7}, {7, 8}};
-    EXPECT_EQ(lastYears ? std::vector<LogRange>() : dayLogs, day.logs);
+    const std::vector<record::LogRange> dayLogs = {{0, 7}, {7, 8}};
+    EXPECT_EQ(lastYears ? std::vector<record::LogRange>() : dayLogs, day.logs);
     ASSERT_TRUE(day.logLeft.has_value());
     EXPECT_EQ("this run's log\r\n", read("pn.log"));
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "daily/day_logs.h"
-#include "daily/statistics_file.h"
+#include "record/statistics_file.h"
 #include "scan/log_scan.h"
 #include "text/day_name.h"
 
@@ -47,8 +47,8 @@ std::vector<std::string> daysWithAnIndex() {
   for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
-    if (text::isDayFileName(name, kDayIndexExtension)) {
-      days.push_back(name.substr(0, name.size() - kDayIndexExtension.size()));
+    if (text::isDayFileName(name, record::kDayIndexExtension)) {
+      days.push_back(name.substr(0, name.size() - record::kDayIndexExtension.size()));
     }
   }
   std::sort(days.begin(), days.end());
@@ -56,26 +56,26 @@ std::vector<std::string> daysWithAnIndex() {
 }
 
 // MM_DD.scn of the day written again from its logs.
-void rewriteStatistics(const os::File& day, const std::vector<LogRange>& logs,
+void rewriteStatistics(const os::File& day, const std::vector<record::LogRange>& logs,
                        const std::string& statisticsPath) {
   scan::RunStatistics statistics;
   const std::vector<scan::LogSource> sources = logSourcesOf(day, logs);
-  scan::scanLogs(sources, statistics, {1 << 20, [](std::int64_t, std::int64_t) {}});
-  writeStatisticsFile(statistics, statisticsPath);
+  scan::scanLogs(sources, statistics, scan::CountingProgress::none());
+  record::writeStatisticsFile(statistics, statisticsPath);
 }
 
 // Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free.
 void mendDay(const std::string& name, const os::File* log, const Note& onNote) {
   const std::string dayPath = name + std::string(text::kRotatedLogExtension);
-  const std::string indexPath = name + std::string(kDayIndexExtension);
+  const std::string indexPath = name + std::string(record::kDayIndexExtension);
   const std::string statisticsPath = name + std::string(text::kStatisticsExtension);
-  FoundIndex found = findDayIndex(indexPath);
-  if (found.state != FoundIndex::State::read || !found.index.rotation) return;
+  record::FoundIndex found = record::findDayIndex(indexPath);
+  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
   std::optional<os::File> day = tryLockExistingDay(dayPath);
   if (!day) return;
   // Read again under the lock: the day's own run may have mended it meanwhile.
-  found = findDayIndex(indexPath);
-  if (found.state != FoundIndex::State::read || !found.index.rotation) return;
+  found = record::findDayIndex(indexPath);
+  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
   // Each file keeps its last change time, and so the year it belongs to; one that the
   // mend makes takes the day's file's.
   const std::string paths[] = {dayPath, indexPath, statisticsPath};
@@ -94,10 +94,10 @@ void mendDay(const std::string& name, const os::File* log, const Note& onNote) {
 
 }  // namespace
 
-Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log,
+Mend undoInterruptedRotation(record::DayIndex& index, os::File& day, const os::File* log,
                              const std::string& indexPath) {
   if (!index.rotation) return {};
-  const RotationUnderWay rotation = *index.rotation;
+  const record::RotationUnderWay rotation = *index.rotation;
   const std::uint64_t length = day.status().size;
   Mend mend;
   if (length > rotation.formerLength) {
@@ -109,13 +109,13 @@ Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log
       day.sync();
       mend = {Mend::Kind::takenBack, copied};
     } else {
-      index.logs = logsOfDayFile(index, rotation.formerLength);
+      index.logs = record::logsOfDayFile(index, rotation.formerLength);
       index.logs.push_back({index.end(), length - index.end()});
       mend = {Mend::Kind::kept, copied};
     }
   }
   index.rotation.reset();
-  recordDayIndex(indexPath, index);
+  record::recordDayIndex(indexPath, index);
   assertDayRecord(index, day.status().size);
   return mend;
 }

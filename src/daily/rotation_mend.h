@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "daily/day_index.h"
 #include "daily/day_lock.h"
 #include "os/file.h"
+#include "record/day_index.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
@@ -28,7 +28,7 @@ struct Mend {
 // Undoes the journal of `index` on the locked day's file `day`, with `log` the log at
 // the configured path (none when there is none), and records the day at `indexPath`
 // (removed when it would name no log). The index is left without a journal.
-Mend undoInterruptedRotation(DayIndex& index, os::File& day, const os::File* log,
+Mend undoInterruptedRotation(record::DayIndex& index, os::File& day, const os::File* log,
                              const std::string& indexPath);
 
 // The note a mend gives on the run's error stream: "mended the rotation of 03_10 that

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "daily/day_index.h"
 #include "daily/day_logs.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "record/day_index.h"
 
 namespace pnscan::daily {
 namespace {
@@ -48,10 +48,10 @@ TEST(RotationMend, ADaysCutShortRotationIsMendedByALaterRun) {
     write("pn.log", "the log\r\nmore\r\n");
     write("01_14.log", c.dayFile);
     const os::FileStatus log = *os::statusOf("pn.log");
-    const DayIndex journal{.logPath = "pn.log",
+    const record::DayIndex journal{.logPath = "pn.log",
                            .logs = {{0, 9}},
-                           .rotation = RotationUnderWay{9, log.device, log.inode}};
-    writeDayIndex("01_14.day", journal);
+                           .rotation = record::RotationUnderWay{9, log.device, log.inode}};
+    record::writeDayIndex("01_14.day", journal);
     if (c.logDeleted) {
       fs::remove("pn.log");
       write("pn.log", "fresh\r\n");  // the mail processor's next log
@@ -71,13 +71,14 @@ TEST(RotationMend, ADaysCutShortRotationIsMendedByALaterRun) {
               notes);
     if (c.locked) {
       EXPECT_EQ(c.dayFile, fileBytes("01_14.log"));
-      EXPECT_EQ(dayIndexText(journal), fileBytes("01_14.day"));
+      EXPECT_EQ(record::dayIndexText(journal), fileBytes("01_14.day"));
       continue;
     }
-    const std::vector<LogRange> logs =
-        c.logDeleted ? std::vector<LogRange>{{0, 9}, {9, 9}} : std::vector<LogRange>{{0, 9}};
+    const std::vector<record::LogRange> logs = c.logDeleted
+                                                   ? std::vector<record::LogRange>{{0, 9}, {9, 9}}
+                                                   : std::vector<record::LogRange>{{0, 9}};
     EXPECT_EQ(c.logDeleted ? c.dayFile : "earlier\r\n", fileBytes("01_14.log"));
-    EXPECT_EQ(dayIndexText({.logPath = "pn.log", .logs = logs}), fileBytes("01_14.day"));
+    EXPECT_EQ(record::dayIndexText({.logPath = "pn.log", .logs = logs}), fileBytes("01_14.day"));
     EXPECT_EQ(c.logDeleted, fs::exists("01_14.scn"));
     for (const char* name : {"01_14.log", "01_14.day", "01_14.scn"}) {
       if (fs::exists(name)) {

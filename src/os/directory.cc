@@ -48,9 +48,11 @@ std::size_t readFully(const File& file, std::span<char> buffer, std::uint64_t of
 
 }  // namespace
 
-std::vector<std::string> SystemDirectory::names() const {
-  return namesAt(path_, ::opendir(path_.c_str()));
+std::vector<std::string> namesInDirectory(const std::string& path) {
+  return namesAt(path, ::opendir(path.c_str()));
 }
+
+std::vector<std::string> SystemDirectory::names() const { return namesInDirectory(path_); }
 
 std::optional<std::vector<std::string>> SystemDirectory::folderNames(
     const std::string& folder) const {

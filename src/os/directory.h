@@ -26,6 +26,10 @@ struct DirectoryFile {
 // symbolic link to one is followed).
 void requireDirectory(std::string_view operation, const std::string& path);
 
+// The names in the directory at `path`, "." and ".." left out, in no particular
+// order. Raises Failure "cannot read the directory PATH: reason".
+std::vector<std::string> namesInDirectory(const std::string& path);
+
 class Directory {
  public:
   virtual ~Directory() = default;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
+#include <memory>
 #include <utility>
 
 #include "text/failure.h"
@@ -92,6 +92,44 @@ bool ownerCannotBeGiven(int error) {
   throwSystemFailure("create", shownPath(path), error);
 }
 
+// A file open on a POSIX descriptor, which it owns.
+class PosixFile final : public OpenFile {
+ public:
+  PosixFile(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+  ~PosixFile() override {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+
+  std::size_t read(std::span<char> buffer) override;
+  std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const override;
+  bool readsAtAnyOffset() const override;
+  void write(std::string_view bytes) override { writeAll(descriptor_, bytes, path_); }
+  void sync() override;
+  FileStatus status() const override;
+  void truncate(std::uint64_t length) override;
+  void takeAccessOf(const FileStatus& like) override;
+  bool tryLock() override;
+  void close() override;
+  int descriptor() const override { return descriptor_; }
+
+ private:
+  int descriptor_;
+  std::string path_;
+};
+
+File fileOn(int descriptor, const std::string& path, bool created = false) {
+  return File(std::make_unique<PosixFile>(descriptor, path), path, created);
+}
+
+// The descriptor of a file opened as it is, or the failure that says why not.
+File openPlain(const std::string& path, int flags) {
+  const int descriptor = openDescriptor(path, flags, 0);
+  if (descriptor < 0) throwOpenFailure(path, errno);
+  return fileOn(descriptor, path);
+}
+
 }  // namespace
 
 void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
@@ -166,18 +204,14 @@ void syncDirectory(const std::string& path) {
   if (result != 0 && error != EINVAL) throwSystemFailure("sync", path, error);
 }
 
-File File::open(const std::string& path, int flags, std::uint32_t newPermissions) {
-  const int descriptor = openDescriptor(path, flags, newPermissions);
-  if (descriptor < 0) throwOpenFailure(path, errno);
-  return File(descriptor, path);
-}
-
 // Opens without waiting (O_NONBLOCK, which a regular file ignores), so that a FIFO or
 // a device at the path cannot hold the run, nor a terminal become the run's own
 // (O_NOCTTY), and keeps the file only when it is a regular one. An existing file is
 // opened as it is; a missing one is made with O_EXCL, which never follows a link, so
 // that created() is sure.
-File File::openRegular(const std::string& path, int flags, std::uint32_t newPermissions) {
+namespace {
+
+File openRegular(const std::string& path, int flags, std::uint32_t newPermissions) {
   flags |= O_NONBLOCK | O_NOCTTY;
   int descriptor = -1;
   bool created = false;
@@ -198,12 +232,14 @@ File File::openRegular(const std::string& path, int flags, std::uint32_t newPerm
       throwCreateFailure(path, errno);
     }
   }
-  File file(descriptor, path, created);
+  File file = fileOn(descriptor, path, created);
   if (!file.status().regular) throwNotRegular(path);
   return file;
 }
 
-File File::openForReading(const std::string& path) { return open(path, O_RDONLY); }
+}  // namespace
+
+File File::openForReading(const std::string& path) { return openPlain(path, O_RDONLY); }
 
 File File::openRegularForReading(const std::string& path) {
   std::optional<File> file = openIfRegular(path);
@@ -216,7 +252,7 @@ std::optional<File> File::openIfRegular(const std::string& path) {
   // A socket, or a FIFO that no one writes, refuses a non-blocking open with ENXIO.
   if (descriptor < 0 && errno == ENXIO) return std::nullopt;
   if (descriptor < 0) throwOpenFailure(path, errno);
-  File file(descriptor, path);
+  File file = fileOn(descriptor, path);
   if (!file.status().regular) return std::nullopt;
   return file;
 }
@@ -240,33 +276,6 @@ File File::openForUpdating(const std::string& path, Links links, std::uint32_t n
   return openRegular(path, O_RDWR | (links == Links::refuse ? O_NOFOLLOW : 0), newPermissions);
 }
 
-File::File(File&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)),
-      path_(std::move(other.path_)),
-      created_(other.created_) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    path_ = std::move(other.path_);
-    created_ = other.created_;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-std::size_t File::read(std::span<char> buffer) {
-  for (;;) {
-    const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throwSystemFailure("read", path_, errno);
-  }
-}
-
 std::string File::readToEnd() {
   std::string content;
   char buffer[4096];
@@ -274,7 +283,15 @@ std::string File::readToEnd() {
   return content;
 }
 
-std::size_t File::readAt(std::span<char> buffer, std::uint64_t offset) const {
+std::size_t PosixFile::read(std::span<char> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throwSystemFailure("read", path_, errno);
+  }
+}
+
+std::size_t PosixFile::readAt(std::span<char> buffer, std::uint64_t offset) const {
   for (;;) {
     const ssize_t got =
         ::pread(descriptor_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
@@ -283,25 +300,23 @@ std::size_t File::readAt(std::span<char> buffer, std::uint64_t offset) const {
   }
 }
 
-bool File::readsAtAnyOffset() const {
+bool PosixFile::readsAtAnyOffset() const {
   struct stat info {};
   if (::fstat(descriptor_, &info) != 0) throwSystemFailure("examine", path_, errno);
   return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
 }
 
-void File::write(std::string_view bytes) { writeAll(descriptor_, bytes, path_); }
-
-void File::sync() {
+void PosixFile::sync() {
   if (::fsync(descriptor_) != 0) throwSystemFailure("sync", path_, errno);
 }
 
-FileStatus File::status() const {
+FileStatus PosixFile::status() const {
   struct stat info {};
   if (::fstat(descriptor_, &info) != 0) throwSystemFailure("examine", path_, errno);
   return statusFrom(info);
 }
 
-void File::truncate(std::uint64_t length) {
+void PosixFile::truncate(std::uint64_t length) {
   int result;
   do {
     result = ::ftruncate(descriptor_, static_cast<off_t>(length));
@@ -309,7 +324,7 @@ void File::truncate(std::uint64_t length) {
   if (result != 0) throwSystemFailure("truncate", path_, errno);
 }
 
-void File::takeAccessOf(const FileStatus& like) {
+void PosixFile::takeAccessOf(const FileStatus& like) {
   // An owner that may not give the file away may still give it a group of its own.
   if (::fchown(descriptor_, like.owner, like.group) != 0) {
     if (!ownerCannotBeGiven(errno)) throwSystemFailure("set the owner of", path_, errno);
@@ -323,7 +338,7 @@ void File::takeAccessOf(const FileStatus& like) {
   }
 }
 
-bool File::tryLock() {
+bool PosixFile::tryLock() {
   for (;;) {
     if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
@@ -331,16 +346,7 @@ bool File::tryLock() {
   }
 }
 
-bool File::lockBefore(std::chrono::steady_clock::time_point deadline) {
-  constexpr std::chrono::milliseconds kRetryInterval{20};
-  while (!tryLock()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kRetryInterval);
-  }
-  return true;
-}
-
-void File::close() {
+void PosixFile::close() {
   const int descriptor = std::exchange(descriptor_, -1);
   if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {
     throwSystemFailure("close", path_, errno);

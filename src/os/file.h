@@ -1,15 +1,16 @@
-// Disk files on POSIX: an owned descriptor that reads, writes, syncs, locks and closes,
-// and the data slot through which a run opens its disk files one at a time. Every
-// system error becomes a Failure naming the operation, the path and the system's reason.
+// Disk files: an open file that reads, writes, syncs, locks and closes, held by value
+// over the system's side of it (a POSIX descriptor, or a test's file in memory), and
+// the data slot through which a run opens its disk files one at a time. Every system
+// error becomes a Failure naming the operation, the path and the system's reason.
 // The one write rule of every file a run writes: it is opened for writing only when
 // it is a regular file, and never waits on the way (a FIFO, a device, a socket or a
 // directory at the path is refused); a symbolic link at the path is refused too,
 // unless the writer asks by name (Links::follow) to write the file it points to.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,8 +70,29 @@ void syncDirectory(const std::string& path);
 // Whether a write follows a symbolic link at the path's last name, or refuses it.
 enum class Links { refuse, follow };
 
+// What the system holds of one open file: the calls a File makes on it. The real
+// side is a POSIX descriptor (file.cc); a test's side keeps the file in memory.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;  // closes quietly
+
+  virtual std::size_t read(std::span<char> buffer) = 0;
+  virtual std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const = 0;
+  virtual bool readsAtAnyOffset() const = 0;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void sync() = 0;
+  virtual FileStatus status() const = 0;
+  virtual void truncate(std::uint64_t length) = 0;
+  virtual void takeAccessOf(const FileStatus& like) = 0;
+  virtual bool tryLock() = 0;
+  virtual void close() = 0;
+  // The POSIX descriptor, for the os/ code that works on one; -1 where there is none.
+  virtual int descriptor() const { return -1; }
+};
+
 class File {
  public:
+  // The openers of the system's own files (os/system.h opens the same through a System).
   static File openForReading(const std::string& path);
   // A regular file only, opened without waiting: a FIFO or a device is refused.
   static File openRegularForReading(const std::string& path);
@@ -93,50 +115,46 @@ class File {
   // The three raise Failure "cannot create PATH: reason" when a missing file cannot
   // be made, and "cannot open PATH: ..." for a file there that cannot be opened.
 
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
+  File(std::unique_ptr<OpenFile> open, std::string path, bool created = false)
+      : open_(std::move(open)), path_(std::move(path)), created_(created) {}
+  File(File&& other) noexcept = default;
+  File& operator=(File&& other) noexcept = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File();  // closes quietly; call close() to learn of a failure
+  ~File() = default;  // closes quietly; call close() to learn of a failure
 
   // Fills what it can of `buffer`; 0 at the end of the file.
-  std::size_t read(std::span<char> buffer);
+  std::size_t read(std::span<char> buffer) { return open_->read(buffer); }
   // Every byte from the file position to the end of the file.
   std::string readToEnd();
   // Fills what it can of `buffer` from byte `offset` on, leaving the file position
   // alone; 0 at the end of the file. Several threads may call it at once.
-  std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const;
+  std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const {
+    return open_->readAt(buffer, offset);
+  }
   // Whether readAt can serve this file: a regular file does, a pipe does not.
-  bool readsAtAnyOffset() const;
+  bool readsAtAnyOffset() const { return open_->readsAtAnyOffset(); }
   // Writes every byte (retrying short writes).
-  void write(std::string_view bytes);
-  void sync();
-  FileStatus status() const;
+  void write(std::string_view bytes) { open_->write(bytes); }
+  void sync() { open_->sync(); }
+  FileStatus status() const { return open_->status(); }
   // Cuts the file back to `length` bytes.
-  void truncate(std::uint64_t length);
+  void truncate(std::uint64_t length) { open_->truncate(length); }
   // Gives the file the permission bits of `like` and, where this process may set them
   // (always as root), its owner and group; an owner or group it may not give is kept.
-  void takeAccessOf(const FileStatus& like);
+  void takeAccessOf(const FileStatus& like) { open_->takeAccessOf(like); }
   // Takes the exclusive lock on the file (flock) if no other open of it holds one;
-  // false when one does. The lock goes with the descriptor.
-  bool tryLock();
-  // The same, trying again every 20 ms while another open holds it, until `deadline`;
-  // false when it is still held then.
-  bool lockBefore(std::chrono::steady_clock::time_point deadline);
+  // false when one does. The lock goes with the open file.
+  bool tryLock() { return open_->tryLock(); }
   // Raises Failure when the system reports that the data could not be kept.
-  void close();
+  void close() { open_->close(); }
 
   const std::string& path() const { return path_; }
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return open_->descriptor(); }
   bool created() const { return created_; }
 
  private:
-  File(int descriptor, std::string path, bool created = false)
-      : descriptor_(descriptor), path_(std::move(path)), created_(created) {}
-  static File open(const std::string& path, int flags, std::uint32_t newPermissions = 0);
-  static File openRegular(const std::string& path, int flags, std::uint32_t newPermissions);
-
-  int descriptor_ = -1;
+  std::unique_ptr<OpenFile> open_;
   std::string path_;
   bool created_ = false;
 };

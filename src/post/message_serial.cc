@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "os/file.h"
+#include "os/system.h"
 #include "os/user_state.h"
 #include "text/failure.h"
 
@@ -16,7 +17,8 @@ constexpr std::size_t kLongestCount = 16;  // hex digits of a 64-bit count
 constexpr std::string_view kFailure = "cannot take a message serial: ";
 
 void lockWithin(os::File& file, std::chrono::milliseconds lockWait) {
-  if (!file.lockBefore(std::chrono::steady_clock::now() + lockWait)) {
+  os::RealSystem system;
+  if (!system.lockBefore(file, system.steadyNow() + lockWait)) {
     throw Failure("another post has kept " + file.path() + " locked");
   }
 }

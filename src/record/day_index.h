@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 // MM_DD.day beside MM_DD.scn and MM_DD.log (text/day_name.h makes the names).
 inline constexpr std::string_view kDayIndexExtension = ".day";
@@ -96,4 +96,4 @@ void recordDayIndex(const std::string& path, const DayIndex& index);
 // changed is thus still read whole, every byte once.
 std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength);
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

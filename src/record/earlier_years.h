@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "daily/day_index.h"
+#include "record/day_index.h"
 #include "text/day_name.h"
 #include "text/text_rules.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 // The extensions of a day's files, in the order they are set apart.
 inline constexpr std::string_view kDayFileExtensions[] = {
@@ -29,4 +29,4 @@ std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarD
 // year's folder and the others where they were, each whole; raises Failure.
 bool keepEarlierYearsApart(text::CalendarDate today);
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

@@ -10,7 +10,7 @@
 #include "os/file.h"
 #include "scan/run_statistics.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 // The fourteen lines, each ended by CR LF, in three pieces written one after the
 // other. The start time text may be a whole long log line: it is a piece of its own,
@@ -36,4 +36,4 @@ void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& d
 // Writes the statistics file at `path` (never through a link) and closes it.
 void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path);
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

@@ -1,0 +1,168 @@
+// The test side of the system seam: a System whose files live in memory (directories,
+// regular files with their identities, link counts so that a deleted file stays
+// readable and appendable through an open of it, symbolic links, FIFOs), whose wall
+// and steady clocks move only by hand or by sleeps, and which can fail any chosen
+// call with a chosen errno (said exactly as the real side says it) or stop the run
+// at any chosen call as SIGKILL would: the tree is frozen as it stood before that
+// call (locks dropped, as a dead process's are; bytes written kept, as the page
+// cache keeps them), and every call from then on fails without effect. The frozen
+// tree is the next run's starting tree. Only what pnscan asks of the system is
+// modelled; the fake obeys the same write rule as the real side (file.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/system.h"
+
+namespace pnscan::os::testing {
+
+// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one.
+struct FakeTree {
+  struct Node {
+    enum class Kind { regular, directory, symbolicLink, fifo };
+    Kind kind = Kind::regular;
+    std::string bytes;  // a regular file's content; a symbolic link's target
+    std::uint32_t permissions = 0644;
+    std::uint32_t owner = 1000;
+    std::uint32_t group = 1000;
+    std::int64_t modificationTime = 0;
+    std::uint64_t links = 0;  // names it has; 0 once the last one is gone
+  };
+  std::map<std::uint64_t, Node> nodes;         // by inode, the deleted ones too
+  std::map<std::string, std::uint64_t> names;  // a normal path ("a/b", "/a") -> inode
+  std::uint64_t nextInode = 2;
+};
+
+// The kinds of call a test may fail.
+enum class Call {
+  open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
+  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers
+};
+
+class FakeSystem final : public System {
+ public:
+  explicit FakeSystem(FakeTree tree = {}, LocalTime now = {.date = {2026, 6, 15},
+                                                           .hour = 12,
+                                                           .unixSeconds = 1781524800});
+  FakeSystem(const FakeSystem&) = delete;
+  FakeSystem& operator=(const FakeSystem&) = delete;
+  ~FakeSystem() override;
+
+  // --- What the test does to the fake, as the world around the run; none of these
+  // is a call of the run, and none is counted, failed or stopped.
+  void setNow(LocalTime now) { now_ = now; }
+  // Writes `bytes` as the whole file at `path` (made when missing, with a time of now).
+  void writeFile(const std::string& path, std::string_view bytes);
+  // Appends `bytes` to the file of `inode`, named or deleted, as another process does.
+  void appendToNode(std::uint64_t inode, std::string_view bytes);
+  void makeDirectoryNode(const std::string& path);
+  void makeSymbolicLink(const std::string& path, const std::string& target);
+  void makeFifo(const std::string& path);
+  void setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch);
+  // Whether another process holds the file at `path` open for writing, from now on.
+  void setWriters(const std::string& path, Writers writers);
+  // An ending signal arrives: a held one waits from now on.
+  void sendEndingSignal() { endingSignal_ = true; }
+
+  // --- What the test reads back.
+  const FakeTree& tree() const { return tree_; }
+  // The inode at `path` (the name itself); nothing when there is none.
+  std::optional<std::uint64_t> inodeOf(const std::string& path) const;
+  bool exists(const std::string& path) const { return inodeOf(path).has_value(); }
+  // The bytes of the regular file at `path`; raises std::logic_error when there is none.
+  std::string bytesOf(const std::string& path) const;
+  // Every name, sorted.
+  std::vector<std::string> allNames() const;
+
+  // --- Failures and stops.
+  // The calls made so far; the next call is number calls() + 1.
+  std::uint64_t calls() const { return calls_; }
+  // What call `number` was ("open 03_10.log"), for a test's trace.
+  std::string callName(std::uint64_t number) const;
+  // Call `number` fails with `error`.
+  void failCall(std::uint64_t number, int error);
+  // The next call of `call` on `path` fails with `error`.
+  void failNext(Call call, const std::string& path, int error);
+  // The run stops at call `number`, which has no effect.
+  void stopAtCall(std::uint64_t number) { stopAt_ = number; }
+  bool stopped() const { return stoppedTree_.has_value(); }
+  // The tree as the stop left it (REQUIRES: stopped()).
+  const FakeTree& stoppedTree() const { return *stoppedTree_; }
+
+  // --- The System.
+  LocalTime now() const override { return now_; }
+  std::optional<File> open(const std::string& path, Access access, Links links,
+                           std::uint32_t newPermissions) override;
+  std::optional<FileStatus> statusOf(const std::string& path) override;
+  std::optional<FileStatus> linkStatusOf(const std::string& path) override;
+  void removeFile(const std::string& path) override;
+  bool moveWithoutReplacing(const std::string& from, const std::string& to) override;
+  void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch) override;
+  void makeDirectory(const std::string& path) override;
+  void syncDirectory(const std::string& path) override;
+  std::vector<std::string> directoryNames(const std::string& path) override;
+  void replaceFile(const std::string& path, std::string_view bytes, Links links) override;
+  void removeLeftoverReplacements(const std::string& directory,
+                                  const std::function<bool(std::string_view name)>& isReplaced,
+                                  std::int64_t nowSeconds) override;
+  bool isFlockLocked(const FileStatus& status) override;
+  Writers writersOf(const FileStatus& status) override;
+  SteadyTime steadyNow() const override { return steady_; }
+  void sleepFor(std::chrono::milliseconds time) override { steady_ += time; }
+  std::unique_ptr<EndingSignalHold> holdEndingSignals() override;
+
+ private:
+  class FakeOpenFile;
+  class FakeSignalHold;
+  struct Handle {
+    std::uint64_t inode = 0;
+    Access access = Access::reading;
+    std::uint64_t position = 0;
+    bool open = true;
+  };
+  struct PlannedFailure {
+    std::optional<std::uint64_t> number;
+    Call call = Call::open;
+    std::string path;
+    int error = 0;
+  };
+
+  // Counts the call; raises its planned failure, or the stop.
+  void enter(Call call, std::string_view verb, const std::string& shownPath,
+             const std::string& path);
+  FileStatus statusOfNode(std::uint64_t inode) const;
+  FakeTree::Node& node(std::uint64_t inode) { return tree_.nodes.at(inode); }
+  // The normal name behind `path` with symbolic links at its last name followed;
+  // raises Failure "cannot VERB PATH: Too many levels of symbolic links" for a loop.
+  std::string followed(const std::string& path, std::string_view verb) const;
+  bool isDirectory(const std::string& name) const;
+  std::uint64_t makeNode(const std::string& name, FakeTree::Node node);
+  void unname(const std::string& name);
+  Handle& handle(int number, std::string_view verb, const std::string& path);
+  void closeQuietly(int number);
+  bool writable(const Handle& handle) const;
+
+  FakeTree tree_;
+  LocalTime now_;
+  SteadyTime steady_{};
+  std::map<int, Handle> handles_;
+  int nextHandle_ = 1;
+  std::map<std::uint64_t, int> lockHolders_;  // inode -> handle
+  std::map<std::uint64_t, Writers> writers_;
+  bool endingSignal_ = false;
+  std::uint64_t calls_ = 0;
+  std::vector<std::string> callNames_;
+  std::vector<PlannedFailure> failures_;
+  std::optional<std::uint64_t> stopAt_;
+  std::optional<FakeTree> stoppedTree_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace pnscan::os::testing

@@ -1,0 +1,150 @@
+#include "os/fake_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "os/os_fakes.h"
+#include "text/failure.h"
+
+namespace pnscan::os::testing {
+namespace {
+
+// What a call raised, or "" when it raised nothing.
+std::string failureOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+// The same nodes made on the disk of the working directory and in a fake: each
+// written file's open must fail (or not) with the same words on both sides.
+TEST(FakeSystem, KeepsTheWriteRuleAndSaysItsRefusalsAsTheRealSideDoes) {
+  const ScratchWorkingDirectory scratch;
+  FakeSystem fake;
+  RealSystem real;
+  std::ofstream("file") << "x";
+  fake.writeFile("file", "x");
+  std::filesystem::create_directory("folder");
+  fake.makeDirectoryNode("folder");
+  std::filesystem::create_symlink("file", "link");
+  fake.makeSymbolicLink("link", "file");
+  std::filesystem::create_symlink("nowhere", "dangling");
+  fake.makeSymbolicLink("dangling", "nowhere");
+  ASSERT_EQ(0, ::mkfifo("fifo", 0600));
+  fake.makeFifo("fifo");
+
+  const struct Case {
+    const char* path;
+    Access access;
+    Links links;
+  } cases[] = {
+      {"file", Access::writing, Links::refuse},
+      {"folder", Access::appending, Links::refuse},
+      {"link", Access::appending, Links::refuse},
+      {"link", Access::updating, Links::follow},
+      {"dangling", Access::writing, Links::refuse},
+      {"fifo", Access::appendingAndReading, Links::refuse},
+      {"fifo", Access::writing, Links::follow},
+      {"missing/file", Access::appending, Links::refuse},
+      {"missing", Access::reading, Links::follow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto opening = [&](System& system) {
+      return failureOf([&] { system.open(c.path, c.access, c.links, 0600); });
+    };
+    EXPECT_EQ(opening(real), opening(fake));
+  }
+  EXPECT_FALSE(fake.openIfRegular("fifo").has_value());
+  EXPECT_EQ(failureOf([&] { real.removeFile("missing"); }),
+            failureOf([&] { fake.removeFile("missing"); }));
+  EXPECT_EQ(failureOf([&] { real.directoryNames("file"); }),
+            failureOf([&] { fake.directoryNames("file"); }));
+  EXPECT_EQ(failureOf([&] { real.replaceFile("link", "y", Links::refuse); }),
+            failureOf([&] { fake.replaceFile("link", "y", Links::refuse); }));
+}
+
+TEST(FakeSystem, AFailedCallSaysWhatTheRealOneWouldAndHasNoEffect) {
+  FakeSystem fake;
+  File log = fake.openForAppending("pn.log");
+  fake.failCall(fake.calls() + 1, ENOSPC);
+  EXPECT_EQ("cannot write pn.log: No space left on device", failureOf([&] { log.write("a"); }));
+  fake.failNext(Call::remove, "pn.log", EACCES);
+  EXPECT_EQ("cannot remove ./pn.log: Permission denied",
+            failureOf([&] { fake.removeFile("./pn.log"); }));
+  EXPECT_EQ("", fake.bytesOf("pn.log"));
+  log.write("b");
+  fake.removeFile("pn.log");
+  EXPECT_FALSE(fake.exists("pn.log"));
+}
+
+TEST(FakeSystem, ALockIsOneOpensAtATimeAndGoesWithItsClose) {
+  FakeSystem fake;
+  File first = fake.openForAppendingAndReading("03_10.log", Links::refuse, 0600);
+  File second = fake.openForAppendingAndReading("03_10.log", Links::refuse, 0600);
+  EXPECT_TRUE(first.created());
+  EXPECT_FALSE(second.created());
+  EXPECT_EQ(0600u, first.status().permissions);
+  EXPECT_TRUE(first.tryLock());
+  EXPECT_TRUE(first.tryLock());
+  EXPECT_FALSE(second.tryLock());
+  EXPECT_TRUE(fake.isFlockLocked(second.status()));
+  // Waiting for it moves the steady clock on, by the sleeps alone.
+  const SteadyTime start = fake.steadyNow();
+  EXPECT_FALSE(fake.lockBefore(second, start + std::chrono::seconds(1)));
+  EXPECT_GE(fake.steadyNow() - start, std::chrono::seconds(1));
+  first.close();
+  EXPECT_TRUE(second.tryLock());
+  { File third = fake.openForReading("03_10.log"); }
+  second = fake.openForReading("03_10.log");  // the locked open goes, and its lock
+  EXPECT_FALSE(fake.isFlockLocked(second.status()));
+}
+
+TEST(FakeSystem, ADeletedFileStaysReadableAndAppendableThroughItsOpens) {
+  FakeSystem fake;
+  fake.writeFile("pn.log", "line 1\n");
+  File reader = fake.openForReading("pn.log");
+  File writer = fake.openForAppending("pn.log");
+  const std::uint64_t inode = *fake.inodeOf("pn.log");
+  fake.removeFile("pn.log");
+  writer.write("line 2\n");
+  fake.appendToNode(inode, "line 3\n");
+  EXPECT_EQ(0u, reader.status().links);
+  EXPECT_EQ("line 1\nline 2\nline 3\n", reader.readToEnd());
+  EXPECT_FALSE(fake.statusOf("pn.log").has_value());
+  File fresh = fake.openForAppending("pn.log");
+  EXPECT_TRUE(fresh.created());
+  EXPECT_NE(inode, fresh.status().inode);
+}
+
+TEST(FakeSystem, AStopFreezesTheTreeBeforeItsCallAndLeavesEveryLaterCallWithoutEffect) {
+  FakeSystem fake;
+  File day = fake.openForAppendingAndReading("03_10.log", Links::refuse, 0600);
+  ASSERT_TRUE(day.tryLock());
+  day.write("kept");
+  fake.stopAtCall(fake.calls() + 2);
+  day.write(" too");
+  EXPECT_NE("", failureOf([&] { day.write(" lost"); }));
+  EXPECT_NE("", failureOf([&] { fake.removeFile("03_10.log"); }));
+  EXPECT_NE("", failureOf([&] { fake.replaceFile("03_10.day", "x", Links::refuse); }));
+  ASSERT_TRUE(fake.stopped());
+  EXPECT_EQ("kept too", fake.bytesOf("03_10.log"));
+  EXPECT_FALSE(fake.exists("03_10.day"));
+
+  // The next run starts from the frozen tree, with no lock left.
+  FakeSystem next(fake.stoppedTree());
+  EXPECT_EQ("kept too", next.bytesOf("03_10.log"));
+  EXPECT_TRUE(next.openForAppendingAndReading("03_10.log", Links::refuse, 0600).tryLock());
+}
+
+}  // namespace
+}  // namespace pnscan::os::testing

@@ -1,0 +1,141 @@
+// The one seam between pnscan and the system it runs on: every call that reaches the
+// system (opening and changing files, names, directory listings, locks, the wall and
+// the steady clock, sleeps, the signals that end the process, who else holds a file
+// open) goes through a System. RealSystem is the POSIX side; a test's side
+// (os/fake_system.h) holds the files in memory and can fail or stop any call.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/clock.h"
+#include "os/file.h"
+#include "os/open_holders.h"
+
+namespace pnscan::os {
+
+// A moment of the steady clock, which only goes forward.
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// How a file is opened: as it is (which may wait on a FIFO), or by the one write rule
+// (file.h): a regular file only, opened without waiting.
+enum class Access {
+  reading,              // as it is, for reading
+  readingIfRegular,     // for reading, nothing when it is no regular file
+  writing,              // created or emptied
+  appending,            // created when missing, written at its end
+  appendingAndReading,  // the same, and readable through readAt
+  updating,             // created when missing, read and written in place
+};
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT held back while it lives (os/held_signals.h).
+class EndingSignalHold {
+ public:
+  virtual ~EndingSignalHold() = default;
+  // Whether one of the held signals has come and waits.
+  virtual bool endingSignalWaits() const = 0;
+};
+
+class System : public Clock {
+ public:
+  // Opens the file at `path` as `access` says, following a symbolic link at its last
+  // name only when `links` is Links::follow (reading always follows); a missing file
+  // is made with `newPermissions` less the umask. Nothing only for readingIfRegular
+  // when something else is there. Raises Failure as the openers of file.h say.
+  virtual std::optional<File> open(const std::string& path, Access access, Links links,
+                                   std::uint32_t newPermissions) = 0;
+
+  // The status of the file at `path` (a link followed); nothing when there is none.
+  virtual std::optional<FileStatus> statusOf(const std::string& path) = 0;
+  // The same for the name itself: a symbolic link at `path` is not followed.
+  virtual std::optional<FileStatus> linkStatusOf(const std::string& path) = 0;
+  // Deletes the file at `path`.
+  virtual void removeFile(const std::string& path) = 0;
+  // Gives the file at `from` the name `to` unless a file has that name: false then.
+  virtual bool moveWithoutReplacing(const std::string& from, const std::string& to) = 0;
+  // Sets the last change time of the name itself (a link is not followed).
+  virtual void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch) = 0;
+  // Makes the directory `path` unless a directory is there (a link to one is refused).
+  virtual void makeDirectory(const std::string& path) = 0;
+  // Makes the entries of the directory at `path` durable.
+  virtual void syncDirectory(const std::string& path) = 0;
+  // The names in the directory at `path`, "." and ".." left out, in no particular
+  // order. Raises Failure "cannot read the directory PATH: reason"; never drops one.
+  virtual std::vector<std::string> directoryNames(const std::string& path) = 0;
+  // Makes `bytes` the contents of the file at `path` in one step (file_replacement.h).
+  virtual void replaceFile(const std::string& path, std::string_view bytes, Links links) = 0;
+  // Removes the replacements' temporaries that SIGKILL left (file_replacement.h).
+  virtual void removeLeftoverReplacements(
+      const std::string& directory, const std::function<bool(std::string_view name)>& isReplaced,
+      std::int64_t nowSeconds) = 0;
+
+  // Whether any open of the file of `status` holds a flock lock on it (file_locks.h).
+  virtual bool isFlockLocked(const FileStatus& status) = 0;
+  // Whether another process holds the file of `status` open for writing (open_holders.h).
+  virtual Writers writersOf(const FileStatus& status) = 0;
+
+  // The steady clock, and a wait on it.
+  virtual SteadyTime steadyNow() const = 0;
+  virtual void sleepFor(std::chrono::milliseconds time) = 0;
+
+  // Holds back the signals that end the process while the object lives.
+  virtual std::unique_ptr<EndingSignalHold> holdEndingSignals() = 0;
+
+  // The openers of file.h, through this system.
+  File openForReading(const std::string& path);
+  File openRegularForReading(const std::string& path);
+  std::optional<File> openIfRegular(const std::string& path);
+  File openForWriting(const std::string& path, Links links = Links::refuse);
+  File openForAppending(const std::string& path, Links links = Links::refuse,
+                        std::uint32_t newPermissions = 0666);
+  File openForAppendingAndReading(const std::string& path, Links links,
+                                  std::uint32_t newPermissions);
+  File openForUpdating(const std::string& path, Links links = Links::refuse,
+                       std::uint32_t newPermissions = 0666);
+
+  // Takes the lock of `file` (File::tryLock), trying again every 20 ms while another
+  // open holds it, until `deadline`; false when it is still held then.
+  bool lockBefore(File& file, SteadyTime deadline);
+};
+
+// The system pnscan runs on: POSIX calls, and the wall clock given (the system's own
+// local clock by default).
+class RealSystem final : public System {
+ public:
+  RealSystem() : clock_(ownClock_) {}
+  explicit RealSystem(const Clock& wallClock) : clock_(wallClock) {}
+
+  LocalTime now() const override { return clock_.now(); }
+
+  std::optional<File> open(const std::string& path, Access access, Links links,
+                           std::uint32_t newPermissions) override;
+  std::optional<FileStatus> statusOf(const std::string& path) override;
+  std::optional<FileStatus> linkStatusOf(const std::string& path) override;
+  void removeFile(const std::string& path) override;
+  bool moveWithoutReplacing(const std::string& from, const std::string& to) override;
+  void setModificationTime(const std::string& path, std::int64_t secondsSinceEpoch) override;
+  void makeDirectory(const std::string& path) override;
+  void syncDirectory(const std::string& path) override;
+  std::vector<std::string> directoryNames(const std::string& path) override;
+  void replaceFile(const std::string& path, std::string_view bytes, Links links) override;
+  void removeLeftoverReplacements(const std::string& directory,
+                                  const std::function<bool(std::string_view name)>& isReplaced,
+                                  std::int64_t nowSeconds) override;
+  bool isFlockLocked(const FileStatus& status) override;
+  Writers writersOf(const FileStatus& status) override;
+  SteadyTime steadyNow() const override { return std::chrono::steady_clock::now(); }
+  void sleepFor(std::chrono::milliseconds time) override;
+  std::unique_ptr<EndingSignalHold> holdEndingSignals() override;
+
+ private:
+  SystemClock ownClock_;
+  const Clock& clock_;
+};
+
+}  // namespace pnscan::os
