@@ -183,7 +183,8 @@ GrowingFigures followGrowingLog(const std::string& binary, const std::filesystem
                                 double seconds, std::size_t bytesPerSecond) {
   constexpr int kWritesPerSecond = 100;
   const std::size_t piece = bytesPerSecond / kWritesPerSecond;
-  const std::string log = generated(7, static_cast<std::size_t>(seconds * bytesPerSecond) + piece);
+  const auto total = static_cast<std::size_t>(seconds * static_cast<double>(bytesPerSecond));
+  const std::string log = generated(7, total + piece);
   const std::filesystem::path path = directory / "pn.log";
   std::ofstream(path, std::ios::binary | std::ios::trunc);
   const Follow follow = startFollow(binary, directory);
@@ -197,7 +198,8 @@ GrowingFigures followGrowingLog(const std::string& binary, const std::filesystem
   const int writeCount = static_cast<int>(seconds * kWritesPerSecond);
   for (int n = 0; n < writeCount; ++n) {
     std::this_thread::sleep_until(start + durationOf(static_cast<double>(n) / kWritesPerSecond));
-    const std::string_view bytes = std::string_view(log).substr(n * piece, piece);
+    const std::string_view bytes =
+        std::string_view(log).substr(static_cast<std::size_t>(n) * piece, piece);
     const long long ended = std::count(bytes.begin(), bytes.end(), '\r');
     const Clock::time_point at = Clock::now();
     if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "history/history_directory.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
 #include "history/history_rows.h"
 #include "history/history_table.h"
+#include "record/record_directory.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ double bestSeconds(const std::function<void()>& run) {
   return best;
 }
 
-std::vector<pnscan::history::DayRecord> readAll(const std::filesystem::path& root) {
+std::vector<pnscan::record::DayRecord> readAll(const std::filesystem::path& root) {
   std::ostringstream skipped;
-  return pnscan::history::readHistory(root.string(), skipped);
+  return pnscan::record::readHistory(root.string(), skipped);
 }
 
 void runBinary(const std::string& binary, const std::string& directory) {
@@ -119,13 +119,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = pattern;
   const std::vector<std::string> years = writeYears(root, dayCount);
 
-  const std::vector<pnscan::history::DayRecord> days = readAll(root);
+  const std::vector<pnscan::record::DayRecord> days = readAll(root);
   std::printf("history of %zu statistics files in %zu directories (best of 5 runs)\n",
               days.size(), years.size());
   std::size_t bytes = 0;
   const auto show = [&](const char* what, const std::function<std::string()>& form) {
     const double seconds = bestSeconds([&] {
-      const std::vector<pnscan::history::DayRecord> read = readAll(root);
+      const std::vector<pnscan::record::DayRecord> read = readAll(root);
       bytes = form().size();
       if (read.size() != days.size()) std::exit(1);
     });

@@ -37,8 +37,8 @@ LineReader::ReadBytes memorySource(const std::string& bytes) {
 }
 
 void setThroughput(benchmark::State& state, std::size_t bytes, std::size_t lines) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines));
 }
 
 // Args: the index of the marker among those this CPU runs.

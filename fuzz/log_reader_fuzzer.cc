@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first bytes choose the buffer size (mostly small, now and then larger than
   // the whole log), the pattern of read lengths, the chunk size, the threads and how
   // often progress is reported.
-  const std::size_t bufferSize = 1 + (data[0] | (data[1] << 8)) % 4100;
+  const std::size_t bufferSize = 1 + static_cast<std::size_t>(data[0] | data[1] << 8) % 4100;
   const std::uint32_t seed = data[2];
   const std::uint64_t chunkSize = 1 + data[3] % 230;
   const unsigned threads = data[3] < 230 ? 1 : 2;  // worker threads, one run in ten

@@ -14,17 +14,18 @@
 #include <string_view>
 #include <vector>
 
-#include "history/day_record.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
 #include "history/history_rows.h"
 #include "history/history_table.h"
+#include "record/day_record.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
 
 namespace {
 
 using namespace pnscan::history;
+using namespace pnscan::record;
 
 void check(bool holds) {
   if (!holds) std::abort();
@@ -44,7 +45,9 @@ void checkRecord(const DayRecord& record) {
     const std::vector<HistoryRow> rows = historyRows(days, period, true);
     check(historyText(rows, period, {.colour = false, .columns = 80}).find('\x1b') == std::string::npos);
     historyText(rows, period, {.colour = true, .columns = 200});
-    for (unsigned char byte : historyJson(rows, period)) check(byte >= 0x20 || byte == '\n');
+    for (const char byte : historyJson(rows, period)) {
+      check(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n');
+    }
     historyCsv(rows, period);
     historyPage(rows, period, {.made = {.date = {2026, 12, 24}, .hour = 5}, .version = "1.0.0"});
   }

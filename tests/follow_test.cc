@@ -1,18 +1,24 @@
-// pnscan --follow end to end: a log appended in random pieces (cut anywhere, inside a
-// line and inside a CR LF), set aside, replaced, truncated, or missing at the start;
-// after each step the figures pnscan shows, as JSON lines on a pipe and on the screen
-// of a pty, are those of a scan of the bytes up to the last line end.
+// pnscan --follow end to end: a log appended in a few chosen pieces (cut inside a
+// line and inside a CR LF), set aside, replaced, truncated, written again, or missing
+// at the start; after each step the figures pnscan shows, as JSON lines on a pipe and
+// on the screen of a pty, are those of a scan of the bytes up to the last line end.
+// Every cut and the update pacing are the in-process tests' (follow/), against the
+// fake system; these keep what only the real one shows: inotify, the terminal, the
+// keys and signals, the exit statuses.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "report/report_lines.h"
@@ -43,16 +49,12 @@ std::string generatedLog(unsigned seed, int lines) {
   return log;
 }
 
-// `text` cut into pieces of 1 to 40 bytes.
-std::vector<std::string> randomPieces(const std::string& text, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::string> pieces;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = 1 + random() % 40;
-    pieces.push_back(text.substr(at, length));
-    at += length;
-  }
-  return pieces;
+// `text` in three pieces: cut inside its first line, then between the CR and the LF
+// of its first CR LF, then the rest.
+std::vector<std::string> chosenPieces(const std::string& text) {
+  const std::size_t lineFeed = text.find("\r\n") + 1;
+  if (lineFeed == 0 || lineFeed < 5) return {text};
+  return {text.substr(0, 4), text.substr(4, lineFeed - 4), text.substr(lineFeed)};
 }
 
 void appendTo(const std::filesystem::path& path, const std::string& bytes) {
@@ -106,99 +108,161 @@ class FigureCheck {
   std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-// A step of a case: what is done to the log (appended, renamed, deleted, set aside by
-// a rotating batch run, replaced by another file, emptied) and the bytes it takes.
-enum class Step { append, setAside, remove, rotate, replace, truncate };
+// Whether the process `pid` has stopped (SIGTTOU, SIGTTIN, SIGSTOP): state T.
+bool hasStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && text.compare(end, 3, ") T") == 0;
+}
+
+// A step of a case: what is done to the log (appended in the chosen pieces or whole,
+// renamed, deleted, set aside by a rotating batch run, replaced by another file,
+// emptied, written again) and the bytes it takes.
+enum class Step { append, appendWhole, setAside, remove, rotate, replace, truncate, rewrite };
+
+// The logs the steps take (a log's bytes are only made in the test that runs them).
+enum class Text { none, first, second, tail };
 
 struct Case {
   std::string name;
   bool missingAtStart;
-  std::vector<std::pair<Step, std::string>> steps;
-  std::string atStart = "";  // the log's bytes when the view starts
+  std::vector<std::pair<Step, Text>> steps;
+  bool longAtStart = false;  // long enough to be read at first in chunks
 };
 
-TEST(Follow, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
-  const TestDay kDay{2026, 12, 15};  // of the rotating batch run
-  const std::string first = generatedLog(1, 30);
-  const std::string second = generatedLog(2, 20);
-  const Case cases[] = {
-      {"grows", false, {{Step::append, first}}},
-      {"set aside by a rename", false,
-       {{Step::append, first}, {Step::setAside, ""}, {Step::append, second}}},
-      {"deleted", false, {{Step::append, first}, {Step::remove, ""}, {Step::append, second}}},
-      {"set aside by a rotating batch run", false,
-       {{Step::append, first}, {Step::rotate, ""}, {Step::append, second}}},
-      {"replaced", false, {{Step::append, first}, {Step::replace, second}, {Step::append, first}}},
-      {"truncated", false, {{Step::append, first}, {Step::truncate, ""}, {Step::append, second}}},
-      {"appears late", true, {{Step::append, first}}},
-      // Long enough to be read at first in chunks, cut inside a line and a CR LF.
-      {"long at the start", false, {{Step::append, "\n" + generatedLog(3, 3)}},
-       generatedLog(4, 1'200'000) + "Error at the e\r"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDirectory directory;
-    const std::filesystem::path log = directory / "pn.log";
-    if (!c.missingAtStart) writeFileBytes(log, c.atStart);
-    writeConfiguration(directory.path(), "pn.log", "Y");
-    PipedRun run(directory.path(), {"--follow", "pn.log"});
-    std::string state = c.missingAtStart ? "waiting" : "following";
-    std::string bytes = c.atStart;
-    FigureCheck check;
-    ASSERT_TRUE(run.waitForLine(
-        [&](const std::string& line) { return check.holds(line, bytes, state); }, kTimeout))
-        << run.lastLine();
-    unsigned seed = 0;
-    for (const auto& [step, text] : c.steps) {
-      if (step == Step::append) {
-        for (const std::string& piece : randomPieces(text, ++seed)) {
-          const bool created = !std::filesystem::exists(log);
-          appendTo(log, piece);
-          bytes += piece;
-          if (created) state = state == "set aside" ? "replaced" : "following";
-          ASSERT_TRUE(run.waitForLine(
-              [&](const std::string& line) { return check.holds(line, bytes, state); }, kTimeout))
-              << "after " << bytes.size() << " bytes: " << run.lastLine();
-        }
-        continue;
-      }
-      if (step == Step::setAside) std::filesystem::rename(log, directory / "pn.old");
-      if (step == Step::remove) std::filesystem::remove(log);
-      if (step == Step::rotate) {
-        // It takes the day's lock and deletes the log: the view holds neither back.
-        const RunResult batch =
-            runPnscan(directory.path(), {.arguments = {"B"}, .clock = kDay.clock()});
-        ASSERT_EQ(0, batch.exitStatus) << batch.errors;
-        ASSERT_FALSE(std::filesystem::exists(log));
-      }
-      if (step == Step::replace) {
-        writeFileBytes(directory / "pn.new", text);
-        std::filesystem::rename(directory / "pn.new", log);
-      }
-      if (step == Step::truncate) std::filesystem::resize_file(log, 0);
-      const std::string told = step == Step::replace    ? "replaced"
-                               : step == Step::truncate ? "truncated"
-                                                        : "set aside";
-      const bool setAside = told == "set aside";
-      // Set aside, the figures stay those of the log that went.
-      if (!setAside) bytes = text;
-      ASSERT_TRUE(run.waitForLine(
-          [&](const std::string& line) { return check.holds(line, bytes, told); }, kTimeout))
-          << run.lastLine();
-      state = told;
-      if (setAside) bytes.clear();
-    }
-    run.sendSignal(SIGTERM);
-    EXPECT_EQ(0, run.waitForExit(kTimeout)) << run.errors();
-    // The view wrote no file of its own.
-    for (const std::string& name : entriesOf(directory.path())) {
-      const bool batchRuns = c.name.find("batch") != std::string::npos;
-      EXPECT_TRUE(name == "pn.log" || name == "pn.old" || name == "PNSCAN.CFG" ||
-                  (batchRuns && name.starts_with(kDay.fileName("."))))
-          << name;
+std::string textOf(Text text) {
+  switch (text) {
+    case Text::none: return "";
+    case Text::first: return generatedLog(1, 30);
+    case Text::second: return generatedLog(2, 20);
+    case Text::tail: return "\n" + generatedLog(3, 3);  // the LF of a CR at the start's end
+  }
+  return "";
+}
+
+// The test's name of a case: its words joined, each from a capital.
+std::string testNameOf(const std::string& words) {
+  std::string name;
+  bool capital = true;
+  for (const char c : words) {
+    if (c == ' ') {
+      capital = true;
+    } else if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      capital = false;
     }
   }
+  return name;
 }
+
+const Case kCases[] = {
+    {"grows", false, {{Step::append, Text::first}}},
+    {"set aside by a rename", false,
+     {{Step::append, Text::first}, {Step::setAside, Text::none}, {Step::appendWhole, Text::second}}},
+    {"deleted", false,
+     {{Step::append, Text::first}, {Step::remove, Text::none}, {Step::appendWhole, Text::second}}},
+    {"set aside by a rotating batch run", false,
+     {{Step::append, Text::first}, {Step::rotate, Text::none}, {Step::appendWhole, Text::second}}},
+    {"replaced", false,
+     {{Step::append, Text::first}, {Step::replace, Text::second}, {Step::appendWhole, Text::first}}},
+    {"truncated", false,
+     {{Step::append, Text::first}, {Step::truncate, Text::none}, {Step::appendWhole, Text::second}}},
+    {"written again longer", false,
+     {{Step::append, Text::second}, {Step::rewrite, Text::first},
+      {Step::appendWhole, Text::second}}},
+    {"appears late", true, {{Step::append, Text::first}}},
+    // Its start cut inside a line and a CR LF.
+    {"long at the start", false, {{Step::appendWhole, Text::tail}}, true},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class FollowLife : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FollowLife, JsonLinesHoldTheFiguresUpToTheLastLineEnd) {
+  const Case& c = GetParam();
+  const TestDay kDay{2026, 12, 15};  // of the rotating batch run
+  ScratchDirectory directory;
+  const std::filesystem::path log = directory / "pn.log";
+  // Past the 16 MiB that the view reads at first in chunks.
+  const std::string atStart =
+      c.longAtStart ? generatedLog(4, 1'000'000) + "Error at the e\r" : std::string();
+  ASSERT_TRUE(!c.longAtStart || atStart.size() > (std::size_t{16} << 20));
+  if (!c.missingAtStart) writeFileBytes(log, atStart);
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  PipedRun run(directory.path(), {"--follow", "pn.log"});
+  std::string state = c.missingAtStart ? "waiting" : "following";
+  std::string bytes = atStart;
+  FigureCheck check;
+  ASSERT_TRUE(run.waitForLine(
+      [&](const std::string& line) { return check.holds(line, bytes, state); }, kTimeout))
+      << run.lastLine();
+  for (const auto& [step, which] : c.steps) {
+    const std::string text = textOf(which);
+    if (step == Step::append || step == Step::appendWhole) {
+      const std::vector<std::string> pieces =
+          step == Step::append ? chosenPieces(text) : std::vector<std::string>{text};
+      for (const std::string& piece : pieces) {
+        const bool created = !std::filesystem::exists(log);
+        appendTo(log, piece);
+        bytes += piece;
+        if (created) state = state == "set aside" ? "replaced" : "following";
+        ASSERT_TRUE(run.waitForLine(
+            [&](const std::string& line) { return check.holds(line, bytes, state); }, kTimeout))
+            << "after " << bytes.size() << " bytes: " << run.lastLine();
+      }
+      continue;
+    }
+    if (step == Step::setAside) std::filesystem::rename(log, directory / "pn.old");
+    if (step == Step::remove) std::filesystem::remove(log);
+    if (step == Step::rotate) {
+      // It takes the day's lock and deletes the log: the view holds neither back.
+      const RunResult batch =
+          runPnscan(directory.path(), {.arguments = {"B"}, .clock = kDay.clock()});
+      ASSERT_EQ(0, batch.exitStatus) << batch.errors;
+      ASSERT_FALSE(std::filesystem::exists(log));
+    }
+    if (step == Step::replace) {
+      writeFileBytes(directory / "pn.new", text);
+      std::filesystem::rename(directory / "pn.new", log);
+    }
+    if (step == Step::truncate) std::filesystem::resize_file(log, 0);
+    if (step == Step::rewrite) {
+      // Cut and written again between two looks: the view is stopped meanwhile, so
+      // that no notification of the cut wakes it before the bytes are back.
+      run.sendSignal(SIGSTOP);
+      while (!hasStopped(run.pid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      writeFileBytes(log, text);
+      run.sendSignal(SIGCONT);
+    }
+    const std::string told = step == Step::replace                              ? "replaced"
+                             : step == Step::truncate || step == Step::rewrite ? "truncated"
+                                                                                : "set aside";
+    const bool setAside = told == "set aside";
+    // Set aside, the figures stay those of the log that went.
+    if (!setAside) bytes = text;
+    ASSERT_TRUE(run.waitForLine(
+        [&](const std::string& line) { return check.holds(line, bytes, told); }, kTimeout))
+        << run.lastLine();
+    state = told;
+    if (setAside) bytes.clear();
+  }
+  run.sendSignal(SIGTERM);
+  EXPECT_EQ(0, run.waitForExit(kTimeout)) << run.errors();
+  // The view wrote no file of its own.
+  for (const std::string& name : entriesOf(directory.path())) {
+    const bool batchRuns = c.name.find("batch") != std::string::npos;
+    EXPECT_TRUE(name == "pn.log" || name == "pn.old" || name == "PNSCAN.CFG" ||
+                (batchRuns && name.starts_with(kDay.fileName("."))))
+        << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Follow, FollowLife, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           return testNameOf(param.param.name);
+                         });
 
 TEST(Follow, RefusesWhatItCannotFollow) {
   ScratchDirectory directory;
@@ -301,7 +365,7 @@ TEST(Follow, KeepsTheScreenUpToDateOnATerminalUntilAKeyOrASignalEndsIt) {
     // A START TIME line first, so that the heading fits its row from the first line on.
     const std::string text = "START TIME : 12-15-26 21:04:05\r\n" + generatedLog(3, 30);
     std::string bytes;
-    for (const std::string& piece : randomPieces(text, 4)) {
+    for (const std::string& piece : chosenPieces(text)) {
       appendTo(log, piece);
       bytes += piece;
       const std::vector<std::string> report = reportOf(bytes);
@@ -400,6 +464,100 @@ TEST(Follow, RedrawsTheReportForTheTerminalsNewSize) {
   session.send("q");
   EXPECT_EQ(0, session.waitForExit());
   expectNormalMode(session);
+}
+
+// A figure of /proc/PID/status in KiB ("VmRSS": the resident memory now).
+long memoryKibOf(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
+  }
+  return -1;
+}
+
+// Started in the background of an interactive shell (job control on) with its JSON
+// lines to a file, standard input still the terminal: the view leaves the terminal
+// alone, for a mode set from the background would stop it (SIGTTOU) before its first
+// update.
+TEST(Follow, LeavesTheTerminalAloneWhenItsOutputIsNoTerminal) {
+  ScratchDirectory directory;
+  writeFileBytes(directory / "pn.log", "Error one\r\n");
+  const std::string script = "set -m\n'" + std::string(PNSCAN_BINARY) +
+                             "' --follow pn.log >out.json 2>errors.txt &\n"
+                             "echo \"started $!.\"\nwait $!\necho \"ended $?.\"\n";
+  PtySession shell(directory.path(), {.arguments = {"-c", script}, .binary = "/bin/bash"});
+  ASSERT_TRUE(shell.waitForOutput("started ", kTimeout)) << shell.output();
+  ASSERT_TRUE(shell.waitForOutput(".", kTimeout, shell.output().find("started ")));
+  const std::string output = shell.output();
+  const std::size_t at = output.find("started ") + 8;
+  const pid_t view = std::stoi(output.substr(at, output.find('.', at) - at));
+  const termios before = shell.terminalMode();
+  appendTo(directory / "pn.log", "Error two\r\n");
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  while (contentOf(directory / "out.json").value_or("").find("\"lines\":2}") == std::string::npos) {
+    ASSERT_FALSE(hasStopped(view)) << "stopped by the terminal: " << shell.output();
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << contentOf(directory / "out.json").value_or("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const termios after = shell.terminalMode();
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  EXPECT_EQ(before.c_iflag, after.c_iflag);
+  ::kill(view, SIGTERM);
+  EXPECT_TRUE(shell.waitForOutput("ended 0.")) << shell.output();
+  EXPECT_EQ(0, shell.waitForExit());
+  EXPECT_EQ("", readFileBytes(directory / "errors.txt"));
+}
+
+// A terminal that goes away (its window closed) is an output that failed: exit status
+// 1, whether the view drew the screen on it or wrote it the fourteen lines.
+TEST(Follow, EndsWithStatusOneWhenItsTerminalHangsUp) {
+  const struct {
+    std::string name;
+    std::map<std::string, std::string> environment;
+  } terminals[] = {{"the screen", {}}, {"TERM=dumb", {{"TERM", "dumb"}}}};
+  for (const auto& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", "Error one\r\n");
+    PtySession session(directory.path(), {.arguments = {"--follow", "pn.log"},
+                                          .environment = terminal.environment});
+    ASSERT_TRUE(session.waitForScreen([](const VtermScreen& screen) {
+      return screen.screenText().find("TOTAL LINES PROCESSED     ====>  1") != std::string::npos;
+    })) << screenNow(session);
+    session.hangUp();
+    EXPECT_EQ(1, session.waitForExit());
+    EXPECT_NE(std::string::npos,
+              session.errors().find("cannot write to the terminal: Input/output error"))
+        << session.errors();
+  }
+}
+
+// A line of 64 MiB without its CR takes its room while it waits for it; once the CR
+// has come the view gives the room back, its memory that of a view of short lines.
+TEST(Follow, GivesBackTheMemoryOfALongLineOnceItHasEnded) {
+#ifdef PNSCAN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator keeps the memory it is given back";
+#endif
+  ScratchDirectory directory;
+  const std::filesystem::path log = directory / "pn.log";
+  writeFileBytes(log, "START TIME : 12-15-26 21:04:05\r\n");
+  PipedRun run(directory.path(), {"--follow", "pn.log"});
+  const auto holdsLines = [](int lines) {
+    return [lines](const std::string& line) {
+      return line.find("\"lines\":" + std::to_string(lines) + "}") != std::string::npos;
+    };
+  };
+  ASSERT_TRUE(run.waitForLine(holdsLines(1), kTimeout)) << run.lastLine();
+  {
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    const std::string block(std::size_t{1} << 20, 'x');
+    for (int piece = 0; piece < 64; ++piece) out << block;
+  }
+  appendTo(log, "\r\nError\r\n");
+  ASSERT_TRUE(run.waitForLine(holdsLines(3), kTimeout)) << run.lastLine();
+  EXPECT_LT(memoryKibOf(run.pid(), "VmRSS"), 32 * 1024);
+  run.sendSignal(SIGTERM);
+  EXPECT_EQ(0, run.waitForExit(kTimeout)) << run.errors();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
 #include "support/vterm_screen.h"
@@ -228,7 +229,8 @@ TEST(Headings, WhateverTheyHoldTheDayReadsBackAndCsvCarriesNoControlByteOrFormul
   EXPECT_NE(std::string::npos,
             csv.find(",12_23.scn,\"'=CMD|\"\"/C CALC\"\"!A1\u2190]0;OWNED\u2022\u2190[2J\u00a2\u0398\",,"))
       << csv;
-  for (unsigned char byte : csv) {
+  for (const char c : csv) {
+    const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "control byte " << int(byte);
   }
 }
@@ -386,8 +388,10 @@ TEST(PageWidth, AMonthsTableFitsA1280PixelWindowWithoutAHorizontalScrollBar) {
       "--user-data-dir=" + (directory / "profile").string(), "--dump-dom",
       "file://" + (directory / "probe.html").string()};
   if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
+  // The browser is a peer: it runs on the machine's clock, never libfaketime's.
   const RunResult dom = runPnscan(directory.path(), {.arguments = arguments,
-                                                     .environment = {{"HOME", directory.path().string()}}, .clock = kToday.clock(),
+                                                     .environment = {{"HOME", directory.path().string()}},
+                                                     .clock = kMachineClock,
                                                      .binary = browser});
   ASSERT_EQ(0, dom.exitStatus) << dom.errors;
   const std::size_t at = dom.output.find("data-widths=\"");

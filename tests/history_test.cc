@@ -64,7 +64,7 @@ class HistoryDirectory : public ::testing::Test {
     replace(exponents, "FATAL ERRORS OCCURED      ====>  0", "FATAL ERRORS OCCURED      ====> -1.677722E+07");
     replace(exponents, "TOTAL LINES PROCESSED     ====>  10", "TOTAL LINES PROCESSED     ====>  4294967302");
     writeFileBytes(directory_ / "12_23.scn", exponents);
-    for (int day = 20; day <= 23; ++day) {
+    for (unsigned day = 20; day <= 23; ++day) {
       setModified(directory_ / ("12_" + std::to_string(day) + ".scn"), 2026, 12, day);
     }
 

@@ -102,6 +102,70 @@ TEST(Usage, AnUnknownOptionIsRefusedWithTheUsage) {
   }
 }
 
+// Every request reads the day range by one rule: a wrong value or a wrong pair of
+// range options is refused with exit status 2 before anything is read or written,
+// the message naming the option typed and, where the request decides, the request.
+TEST(Usage, EveryRequestRefusesAWrongDayRangeAlike) {
+  using Words = std::vector<std::string>;
+  const Words post = {"--post", "STATS", "--from", "2:201/505"};
+  const std::string checkOptions =
+      "--csv, --json, --days N, --since YYYY-MM-DD or --until YYYY-MM-DD";
+  const std::string rescanOptions = "--days N, --since YYYY-MM-DD or --until YYYY-MM-DD";
+  const std::string wrongDays = "--days takes a number of days from 1 to 100000, not \"0\"";
+  const std::string wrongDate = "--since takes a date as YYYY-MM-DD, not \"2026-13-01\"";
+  struct Case {
+    Words request;
+    Words range;
+    std::string message;  // the first line on standard error, without "pnscan: "
+  };
+  const Case cases[] = {
+      {{"--history"}, {"--days", "3", "--since", "2026-01-01"},
+       "--history takes --days or --since and --until, not both"},
+      {post, {"--days", "3", "--since", "2026-01-01"},
+       "--post takes --days or --since and --until, not both"},
+      {{"--check"}, {"--until", "2026-01-01", "--days", "3"},
+       "--check takes --days or --since and --until, not both"},
+      {{"--rescan"}, {"--days", "3", "--until", "2026-01-01"},
+       "--rescan takes --days or --since and --until, not both"},
+      {{"--history"}, {"--days", "0"}, wrongDays},
+      {post, {"--days", "0"}, wrongDays},
+      {{"--check"}, {"--days", "0"}, wrongDays},
+      {{"--rescan"}, {"--days", "0"}, wrongDays},
+      {{"--history"}, {"--since", "2026-13-01"}, wrongDate},
+      {post, {"--since", "2026-13-01"}, wrongDate},
+      {{"--check"}, {"--since", "2026-13-01"}, wrongDate},
+      {{"--rescan"}, {"--since", "2026-13-01"}, wrongDate},
+      {{"--history"}, {"--by", "fortnight"}, "--by takes week, month or year, not \"fortnight\""},
+      {post, {"--by", "year"}, "--post takes --by week or month, not \"year\""},
+      {{"--check"}, {"--by", "week"}, "--check takes " + checkOptions + ", not \"--by\""},
+      {{"--rescan"}, {"--by", "week"}, "--rescan takes " + rescanOptions + ", not \"--by\""},
+      {{"--history"}, {"--days"}, "--history --days needs a number of days"},
+      {post, {"--days"}, "--days needs a value"},
+      {{"--check"}, {"--until"}, "--check --until needs a date YYYY-MM-DD"},
+      {{"--rescan"}, {"--since"}, "--rescan --since needs a date YYYY-MM-DD"},
+      {{"--history"}, {"--days", "3", "--days", "4"}, "--history takes --days once"},
+      {post, {"--days", "3", "--days", "4"}, "--days is given twice"},
+      {{"--check"}, {"--days", "3", "--days", "4"}, "--check takes --days once"},
+      {{"--follow"}, {"--days", "3"}, "--follow takes no --days"},
+      {{"--follow"}, {"--by", "week"}, "--follow takes no --by"},
+  };
+  for (const Case& c : cases) {
+    Words arguments = c.request;
+    arguments.insert(arguments.end(), c.range.begin(), c.range.end());
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    ScratchDirectory directory;
+    prepareRotatingRun(directory);
+
+    const RunResult result =
+        runPnscan(directory.path(), {.arguments = arguments, .clock = kToday.clock()});
+
+    EXPECT_EQ(2, result.exitStatus);
+    EXPECT_EQ("", result.output);
+    EXPECT_EQ("pnscan: " + c.message + "\n", result.errors.substr(0, result.errors.find('\n') + 1));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", "pn.log"}), entriesOf(directory.path()));
+  }
+}
+
 // Tails that do not begin with '-' keep the mode rule: "b" and " B" are batch runs,
 // "batch", "/B", "help" and "B -x" interactive ones that write nothing.
 TEST(Usage, OtherTailsKeepTheModeRule) {

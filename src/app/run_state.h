@@ -29,7 +29,7 @@ struct RunEnvironment {
 };
 
 struct RunState {
-  explicit RunState(RunEnvironment environment) : environment(environment) {}
+  explicit RunState(RunEnvironment outside) : environment(outside) {}
 
   RunEnvironment environment;
   RunMode mode = RunMode::interactive;

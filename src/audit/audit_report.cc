@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "history/history_export.h"
+#include "record/day_range.h"
 #include "text/code_page_437.h"
 #include "text/data_field.h"
 #include "text/day_name.h"
@@ -14,8 +14,9 @@ namespace {
 constexpr std::string_view kColumns = "  ";
 
 // "2026-12-21  12_21.scn  differs: ...".
-std::string dayLine(const RecordDay& day, const std::string& file, const std::string& said) {
-  return text::glyphsOf(history::isoDate(day.date) + std::string(kColumns) + file +
+std::string dayLine(const record::RecordDay& day, const std::string& file,
+                    const std::string& said) {
+  return text::glyphsOf(record::isoDate(day.date) + std::string(kColumns) + file +
                         std::string(kColumns) + said) +
          "\n";
 }
@@ -34,18 +35,19 @@ std::string countsLine(std::size_t days, const std::vector<Count>& counts) {
 }
 
 // The fields of a day's row: date, file, state, detail.
-std::array<std::string, 4> fieldsOf(const RecordDay& day, const DayCheck& check) {
-  return {history::isoDate(day.date), fileOfDay(day), std::string(stateText(check.state)),
+std::array<std::string, 4> fieldsOf(const record::RecordDay& day, const DayCheck& check) {
+  return {record::isoDate(day.date), fileOfDay(day), std::string(stateText(check.state)),
           check.detail};
 }
 
 }  // namespace
 
-std::string fileOfDay(const RecordDay& day) {
+std::string fileOfDay(const record::RecordDay& day) {
   return day.name(day.statistics ? text::kStatisticsExtension : text::kRotatedLogExtension);
 }
 
-std::string checkReport(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks) {
+std::string checkReport(const std::vector<record::RecordDay>& days,
+                        const std::vector<DayCheck>& checks) {
   std::string report;
   std::array<std::size_t, kDayStateCount> counts{};
   for (std::size_t i = 0; i < days.size(); ++i) {
@@ -62,7 +64,8 @@ std::string checkReport(const std::vector<RecordDay>& days, const std::vector<Da
   return report + countsLine(days.size(), said);
 }
 
-std::string checkCsv(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks) {
+std::string checkCsv(const std::vector<record::RecordDay>& days,
+                     const std::vector<DayCheck>& checks) {
   std::string csv = "date,file,state,detail\n";
   for (std::size_t i = 0; i < days.size(); ++i) {
     std::string row;
@@ -74,7 +77,8 @@ std::string checkCsv(const std::vector<RecordDay>& days, const std::vector<DayCh
   return csv;
 }
 
-std::string checkJson(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks) {
+std::string checkJson(const std::vector<record::RecordDay>& days,
+                      const std::vector<DayCheck>& checks) {
   constexpr std::string_view kNames[] = {"date", "file", "state", "detail"};
   std::string json = "[";
   for (std::size_t i = 0; i < days.size(); ++i) {
@@ -89,7 +93,7 @@ std::string checkJson(const std::vector<RecordDay>& days, const std::vector<DayC
   return json + (days.empty() ? "]\n" : "\n]\n");
 }
 
-std::string rescanReport(const std::vector<RecordDay>& days,
+std::string rescanReport(const std::vector<record::RecordDay>& days,
                          const std::vector<DayRescan>& rescans) {
   constexpr RescanOutcome kSaid[] = {RescanOutcome::written, RescanOutcome::left,
                                      RescanOutcome::skipped, RescanOutcome::notWritten};

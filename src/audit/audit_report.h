@@ -12,17 +12,21 @@
 
 #include "audit/day_rescan.h"
 #include "audit/day_state.h"
-#include "audit/record_days.h"
+#include "record/record_days.h"
 
 namespace pnscan::audit {
 
 // The file a day's row names: its MM_DD.scn, or its MM_DD.log when it has none.
-std::string fileOfDay(const RecordDay& day);
+std::string fileOfDay(const record::RecordDay& day);
 
 // REQUIRES (all four): one check or rescan per day, in the days' order.
-std::string checkReport(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks);
-std::string checkCsv(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks);
-std::string checkJson(const std::vector<RecordDay>& days, const std::vector<DayCheck>& checks);
-std::string rescanReport(const std::vector<RecordDay>& days, const std::vector<DayRescan>& rescans);
+std::string checkReport(const std::vector<record::RecordDay>& days,
+                        const std::vector<DayCheck>& checks);
+std::string checkCsv(const std::vector<record::RecordDay>& days,
+                     const std::vector<DayCheck>& checks);
+std::string checkJson(const std::vector<record::RecordDay>& days,
+                      const std::vector<DayCheck>& checks);
+std::string rescanReport(const std::vector<record::RecordDay>& days,
+                         const std::vector<DayRescan>& rescans);
 
 }  // namespace pnscan::audit

@@ -5,14 +5,14 @@
 namespace pnscan::audit {
 namespace {
 
-RecordDay day(int month, int dayOfMonth, std::string stem, bool statistics = true) {
+record::RecordDay day(int month, int dayOfMonth, std::string stem, bool statistics = true) {
   return {.date = {2026, month, dayOfMonth},
           .stem = std::move(stem),
           .statistics = statistics,
           .log = true};
 }
 
-const std::vector<RecordDay> kDays = {day(12, 19, "12_19"),        day(12, 20, "12_20"),
+const std::vector<record::RecordDay> kDays = {day(12, 19, "12_19"),        day(12, 20, "12_20"),
                                       day(12, 21, "12_21"),        day(12, 22, "12_22"),
                                       day(12, 23, "12_23", false), day(12, 24, "2025/12_24")};
 const std::vector<DayCheck> kChecks = {
@@ -40,7 +40,7 @@ TEST(CheckReport, NamesEachDayThatDoesNotAgreeAndCountsEachState) {
 // Every day is a row; a text's control bytes are glyphs in every form, and a CSV
 // field that a spreadsheet would take for a formula stays text.
 TEST(CheckReport, CsvAndJsonHoldARowForEveryDayEscaped) {
-  const std::vector<RecordDay> days = {kDays[0], kDays[5]};
+  const std::vector<record::RecordDay> days = {kDays[0], kDays[5]};
   const std::vector<DayCheck> checks = {{DayState::agrees},
                                         {DayState::logUnreadable, "=cannot \"read\", \x1b[2J"}};
   EXPECT_EQ(

@@ -7,7 +7,8 @@
 #include "audit/audit_report.h"
 #include "audit/day_check.h"
 #include "audit/day_rescan.h"
-#include "audit/record_days.h"
+#include "record/range_options.h"
+#include "record/record_days.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 
@@ -16,62 +17,42 @@ namespace {
 
 constexpr std::string_view kCheck = "--check";
 constexpr std::string_view kRescan = "--rescan";
-constexpr int kSound = 0, kFaulty = 1, kRefused = 2;
+constexpr int kSound = 0, kFaulty = 1;
 
-// The range options and what each takes.
-struct RangeOption {
-  std::string_view name;
-  std::string_view value;
-};
-constexpr RangeOption kRangeOptions[] = {{"--days", "a number of days"},
-                                         {"--since", "a date YYYY-MM-DD"},
-                                         {"--until", "a date YYYY-MM-DD"}};
-
-struct Refusal {
-  std::string message;
-};
+using record::UsageRefusal;
 
 AuditRequest requestOf(std::span<const std::string> arguments) {
   AuditRequest request{.action = arguments[0] == kCheck ? AuditAction::check : AuditAction::rescan};
   const std::string& command = arguments[0];
+  // Neither sums its days: no --by.
+  const record::RangeOptions range{.request = command};
   const std::string options =
       request.action == AuditAction::check
           ? "--csv, --json, --days N, --since YYYY-MM-DD or --until YYYY-MM-DD"
           : "--days N, --since YYYY-MM-DD or --until YYYY-MM-DD";
-  std::vector<std::string> seen, rangeWords;
+  std::vector<std::string> seen;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      throw Refusal{command + " takes " + option + " once"};
+      throw UsageRefusal{command + " takes " + option + " once"};
     }
     seen.push_back(option);
-    const auto range = std::find_if(std::begin(kRangeOptions), std::end(kRangeOptions),
-                                    [&](const RangeOption& known) { return known.name == option; });
+    const std::optional<std::string> rangeValue = record::rangeValueOf(range, option);
     if (request.action == AuditAction::check && (option == "--csv" || option == "--json")) {
       if (request.form != CheckForm::text) {
-        throw Refusal{command + " takes one of --csv and --json"};
+        throw UsageRefusal{command + " takes one of --csv and --json"};
       }
       request.form = option == "--csv" ? CheckForm::csv : CheckForm::json;
-    } else if (range != std::end(kRangeOptions)) {
+    } else if (rangeValue) {
       if (i + 1 == arguments.size()) {
-        throw Refusal{command + " " + option + " needs " + std::string(range->value)};
+        throw UsageRefusal{command + " " + option + " needs " + *rangeValue};
       }
-      rangeWords.insert(rangeWords.end(), {option, arguments[++i]});
+      record::readRangeOption(range, option, arguments[++i], request.range);
     } else {
-      throw Refusal{command + " takes " + options + ", not \"" + option + "\""};
+      throw UsageRefusal{command + " takes " + options + ", not \"" + option + "\""};
     }
   }
-  const auto given = [&](std::string_view option) {
-    return std::find(seen.begin(), seen.end(), option) != seen.end();
-  };
-  if (given("--days") && (given("--since") || given("--until"))) {
-    throw Refusal{command + " takes --days or --since and --until, not both"};
-  }
-  std::string error;
-  const std::optional<history::HistoryRequest> days =
-      history::historyRequestOfWords(rangeWords, &error);
-  if (!days) throw Refusal{error};
-  request.range = *days;
+  record::requireOneRange(range, request.range);
   return request;
 }
 
@@ -83,7 +64,8 @@ bool isFaulty(const DayCheck& check) {
 
 // The output of the request on `days`, and its exit status.
 int answer(const AuditRequest& request, const std::string& directory,
-           const std::vector<RecordDay>& days, const os::Clock& clock, std::string& output) {
+           const std::vector<record::RecordDay>& days, const os::Clock& clock,
+           std::string& output) {
   if (request.action == AuditAction::rescan) {
     const std::vector<DayRescan> rescans = rescanDays(directory, days, clock.now().unixSeconds);
     output = rescanReport(days, rescans);
@@ -109,7 +91,7 @@ std::optional<AuditRequest> auditRequestOf(std::span<const std::string> argument
   if (arguments.empty() || (arguments[0] != kCheck && arguments[0] != kRescan)) return std::nullopt;
   try {
     return requestOf(arguments);
-  } catch (const Refusal& refusal) {
+  } catch (const UsageRefusal& refusal) {
     *error = refusal.message;
     return std::nullopt;
   }
@@ -122,13 +104,13 @@ std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
   const std::optional<AuditRequest> request = auditRequestOf(arguments, &error);
   if (!error.empty()) {
     errors << text::failureLine(error);
-    return kRefused;
+    return record::kExitUsage;
   }
   if (!request) return std::nullopt;
   try {
-    const history::DayRange range = history::dayRangeOf(request->range, clock.today());
-    const std::vector<RecordDay> days =
-        daysBetween(recordDays(directory, errors), range.since, range.until);
+    const std::vector<record::RecordDay> days =
+        record::daysIn(record::recordDays(directory, errors),
+                       record::dayRangeOf(request->range, clock.today()));
     std::string output;
     const int status = answer(*request, directory, days, clock, output);
     if (out.write(output.data(), static_cast<std::streamsize>(output.size())).flush()) {

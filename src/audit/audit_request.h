@@ -1,7 +1,7 @@
 // `pnscan --check` and `pnscan --rescan`, taken before the mode rule as `--history`
 // is: the record of the statistics directory (its MM_DD.scn files and the MM_DD.log
 // files they came from, in the directory and its year folders) held against itself,
-// all days or those of the history's --days, --since and --until; a check reports,
+// all days or those of --days, --since and --until; a check reports,
 // a rescan writes again the statistics files that differ from their logs or are
 // missing.
 #pragma once
@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "history/history_request.h"
 #include "os/clock.h"
+#include "record/day_range.h"
 
 namespace pnscan::audit {
 
@@ -22,7 +22,7 @@ enum class CheckForm { text, csv, json };
 struct AuditRequest {
   AuditAction action = AuditAction::check;
   CheckForm form = CheckForm::text;  // --csv, --json: a check's only
-  history::HistoryRequest range;     // its since, until and lastDays
+  record::DaySelection range;        // its since, until and lastDays
 };
 
 // The request of the arguments "--check" or "--rescan" and their options, each an

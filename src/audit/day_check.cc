@@ -7,35 +7,32 @@
 #include "audit/day_files.h"
 #include "audit/parallel_days.h"
 #include "audit/statistics_comparison.h"
-#include "daily/day_index.h"
 #include "daily/day_logs.h"
-#include "daily/statistics_file.h"
 #include "os/file_locks.h"
+#include "record/day_index.h"
+#include "record/statistics_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
 namespace pnscan::audit {
 namespace {
 
-// No one watches the counts of a check grow.
-constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
-
 // MM_DD.day as it stands: its text, and why it cannot be used (empty when it can).
 struct IndexRead {
   std::string text;
   std::string damage;
-  daily::DayIndex index;
+  record::DayIndex index;
 };
 
 IndexRead readIndex(const std::string& path) {
   IndexRead read;
   try {
     if (std::optional<os::File> file = openAtName(path)) {
-      if (const std::uint64_t size = file->status().size; size > daily::kLongestDayIndex) {
-        throw Failure(daily::tooLongIndex(path, size));
+      if (const std::uint64_t size = file->status().size; size > record::kLongestDayIndex) {
+        throw Failure(record::tooLongIndex(path, size));
       }
       read.text = file->readToEnd();
-      read.index = daily::parseDayIndex(read.text, path);
+      read.index = record::parseDayIndex(read.text, path);
     }
   } catch (const Failure& failure) {
     read.damage = failure.what();
@@ -66,25 +63,26 @@ bool stoodStill(const Standing& before, const Standing& after) {
 }
 
 // The statistics file that a rotating run writes from `logs` of the day's file.
-std::string statisticsOfLogs(const os::File& dayFile, const std::vector<daily::LogRange>& logs,
+std::string statisticsOfLogs(const os::File& dayFile, const std::vector<record::LogRange>& logs,
                              const scan::ChunkShape& shape) {
   const std::vector<scan::LogSource> sources = daily::logSourcesOf(dayFile, logs);
   scan::RunStatistics statistics;
-  scan::scanLogsInChunks(sources, statistics, {kLinesPerReport, [](std::int64_t, std::int64_t) {}},
-                         shape);
-  const daily::StatisticsFileContent content = daily::statisticsFileContent(statistics);
+  // No one watches the counts of a check grow.
+  scan::scanLogsInChunks(sources, statistics, scan::CountingProgress::none(), shape);
+  const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
   std::string bytes(content.beforeStartTime);
   return bytes.append(content.startTime).append(content.afterStartTime);
 }
 
 // The day's logs scanned and MM_DD.scn held against them.
-DayReading compareOnce(const std::string& directory, const RecordDay& day, const os::File& log,
-                       const Standing& standing, const scan::ChunkShape& shape) {
-  const daily::DayIndex asOneLog;
-  const daily::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
+DayReading compareOnce(const std::string& directory, const record::RecordDay& day,
+                       const os::File& log, const Standing& standing,
+                       const scan::ChunkShape& shape) {
+  const record::DayIndex asOneLog;
+  const record::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
   DayReading reading;
   try {
-    reading.content = statisticsOfLogs(log, daily::logsOfDayFile(index, standing.log.size), shape);
+    reading.content = statisticsOfLogs(log, record::logsOfDayFile(index, standing.log.size), shape);
     reading.check = compareStatisticsFile(directory, day.name(text::kStatisticsExtension),
                                           reading.content, day.date);
   } catch (const Failure& failure) {
@@ -105,11 +103,11 @@ void sayDamaged(DayCheck& check, const std::string& damage, const std::string& l
 
 }  // namespace
 
-DayReading readDay(const std::string& directory, const RecordDay& day, const os::File& log,
+DayReading readDay(const std::string& directory, const record::RecordDay& day, const os::File& log,
                    bool lockHeldHere, const scan::ChunkShape& shape) {
   const std::string logName = day.name(text::kRotatedLogExtension);
-  const std::string logPath = pathIn(directory, logName);
-  const std::string indexPath = pathIn(directory, day.name(daily::kDayIndexExtension));
+  const std::string logPath = record::pathIn(directory, logName);
+  const std::string indexPath = record::pathIn(directory, day.name(record::kDayIndexExtension));
   const DayReading held{{DayState::beingWritten, "another run holds its lock"}};
   for (int reading = 1; reading <= kMostDayReadings; ++reading) {
     const Standing before = standingOf(logPath, indexPath, log, lockHeldHere);
@@ -127,12 +125,12 @@ DayReading readDay(const std::string& directory, const RecordDay& day, const os:
   return {{DayState::beingWritten, "it changed while it was read"}};
 }
 
-DayCheck checkDay(const std::string& directory, const RecordDay& day,
+DayCheck checkDay(const std::string& directory, const record::RecordDay& day,
                   const scan::ChunkShape& shape) {
   if (!day.log) return {DayState::notCheckable};
   try {
     const std::optional<os::File> log =
-        openAtName(pathIn(directory, day.name(text::kRotatedLogExtension)));
+        openAtName(record::pathIn(directory, day.name(text::kRotatedLogExtension)));
     if (!log) return {DayState::beingWritten, "its log was moved away while it was read"};
     return readDay(directory, day, *log, false, shape).check;
   } catch (const Failure& failure) {
@@ -140,8 +138,9 @@ DayCheck checkDay(const std::string& directory, const RecordDay& day,
   }
 }
 
-std::vector<DayCheck> checkDays(const std::string& directory, const std::vector<RecordDay>& days) {
-  return forEachDay(days, [&](const RecordDay& day, const scan::ChunkShape& shape) {
+std::vector<DayCheck> checkDays(const std::string& directory,
+                                const std::vector<record::RecordDay>& days) {
+  return forEachDay(days, [&](const record::RecordDay& day, const scan::ChunkShape& shape) {
     return checkDay(directory, day, shape);
   });
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audit/day_state.h"
-#include "audit/record_days.h"
 #include "os/file.h"
+#include "record/record_days.h"
 #include "scan/chunked_scan.h"
 
 namespace pnscan::audit {
@@ -31,15 +31,16 @@ struct DayReading {
 // `lockHeldHere` (this process holds the day's lock), a lock that any run holds on
 // MM_DD.log, before or after the reading, makes the day being written, as an index
 // that shows a rotation under way does. Each log is scanned on `shape.threads`.
-DayReading readDay(const std::string& directory, const RecordDay& day, const os::File& log,
+DayReading readDay(const std::string& directory, const record::RecordDay& day, const os::File& log,
                    bool lockHeldHere, const scan::ChunkShape& shape);
 
 // The check of `day` without its lock: notCheckable without MM_DD.log, logUnreadable
 // when it is no regular file or cannot be opened, else as readDay finds it.
-DayCheck checkDay(const std::string& directory, const RecordDay& day,
+DayCheck checkDay(const std::string& directory, const record::RecordDay& day,
                   const scan::ChunkShape& shape);
 
 // Checks `days` side by side; one check per day, in their order.
-std::vector<DayCheck> checkDays(const std::string& directory, const std::vector<RecordDay>& days);
+std::vector<DayCheck> checkDays(const std::string& directory,
+                                const std::vector<record::RecordDay>& days);
 
 }  // namespace pnscan::audit

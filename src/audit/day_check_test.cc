@@ -25,11 +25,11 @@ using testing::statisticsOf;
 using testing::writeBytes;
 
 // The one day of the working directory, as the record lists it.
-RecordDay theDay() {
+record::RecordDay theDay() {
   std::ostringstream errors;
-  const std::vector<RecordDay> days = recordDays(".", errors);
+  const std::vector<record::RecordDay> days = record::recordDays(".", errors);
   EXPECT_EQ("", errors.str());
-  return days.empty() ? RecordDay{} : days.front();
+  return days.empty() ? record::RecordDay{} : days.front();
 }
 
 void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
@@ -105,9 +105,9 @@ TEST(CheckDay, FindsEachDayInItsState) {
        DayState::indexDamaged, "12_21.day is a symbolic link, which is not followed; ..."},
       {"a rotation under way",
        [] {
-         daily::DayIndex index{.logs = {{0, kDayLogs[0].size()}},
-                               .rotation = daily::RotationUnderWay{kDayLogs[0].size(), 1, 2}};
-         writeBytes("12_21.day", daily::dayIndexText(index));
+         record::DayIndex index{.logs = {{0, kDayLogs[0].size()}},
+                               .rotation = record::RotationUnderWay{kDayLogs[0].size(), 1, 2}};
+         writeBytes("12_21.day", record::dayIndexText(index));
        },
        DayState::beingWritten, "a rotation is under way"},
       {"a symbolic link for the log",
@@ -182,12 +182,12 @@ TEST(CheckDay, ALogThatKeepsChangingIsBeingWritten) {
   testing::writeDay("12_21", {log}, statisticsOf({log}));
   std::atomic<bool> done = false;
   std::thread writer([&] {
-    const int log = ::open("12_21.log", O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int file = ::open("12_21.log", O_WRONLY | O_APPEND | O_CLOEXEC);
     while (!done) {
-      [[maybe_unused]] const ssize_t written = ::write(log, "Error\r\n", 7);
+      [[maybe_unused]] const ssize_t written = ::write(file, "Error\r\n", 7);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ::close(log);
+    ::close(file);
   });
 
   const DayCheck check = checkDay(".", theDay(), {.threads = 1});

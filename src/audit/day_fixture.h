@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "daily/day_index.h"
-#include "daily/statistics_file.h"
+#include "record/day_index.h"
+#include "record/statistics_file.h"
 #include "scan/log_scan.h"
 
 namespace pnscan::audit::testing {
@@ -33,8 +33,8 @@ inline std::string statisticsOf(const std::vector<std::string>& logs) {
     sources.push_back(std::move(source));
   }
   scan::RunStatistics statistics;
-  scan::scanLogs(sources, statistics, {1, [](std::int64_t, std::int64_t) {}});
-  const daily::StatisticsFileContent content = daily::statisticsFileContent(statistics);
+  scan::scanLogs(sources, statistics, scan::CountingProgress::none());
+  const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
   return std::string(content.beforeStartTime)
       .append(content.startTime)
       .append(content.afterStartTime);
@@ -59,13 +59,13 @@ inline const std::vector<std::string> kDayLogs = {
 inline void writeDay(const std::string& stem, const std::vector<std::string>& logs,
                      const std::optional<std::string>& statistics) {
   std::string joined;
-  daily::DayIndex index;
+  record::DayIndex index;
   for (const std::string& log : logs) {
     index.logs.push_back({joined.size(), log.size()});
     joined += log;
   }
   writeBytes(stem + ".log", joined);
-  writeBytes(stem + ".day", daily::dayIndexText(index));
+  writeBytes(stem + ".day", record::dayIndexText(index));
   if (statistics) writeBytes(stem + ".scn", *statistics);
 }
 

@@ -14,10 +14,10 @@ namespace pnscan::audit {
 namespace {
 
 // Writes the statistics file that the logs give; says why when it cannot.
-DayRescan write(const std::string& directory, const RecordDay& day, const os::File& log,
+DayRescan write(const std::string& directory, const record::RecordDay& day, const os::File& log,
                 const DayReading& reading, std::string said) {
   try {
-    os::replaceKeepingAttributes(pathIn(directory, day.name(text::kStatisticsExtension)),
+    os::replaceKeepingAttributes(record::pathIn(directory, day.name(text::kStatisticsExtension)),
                                  reading.content, log);
     return {reading.check, RescanOutcome::written, std::move(said)};
   } catch (const Failure& failure) {
@@ -31,7 +31,7 @@ DayRescan told(const DayCheck& check, RescanOutcome outcome) {
 }
 
 // What becomes of the day, read under its lock.
-DayRescan settle(const std::string& directory, const RecordDay& day, const os::File& log,
+DayRescan settle(const std::string& directory, const record::RecordDay& day, const os::File& log,
                  const DayReading& reading) {
   const DayCheck& check = reading.check;
   switch (check.state) {
@@ -55,15 +55,15 @@ DayRescan settle(const std::string& directory, const RecordDay& day, const os::F
 
 // The folders of `days`, the directory's own ("") and its year folders ("2025"), that
 // are no link; in each the temporaries a statistics file's replacement left go.
-void removeLeftoverStatistics(const std::string& directory, const std::vector<RecordDay>& days,
-                              std::int64_t nowSeconds) {
+void removeLeftoverStatistics(const std::string& directory,
+                              const std::vector<record::RecordDay>& days, std::int64_t nowSeconds) {
   std::set<std::string> folders;
-  for (const RecordDay& day : days) {
+  for (const record::RecordDay& day : days) {
     const std::size_t slash = day.stem.find('/');
     folders.insert(slash == std::string::npos ? std::string() : day.stem.substr(0, slash));
   }
   for (const std::string& folder : folders) {
-    const std::string path = folder.empty() ? directory : pathIn(directory, folder);
+    const std::string path = folder.empty() ? directory : record::pathIn(directory, folder);
     try {
       if (!folder.empty()) requireOwnFolder(path);
     } catch (const Failure&) {
@@ -89,13 +89,13 @@ std::string_view outcomeText(RescanOutcome outcome) {
   return "untouched";
 }
 
-DayRescan rescanDay(const std::string& directory, const RecordDay& day,
+DayRescan rescanDay(const std::string& directory, const record::RecordDay& day,
                     const scan::ChunkShape& shape) {
   if (!day.log) return {{DayState::notCheckable}};
-  const std::string logPath = pathIn(directory, day.name(text::kRotatedLogExtension));
+  const std::string logPath = record::pathIn(directory, day.name(text::kRotatedLogExtension));
   try {
     if (const std::size_t slash = day.stem.find('/'); slash != std::string::npos) {
-      requireOwnFolder(pathIn(directory, day.stem.substr(0, slash)));
+      requireOwnFolder(record::pathIn(directory, day.stem.substr(0, slash)));
     }
   } catch (const Failure& failure) {
     return {{}, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
@@ -115,10 +115,11 @@ DayRescan rescanDay(const std::string& directory, const RecordDay& day,
   }
 }
 
-std::vector<DayRescan> rescanDays(const std::string& directory, const std::vector<RecordDay>& days,
+std::vector<DayRescan> rescanDays(const std::string& directory,
+                                  const std::vector<record::RecordDay>& days,
                                   std::int64_t nowSeconds) {
   removeLeftoverStatistics(directory, days, nowSeconds);
-  return forEachDay(days, [&](const RecordDay& day, const scan::ChunkShape& shape) {
+  return forEachDay(days, [&](const record::RecordDay& day, const scan::ChunkShape& shape) {
     return rescanDay(directory, day, shape);
   });
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audit/day_state.h"
-#include "audit/record_days.h"
+#include "record/record_days.h"
 #include "scan/chunked_scan.h"
 
 namespace pnscan::audit {
@@ -35,14 +35,15 @@ struct DayRescan {
 std::string_view outcomeText(RescanOutcome outcome);
 
 // Rescans one day as the header says.
-DayRescan rescanDay(const std::string& directory, const RecordDay& day,
+DayRescan rescanDay(const std::string& directory, const record::RecordDay& day,
                     const scan::ChunkShape& shape);
 
 // Rescans `days` side by side; one result per day, in their order. First, in each
 // folder of theirs (never one that a link leads to), the temporaries of a statistics
 // file that a rescan ended by SIGKILL left there go, once they are more than a minute
 // old at `nowSeconds`.
-std::vector<DayRescan> rescanDays(const std::string& directory, const std::vector<RecordDay>& days,
+std::vector<DayRescan> rescanDays(const std::string& directory,
+                                  const std::vector<record::RecordDay>& days,
                                   std::int64_t nowSeconds);
 
 }  // namespace pnscan::audit

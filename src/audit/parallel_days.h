@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "audit/record_days.h"
+#include "record/record_days.h"
 #include "scan/chunked_scan.h"
 
 namespace pnscan::audit {
@@ -28,7 +28,7 @@ scan::ChunkShape dayScanShape(std::size_t days);
 // What `job(day, shape)` gives for each of `days`, side by side, in the days' order,
 // each day's scan of the shape dayScanShape gives.
 template <typename Job>
-auto forEachDay(const std::vector<RecordDay>& days, const Job& job) {
+auto forEachDay(const std::vector<record::RecordDay>& days, const Job& job) {
   std::vector<decltype(job(days.front(), scan::ChunkShape{}))> results(days.size());
   const scan::ChunkShape shape = dayScanShape(days.size());
   forEachInParallel(days.size(), dayWorkers(days.size()),

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "audit/day_files.h"
-#include "audit/record_days.h"
 #include "os/directory.h"
 #include "os/file.h"
+#include "record/record_days.h"
 #include "text/failure.h"
 
 namespace pnscan::audit {
@@ -52,15 +52,15 @@ bool holdsExactly(const os::File& file, std::string_view expected) {
 
 }  // namespace
 
-DayCheck differenceOf(const history::DayRecord& found, const history::DayRecord& expected) {
-  constexpr std::size_t kLines = history::figureIndex("lines");
+DayCheck differenceOf(const record::DayRecord& found, const record::DayRecord& expected) {
+  constexpr std::size_t kLines = record::figureIndex("lines");
   if (isGreater(found.figures[kLines].decimal, expected.figures[kLines].decimal)) {
     return {DayState::holdsMore};
   }
   std::string detail;
-  for (std::size_t i = 0; i < history::kFigureCount; ++i) {
+  for (std::size_t i = 0; i < record::kFigureCount; ++i) {
     if (found.figures[i].decimal == expected.figures[i].decimal) continue;
-    detail.append(detail.empty() ? "" : ", ").append(spokenName(history::kFigures[i].name));
+    detail.append(detail.empty() ? "" : ", ").append(spokenName(record::kFigures[i].name));
     detail.append(" ").append(found.figures[i].decimal);
     detail.append(" (logs: ").append(expected.figures[i].decimal).append(")");
   }
@@ -73,18 +73,18 @@ DayCheck differenceOf(const history::DayRecord& found, const history::DayRecord&
 
 DayCheck compareStatisticsFile(const std::string& directory, const std::string& name,
                                std::string_view expected, text::CalendarDate date) {
-  const std::string path = pathIn(directory, name);
+  const std::string path = record::pathIn(directory, name);
   try {
     const std::optional<os::File> file = openAtName(path);
     if (!file) return {DayState::noStatisticsFile};
     if (holdsExactly(*file, expected)) return {};
     const std::optional<os::DirectoryFile> read =
-        os::SystemDirectory(directory).readRegularFile(name, history::kExcerptBytes);
+        os::SystemDirectory(directory).readRegularFile(name, record::kExcerptBytes);
     if (!read) throw Failure(path + " is not a regular file");
-    const history::DayRecord logs = history::readDayRecord(name, expected, date);
+    const record::DayRecord logs = record::readDayRecord(name, expected, date);
     try {
       return differenceOf(
-          history::readDayRecord(
+          record::readDayRecord(
               name, {.head = read->head, .omitted = read->omitted, .tail = read->tail}, date),
           logs);
     } catch (const Failure& failure) {

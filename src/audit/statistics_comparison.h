@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "audit/day_state.h"
-#include "history/day_record.h"
+#include "record/day_record.h"
 #include "text/text_rules.h"
 
 namespace pnscan::audit {
@@ -25,6 +25,6 @@ DayCheck compareStatisticsFile(const std::string& directory, const std::string& 
 // else differs, with the figures that differ ("echomail inbound 1525 (logs: 1530),
 // lines 236 (logs: 241)"), "heading differs", or, when neither does, that the bytes
 // alone differ.
-DayCheck differenceOf(const history::DayRecord& found, const history::DayRecord& expected);
+DayCheck differenceOf(const record::DayRecord& found, const record::DayRecord& expected);
 
 }  // namespace pnscan::audit

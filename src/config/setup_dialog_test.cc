@@ -36,10 +36,10 @@ struct ExpectedRow {
 };
 
 void expectScreen(const screen::TextScreen& screen, const std::vector<ExpectedRow>& rows) {
-  int next = 0;
+  std::size_t next = 0;
   for (int row = 1; row <= screen::kRows; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
-    if (next < static_cast<int>(rows.size()) && rows[next].row == row) {
+    if (next < rows.size() && rows[next].row == row) {
       const ExpectedRow& expected = rows[next++];
       EXPECT_EQ(std::string(19, ' ') + expected.text,
                 cellsText(screen, row, 1, 19 + static_cast<int>(expected.text.size())));

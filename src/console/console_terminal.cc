@@ -111,6 +111,7 @@ void ConsoleTerminal::finish(const screen::TextScreen& screen,
                              std::span<const PlainLine> closingLines) {
   if (!kind_.escapes) {
     sendPlainLines(closingLines);
+    failWhenHungUp();
     return;
   }
   // The run's last screen is normally the clear in light grey on black, which the
@@ -124,6 +125,16 @@ void ConsoleTerminal::finish(const screen::TextScreen& screen,
   sendPlainLines(closingLines);
   needsReset_ = false;
   if (signalRestore_ != nullptr) signalRestore_->clearResetBytes();
+}
+
+// A terminal that has hung up (its window closed) fails every write, but the plain
+// lines may have been none: its size, which a terminal that is there always tells,
+// asks it all the same. A program's output that no one can see has failed.
+void ConsoleTerminal::failWhenHungUp() {
+  winsize size{};
+  if (kind_.terminal && ::ioctl(descriptor_, TIOCGWINSZ, &size) != 0 && errno == EIO) {
+    os::throwSystemFailure("write to", "the terminal", errno);
+  }
 }
 
 void ConsoleTerminal::restore() noexcept {

@@ -63,7 +63,9 @@ class ConsoleTerminal final : public Terminal {
   ~ConsoleTerminal() override;
 
   // The writes raise Failure "cannot write to the terminal: <reason>", or "cannot
-  // write to standard output: <reason>" when the output is no terminal.
+  // write to standard output: <reason>" when the output is no terminal; finish()
+  // raises the first also for a terminal that has hung up, though it had nothing
+  // left to write.
   void refresh(const screen::TextScreen& screen) override;
   void present(const screen::TextScreen& screen) override;
   void present(const screen::TextScreen& screen, std::span<const PlainLine> plainLines) override;
@@ -78,6 +80,7 @@ class ConsoleTerminal final : public Terminal {
   void draw(const screen::TextScreen& screen, bool showCursor);
   void send(std::string_view bytes);
   void sendPlainLines(std::span<const PlainLine> lines);
+  void failWhenHungUp();
 
   int descriptor_;
   TerminalKind kind_;

@@ -1,6 +1,7 @@
 #include "daily/day_lock.h"
 
-#include "daily/earlier_years.h"
+#include "os/system.h"
+#include "record/earlier_years.h"
 
 namespace pnscan::daily {
 namespace {
@@ -46,7 +47,8 @@ os::File lockTheDay(os::System& system, const std::string& path, const std::stri
   // the new one.
   for (;;) {
     os::File file = lockDayFile(system, path, logPath, lockWait, onWaiting);
-    if (!keepEarlierYearsApart(system, today) || namesFile(system, path, file.status())) {
+    if (!record::keepEarlierYearsApart(system, today) ||
+        namesFile(system, path, file.status())) {
       return file;
     }
   }

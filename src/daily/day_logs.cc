@@ -4,31 +4,34 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "daily/earlier_years.h"
+#include "record/earlier_years.h"
 #include "text/day_name.h"
 
 namespace pnscan::daily {
 
-std::vector<LogRange> logsOfDay(const FoundIndex& found, std::uint64_t dayFileLength) {
-  if (found.state != FoundIndex::State::read) return logsOfDayFile({}, dayFileLength);
-  const DayIndex& index = found.index;
+std::vector<record::LogRange> logsOfDay(const record::FoundIndex& found,
+                                        std::uint64_t dayFileLength) {
+  if (found.state != record::FoundIndex::State::read) {
+    return record::logsOfDayFile({}, dayFileLength);
+  }
+  const record::DayIndex& index = found.index;
   const std::uint64_t whole = index.rotation ? index.rotation->formerLength : dayFileLength;
-  return logsOfDayFile(index, std::min(whole, dayFileLength));
+  return record::logsOfDayFile(index, std::min(whole, dayFileLength));
 }
 
 DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept {
   const std::string dayPath = text::dayFileName(day, text::kRotatedLogExtension);
-  const std::string indexPath = text::dayFileName(day, kDayIndexExtension);
+  const std::string indexPath = text::dayFileName(day, record::kDayIndexExtension);
   DayLogs result;
   try {
-    if (earlierYearOfDayFile(system, dayPath, day) ||
-        earlierYearOfDayFile(system, indexPath, day)) {
+    if (record::earlierYearOfDayFile(system, dayPath, day) ||
+        record::earlierYearOfDayFile(system, indexPath, day)) {
       return {};
     }
     const std::optional<os::FileStatus> status = system.linkStatusOf(dayPath);
     if (!status || !status->regular) return {};
     os::File file = system.openRegularForReading(dayPath);
-    result.logs = logsOfDay(findDayIndex(system, indexPath), file.status().size);
+    result.logs = logsOfDay(record::findDayIndex(system, indexPath), file.status().size);
     result.dayFile = std::move(file);
   } catch (const std::exception&) {
     return {};
@@ -39,22 +42,24 @@ DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept {
 bool recordShowsSetAside(os::System& system, const std::string& logPath,
                          text::CalendarDate today) {
   const auto shows = [&system, &logPath](const std::string& indexPath) {
-    const FoundIndex found = findDayIndex(system, indexPath);
-    return found.state == FoundIndex::State::read &&
-           (!found.index.logs.empty() || found.index.rotation) && namesLog(found.index, logPath);
+    const record::FoundIndex found = record::findDayIndex(system, indexPath);
+    return found.state == record::FoundIndex::State::read &&
+           (!found.index.logs.empty() || found.index.rotation) &&
+           record::namesLog(found.index, logPath);
   };
-  const std::string todays = text::dayFileName(today, kDayIndexExtension);
+  const std::string todays = text::dayFileName(today, record::kDayIndexExtension);
   if (system.linkStatusOf(todays)) {
     // An index that does not read still stands beside the logs pnscan set aside.
     const std::optional<os::FileStatus> dayFile =
         system.linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
-    return shows(todays) || (findDayIndex(system, todays).state != FoundIndex::State::read &&
-                             dayFile && dayFile->regular && dayFile->size > 0);
+    return shows(todays) ||
+           (record::findDayIndex(system, todays).state != record::FoundIndex::State::read &&
+            dayFile && dayFile->regular && dayFile->size > 0);
   }
   std::optional<std::string> newest;
   std::int64_t newestTime = 0;
   for (const std::string& name : system.directoryNames(".")) {
-    if (!text::isDayFileName(name, kDayIndexExtension)) continue;
+    if (!text::isDayFileName(name, record::kDayIndexExtension)) continue;
     const std::optional<os::FileStatus> status = system.linkStatusOf(name);
     if (!status || !status->regular) continue;
     if (!newest || status->modificationTime > newestTime) {
@@ -66,9 +71,9 @@ bool recordShowsSetAside(os::System& system, const std::string& logPath,
 }
 
 std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
-                                          const std::vector<LogRange>& logs) {
+                                          const std::vector<record::LogRange>& logs) {
   std::vector<scan::LogSource> sources;
-  for (const LogRange& range : logs) {
+  for (const record::LogRange& range : logs) {
     scan::LogSource source;
     source.readAt = [&dayFile, range](std::span<char> buffer, std::uint64_t offset) {
       if (offset >= range.length) return std::size_t{0};
@@ -83,9 +88,9 @@ std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
   return sources;
 }
 
-std::string dayRecordFault(const DayIndex& index, std::uint64_t dayFileLength) {
+std::string dayRecordFault(const record::DayIndex& index, std::uint64_t dayFileLength) {
   std::uint64_t end = 0;
-  for (const LogRange& log : index.logs) {
+  for (const record::LogRange& log : index.logs) {
     if (log.begin != end) {
       return "a log begins at " + std::to_string(log.begin) + " after one that ends at " +
              std::to_string(end);
@@ -105,7 +110,7 @@ std::string dayRecordFault(const DayIndex& index, std::uint64_t dayFileLength) {
   return "";
 }
 
-void assertDayRecord([[maybe_unused]] const DayIndex& index,
+void assertDayRecord([[maybe_unused]] const record::DayIndex& index,
                      [[maybe_unused]] std::uint64_t dayFileLength) {
 #ifndef NDEBUG
   const std::string fault = dayRecordFault(index, dayFileLength);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "daily/day_index.h"
 #include "os/file.h"
 #include "os/system.h"
+#include "record/day_index.h"
 #include "scan/log_scan.h"
 #include "text/text_rules.h"
 
@@ -20,12 +20,13 @@ namespace pnscan::daily {
 // The logs of a day's file of `dayFileLength` bytes, as a rotating run reads them:
 // those the index knows to be whole (not the one a rotation under way is copying),
 // or the whole file as one log when `found` cannot be used.
-std::vector<LogRange> logsOfDay(const FoundIndex& found, std::uint64_t dayFileLength);
+std::vector<record::LogRange> logsOfDay(const record::FoundIndex& found,
+                                        std::uint64_t dayFileLength);
 
 // A day's MM_DD.log open for reading, and its logs.
 struct DayLogs {
   std::optional<os::File> dayFile;  // none when the day has no MM_DD.log
-  std::vector<LogRange> logs;
+  std::vector<record::LogRange> logs;
 };
 
 // The day's logs read as they stand, without the day's lock, when its files are
@@ -43,16 +44,16 @@ bool recordShowsSetAside(os::System& system, const std::string& logPath,
 // Each of `logs` of `dayFile` as a log of its own for the scan; they read `dayFile`,
 // which must outlive them.
 std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
-                                          const std::vector<LogRange>& logs);
+                                          const std::vector<record::LogRange>& logs);
 
 // What is wrong with a day's record, empty when nothing is: the index's logs follow
 // one another from byte 0; with no journal they end where MM_DD.log (of
 // `dayFileLength` bytes) ends; with one, they end at its former length, and the
 // bytes past it are the journal's log's alone, so no byte is both in the log and in
 // MM_DD.log once the journal is gone.
-std::string dayRecordFault(const DayIndex& index, std::uint64_t dayFileLength);
+std::string dayRecordFault(const record::DayIndex& index, std::uint64_t dayFileLength);
 
 // In a debug build, ends the process with the fault when dayRecordFault finds one.
-void assertDayRecord(const DayIndex& index, std::uint64_t dayFileLength);
+void assertDayRecord(const record::DayIndex& index, std::uint64_t dayFileLength);
 
 }  // namespace pnscan::daily

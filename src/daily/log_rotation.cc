@@ -116,7 +116,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
                      const Note& onNote, std::chrono::milliseconds lockWait) {
   const text::CalendarDate today = start.date;
   const std::string dayPath = text::dayFileName(today, text::kRotatedLogExtension);
-  const std::string indexPath = text::dayFileName(today, kDayIndexExtension);
+  const std::string indexPath = text::dayFileName(today, record::kDayIndexExtension);
   const RotationNotes notes = [&onNote](const RotationNote& note) {
     if (onNote) onNote(noteText(note));
   };
@@ -125,7 +125,8 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
   if (!log && !recordShowsSetAside(system, logPath, today)) throw MissingLogFailure(missing);
   const bool mended = mendEveryDay(system, log ? &*log : nullptr, notes);
   system.removeLeftoverReplacements(
-      ".", [](std::string_view name) { return text::isDayFileName(name, kDayIndexExtension); },
+      ".",
+      [](std::string_view name) { return text::isDayFileName(name, record::kDayIndexExtension); },
       start.unixSeconds);
   if (log) {
     std::string why = whyNotSetAside(system, logPath, *log);

@@ -40,11 +40,11 @@
 #include <string>
 #include <vector>
 
-#include "daily/day_index.h"
 #include "daily/day_lock.h"
 #include "os/clock.h"
 #include "os/file.h"
 #include "os/system.h"
+#include "record/day_index.h"
 
 namespace pnscan::daily {
 
@@ -66,7 +66,7 @@ struct RotatedDay {
   // the day's lock, read without it as it stands; none when the day's file could not
   // be had (its logs are then unknown).
   std::optional<os::File> dayFile;
-  std::vector<LogRange> logs;  // the day's logs in it, in order, this run's last
+  std::vector<record::LogRange> logs;  // the day's logs in it, in order, this run's last
   // The log, when this run did not set it aside and it is still at its path: the day
   // then goes on with it.
   std::optional<os::File> logLeft;

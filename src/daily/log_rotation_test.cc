@@ -10,8 +10,8 @@
 #include <optional>
 #include <sstream>
 
-#include "daily/day_index.h"
 #include "os/file.h"
+#include "record/day_index.h"
 #include "os/fake_system.h"
 #include "os/os_fakes.h"
 #include "os/system.h"
@@ -19,6 +19,12 @@
 
 namespace pnscan::daily {
 namespace {
+
+using record::dayIndexText;
+using record::DayIndex;
+using record::LogRange;
+using record::RotationUnderWay;
+using record::writeDayIndex;
 
 namespace fs = std::filesystem;
 
@@ -179,7 +185,7 @@ TEST(LogRotation, LinesAddedDuringTheRotationAreKept) {
   std::string before;
   for (int line = 0; line < 20000; ++line) before += "old " + std::to_string(line) + "\n";
   system.writeFile("pn.log", before);
-  int written = 0;
+  std::size_t written = 0;
   for (std::uint64_t call = kWriterPace; call <= kWriterCalls; call += kWriterPace) {
     system.beforeCall(call, [&written](os::testing::FakeSystem& fake) {
       const std::string line = "new " + std::to_string(written++) + "\n";

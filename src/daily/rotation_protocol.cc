@@ -10,7 +10,7 @@
 
 #include "daily/day_lock.h"
 #include "daily/day_logs.h"
-#include "daily/statistics_file.h"
+#include "record/statistics_file.h"
 #include "scan/log_scan.h"
 #include "text/day_name.h"
 
@@ -148,8 +148,8 @@ std::optional<Aftermath> putBack(os::System& system, const std::string& logPath,
 }
 
 // Records the index when it may be written.
-void record(os::System& system, const IndexPlace& place, const DayIndex& index) {
-  if (place.writable) recordDayIndex(system, place.path, index);
+void recordIfWritable(os::System& system, const IndexPlace& place, const record::DayIndex& index) {
+  if (place.writable) record::recordDayIndex(system, place.path, index);
 }
 
 // --- The mend.
@@ -177,8 +177,8 @@ bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64
 std::vector<std::string> daysWithAnIndex(os::System& system) {
   std::vector<std::string> days;
   for (const std::string& name : system.directoryNames(".")) {
-    if (text::isDayFileName(name, kDayIndexExtension)) {
-      days.push_back(name.substr(0, name.size() - kDayIndexExtension.size()));
+    if (text::isDayFileName(name, record::kDayIndexExtension)) {
+      days.push_back(name.substr(0, name.size() - record::kDayIndexExtension.size()));
     }
   }
   std::sort(days.begin(), days.end());
@@ -186,12 +186,12 @@ std::vector<std::string> daysWithAnIndex(os::System& system) {
 }
 
 // MM_DD.scn of the day written again from its logs.
-void rewriteStatistics(os::System& system, const File& day, const std::vector<LogRange>& logs,
+void rewriteStatistics(os::System& system, const File& day, const std::vector<record::LogRange>& logs,
                        const std::string& statisticsPath) {
   scan::RunStatistics statistics;
   const std::vector<scan::LogSource> sources = logSourcesOf(day, logs);
-  scan::scanLogs(sources, statistics, {1 << 20, [](std::int64_t, std::int64_t) {}});
-  writeStatisticsFile(system, statistics, statisticsPath);
+  scan::scanLogs(sources, statistics, scan::CountingProgress::none());
+  record::writeStatisticsFile(system, statistics, statisticsPath);
 }
 
 void tellMend(const RotationNotes& notes, const std::string& dayPath, const Mend& mend) {
@@ -203,15 +203,15 @@ void tellMend(const RotationNotes& notes, const std::string& dayPath, const Mend
 void mendDay(os::System& system, const std::string& name, const File* log,
              const RotationNotes& notes) {
   const std::string dayPath = name + std::string(text::kRotatedLogExtension);
-  const std::string indexPath = name + std::string(kDayIndexExtension);
+  const std::string indexPath = name + std::string(record::kDayIndexExtension);
   const std::string statisticsPath = name + std::string(text::kStatisticsExtension);
-  FoundIndex found = findDayIndex(system, indexPath);
-  if (found.state != FoundIndex::State::read || !found.index.rotation) return;
+  record::FoundIndex found = record::findDayIndex(system, indexPath);
+  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
   std::optional<File> day = tryLockExistingDay(system, dayPath);
   if (!day) return;
   // Read again under the lock: the day's own run may have mended it meanwhile.
-  found = findDayIndex(system, indexPath);
-  if (found.state != FoundIndex::State::read || !found.index.rotation) return;
+  found = record::findDayIndex(system, indexPath);
+  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
   // Each file keeps its last change time, and so the year it belongs to; one that the
   // mend makes takes the day's file's.
   const std::string paths[] = {dayPath, indexPath, statisticsPath};
@@ -277,7 +277,7 @@ void DayFile::removeIfEmpty() {
   if (status.size == 0 && namesFile(system_, path_, status)) system_.removeFile(path_);
 }
 
-void setLogAside(os::System& system, File& log, DayFile& day, DayIndex& index,
+void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& index,
                  const std::string& logPath, const IndexPlace& indexPlace, RotationStep& step) {
   step = RotationStep::noJournal;
   const FileStatus logAtStart = log.status();
@@ -287,7 +287,7 @@ void setLogAside(os::System& system, File& log, DayFile& day, DayIndex& index,
   if (logAtStart.size == 0) return;
   const auto forgetJournal = [&] {
     index.rotation.reset();
-    record(system, indexPlace, index);
+    recordIfWritable(system, indexPlace, index);
   };
   // Before the delete: this run's bytes out of the day's file again, and the journal
   // out of its index; what of that failed.
@@ -308,8 +308,8 @@ void setLogAside(os::System& system, File& log, DayFile& day, DayIndex& index,
   std::uint64_t copied = 0;
   try {
     if (indexPlace.writable) {
-      index.rotation = RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
-      record(system, indexPlace, index);
+      index.rotation = record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
+      recordIfWritable(system, indexPlace, index);
       assertDayRecord(index, day.file().status().size);
     }
     step = RotationStep::journalWritten;
@@ -368,10 +368,10 @@ void setLogAside(os::System& system, File& log, DayFile& day, DayIndex& index,
   if (lateFailure) std::rethrow_exception(lateFailure);
 }
 
-Mend undoInterruptedRotation(os::System& system, DayIndex& index, File& day, const File* log,
+Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day, const File* log,
                              const std::string& indexPath) {
   if (!index.rotation) return {};
-  const RotationUnderWay rotation = *index.rotation;
+  const record::RotationUnderWay rotation = *index.rotation;
   const std::uint64_t length = day.status().size;
   Mend mend;
   if (length > rotation.formerLength) {
@@ -385,13 +385,13 @@ Mend undoInterruptedRotation(os::System& system, DayIndex& index, File& day, con
       mend = {Mend::Kind::takenBack, copied};
     } else {
       // logDeleted or lateBytesCarried: the copy was complete, and is the day's alone.
-      index.logs = logsOfDayFile(index, rotation.formerLength);
+      index.logs = record::logsOfDayFile(index, rotation.formerLength);
       index.logs.push_back({index.end(), length - index.end()});
       mend = {Mend::Kind::kept, copied};
     }
   }
   index.rotation.reset();
-  recordDayIndex(system, indexPath, index);
+  record::recordDayIndex(system, indexPath, index);
   assertDayRecord(index, day.status().size);
   return mend;
 }
@@ -400,19 +400,19 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
                         const std::string& dayPath, const std::string& indexPath,
                         const RotationNotes& notes) {
   LockedDay day{.place = {.path = indexPath}};
-  const FoundIndex found = findDayIndex(system, indexPath);
-  if (found.state == FoundIndex::State::read) day.index = found.index;
-  if (found.state == FoundIndex::State::damaged) {
-    const std::string kept = keepDamagedIndex(system, indexPath);
+  const record::FoundIndex found = record::findDayIndex(system, indexPath);
+  if (found.state == record::FoundIndex::State::read) day.index = found.index;
+  if (found.state == record::FoundIndex::State::damaged) {
+    const std::string kept = record::keepDamagedIndex(system, indexPath);
     day.fault = IndexKeptAside{found.problem, kept, dayPath};
-  } else if (found.state == FoundIndex::State::notRegular) {
+  } else if (found.state == record::FoundIndex::State::notRegular) {
     day.place.writable = false;
     day.fault = IndexLeftAlone{found.problem, dayPath};
   } else if (day.index.rotation) {
     tellMend(notes, dayPath, undoInterruptedRotation(system, day.index, dayFile, log, indexPath));
   }
-  day.index.logs = logsOfDayFile(day.index, dayFile.status().size);
-  if (found.state == FoundIndex::State::damaged) recordDayIndex(system, indexPath, day.index);
+  day.index.logs = record::logsOfDayFile(day.index, dayFile.status().size);
+  if (found.state == record::FoundIndex::State::damaged) record::recordDayIndex(system, indexPath, day.index);
   assertDayRecord(day.index, dayFile.status().size);
   return day;
 }

@@ -47,7 +47,7 @@
 #include <variant>
 #include <vector>
 
-#include "daily/day_index.h"
+#include "record/day_index.h"
 #include "os/file.h"
 #include "os/system.h"
 #include "text/failure.h"
@@ -155,7 +155,7 @@ struct IndexPlace {
 // reached, also when this raises: from logDeleted on, the log's bytes are the day's.
 // An empty log is left where it is (step stays noJournal). Raises RotationFailure
 // with the files as the header says.
-void setLogAside(os::System& system, os::File& log, DayFile& day, DayIndex& index,
+void setLogAside(os::System& system, os::File& log, DayFile& day, record::DayIndex& index,
                  const std::string& logPath, const IndexPlace& indexPlace, RotationStep& step);
 
 // What a run that found a journal did to the day's file.
@@ -168,7 +168,7 @@ struct Mend {
 // Mends the journal of `index` on the locked day's file `day`, with `log` the log at
 // the configured path (none when there is none), as the table says, and records the
 // day at `indexPath` (removed when it would name no log), without a journal.
-Mend undoInterruptedRotation(os::System& system, DayIndex& index, os::File& day,
+Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, os::File& day,
                              const os::File* log, const std::string& indexPath);
 
 // What was wrong with the day's index: a damaged one kept beside under a new name, or
@@ -187,7 +187,7 @@ using IndexFault = std::variant<IndexKeptAside, IndexLeftAlone>;
 // The day's record as the locked run finds it: its index (a journal mended), where
 // the new one goes, and what was wrong with it, to be raised once the day is written.
 struct LockedDay {
-  DayIndex index;
+  record::DayIndex index;
   IndexPlace place;
   std::optional<IndexFault> fault;
 };

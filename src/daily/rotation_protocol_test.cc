@@ -10,14 +10,21 @@
 #include <optional>
 #include <sstream>
 
-#include "daily/day_index.h"
 #include "daily/day_logs.h"
 #include "daily/log_rotation.h"
 #include "os/fake_system.h"
+#include "record/day_index.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
 namespace {
+
+using record::dayIndexText;
+using record::DayIndex;
+using record::LogRange;
+using record::parseDayIndex;
+using record::RotationUnderWay;
+using record::writeDayIndex;
 
 using os::testing::FakeSystem;
 using os::testing::FakeTree;

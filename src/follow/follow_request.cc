@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "record/range_options.h"
+
 namespace pnscan::follow {
 
 bool isFollowRequest(std::span<const std::string> arguments) {
@@ -22,6 +24,8 @@ std::optional<FollowRequest> followRequestOf(std::span<const std::string> argume
       error = std::string(kFollowOption) + " given twice";
     } else if (argument == "--history" || argument == "--post") {
       error = argument + " cannot be given with " + std::string(kFollowOption);
+    } else if (record::isRangeOption(argument)) {
+      error = std::string(kFollowOption) + " takes no " + argument;
     } else if (argument.starts_with("-")) {
       error = "unknown option with " + std::string(kFollowOption) + ": " + argument;
     } else if (request.path) {

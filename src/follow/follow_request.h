@@ -22,7 +22,8 @@ bool isFollowRequest(std::span<const std::string> arguments);
 
 // The request of arguments that isFollowRequest takes: "--follow" first, then at
 // most one file. Anything else (--follow twice, --history or --post, a second
-// file, another option) gives nothing, with the reason in `error`.
+// file, a day range option such as --days, another option) gives nothing, with the
+// reason in `error`.
 std::optional<FollowRequest> followRequestOf(std::span<const std::string> arguments,
                                              std::string& error);
 

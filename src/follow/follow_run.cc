@@ -1,7 +1,6 @@
 #include "follow/follow_run.h"
 
-#include <poll.h>
-
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "follow/follow_view.h"
 #include "follow/log_watch.h"
 #include "os/file.h"
+#include "os/file_watch.h"
 #include "report/report_lines.h"
 #include "scan/growing_scan.h"
 #include "text/failure.h"
@@ -22,23 +22,26 @@
 namespace pnscan::follow {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The state of one following view: the log's watch and scan, what the view shows,
 // and when it last showed it.
 class Follower {
  public:
-  Follower(const std::string& path, const os::Clock& clock, FollowOutput output)
-      : clock_(clock), output_(output), watch_(path), keys_(output.input, &signalRestore_) {
+  Follower(const std::string& path, const os::Clock& clock, os::WatchSystem& system,
+           FollowOutput output)
+      : clock_(clock), system_(system), output_(output), watch_(path, system) {
     status_.path = path;
     status_.since = clock_.now();
     openTerminal();
+    // Keys are read only where the view is on a terminal: off one (JSON lines to a
+    // file or a pipe) the terminal is not touched at all, so that a view started in
+    // the background of an interactive shell is not stopped for setting its mode.
+    if (terminal_) keys_.emplace(output.input, &signalRestore_);
   }
 
   void run() {
     while (!stopping_) {
       lookAtTheLog();
-      const Clock::time_point now = Clock::now();
+      const os::SteadyTime now = system_.steadyNow();
       if (changed_ && now - lastUpdate_ >= kUpdateInterval) showUpdate(now);
       waitForChange(changed_ ? lastUpdate_ + kUpdateInterval - now : watch_.longestWait());
     }
@@ -95,7 +98,7 @@ class Follower {
     }
   }
 
-  void showUpdate(Clock::time_point now) {
+  void showUpdate(os::SteadyTime now) {
     const scan::RunStatistics statistics = scan_->statistics();
     if (!terminal_) {
       os::writeAll(output_.descriptor, jsonLine(statistics, status_, clock_.now()),
@@ -111,12 +114,10 @@ class Follower {
   }
 
   // Until the log may have changed, a key or a signal comes, or `longest` has passed.
-  void waitForChange(Clock::duration longest) {
-    std::vector<pollfd> waits = {{signals_.descriptor(), POLLIN, 0}};
-    if (keys_.descriptor() >= 0) waits.push_back({keys_.descriptor(), POLLIN, 0});
-    if (watch_.descriptor() >= 0) waits.push_back({watch_.descriptor(), POLLIN, 0});
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(longest).count();
-    ::poll(waits.data(), waits.size(), static_cast<int>(std::max<std::int64_t>(0, milliseconds)));
+  void waitForChange(os::SteadyDuration longest) {
+    const int keys = keys_ ? keys_->descriptor() : -1;
+    const int waits[] = {signals_.descriptor(), keys, watch_.descriptor()};
+    const std::vector<bool> ready = system_.waitForInput(waits, longest);
     for (const int signal : signals_.take()) {
       if (signal == SIGWINCH) {
         openTerminal();
@@ -124,10 +125,7 @@ class Follower {
         stopping_ = true;
       }
     }
-    if (keys_.descriptor() >= 0 && (waits[1].revents & (POLLIN | POLLHUP)) != 0 &&
-        keys_.readStopKey()) {
-      stopping_ = true;
-    }
+    if (ready[1] && keys_->readStopKey()) stopping_ = true;
     watch_.drainNotifications();
   }
 
@@ -140,11 +138,12 @@ class Follower {
   }
 
   const os::Clock& clock_;
+  os::WatchSystem& system_;
   FollowOutput output_;
   console::SignalRestore signalRestore_;
   console::SignalWatch signals_;
   LogWatch watch_;
-  console::StopKeys keys_;
+  std::optional<console::StopKeys> keys_;
   std::optional<console::ConsoleTerminal> terminal_;
   bool escapes_ = false;
   std::unique_ptr<scan::GrowingScan> scan_ = std::make_unique<scan::GrowingScan>();
@@ -155,7 +154,7 @@ class Follower {
   bool changed_ = true;
   bool bytesSinceUpdate_ = false;
   bool stopping_ = false;
-  Clock::time_point lastUpdate_{};
+  os::SteadyTime lastUpdate_{};
 };
 
 // The path of the request, or the one that PNSCAN.CFG names.
@@ -167,9 +166,10 @@ std::string pathOf(const FollowRequest& request) {
 
 }  // namespace
 
-int followLog(const FollowRequest& request, const os::Clock& clock, FollowOutput output) {
+int followLog(const FollowRequest& request, const os::Clock& clock, os::WatchSystem& system,
+              FollowOutput output) {
   try {
-    Follower follower(pathOf(request), clock, output);
+    Follower follower(pathOf(request), clock, system, output);
     follower.run();
     return 0;
   } catch (const std::exception& failure) {

@@ -9,6 +9,7 @@
 
 #include "follow/follow_request.h"
 #include "os/clock.h"
+#include "os/file_watch.h"
 
 namespace pnscan::follow {
 
@@ -18,14 +19,15 @@ inline constexpr std::chrono::milliseconds kUpdateInterval{100};
 
 struct FollowOutput {
   int descriptor;  // standard output: a terminal for the screen, else JSON lines
-  int input;       // standard input: the keys, on a terminal
+  int input;       // standard input: the keys, when both it and the output are terminals
   std::ostream& errors;
 };
 
 // Follows the log and returns the exit status: 0 once told to stop, 1 when the log
 // cannot be followed (its path holds no regular file, it cannot be read, PNSCAN.CFG
 // names none) or the output fails, the reason on `errors`. The times shown are
-// `clock`'s.
-int followLog(const FollowRequest& request, const os::Clock& clock, FollowOutput output);
+// `clock`'s; the log, the steady clock and the waits are `system`'s.
+int followLog(const FollowRequest& request, const os::Clock& clock, os::WatchSystem& system,
+              FollowOutput output);
 
 }  // namespace pnscan::follow

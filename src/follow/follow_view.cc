@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "history/day_record.h"
+#include "record/day_record.h"
 #include "report/report_lines.h"
 #include "screen/progress_indicator.h"
 #include "screen/statistics_screen.h"
@@ -109,7 +109,7 @@ std::string jsonLine(const scan::RunStatistics& statistics, const FollowStatus& 
   json += ",\"from\":" + text::jsonString(statistics.startTimeText);
   json += ",\"to\":" + text::jsonString(statistics.stopTimeText);
   for (const report::FigureRow& figure : report::kFigures) {
-    const std::optional<history::Figure> value = history::readFigure(figure.text(statistics));
+    const std::optional<record::Figure> value = record::readFigure(figure.text(statistics));
     json.append(",").append(text::jsonString(figure.name)).append(":");
     json.append(value ? value->decimal : "null");
   }

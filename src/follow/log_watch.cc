@@ -1,11 +1,8 @@
 #include "follow/log_watch.h"
 
-#include <sys/inotify.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <iterator>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -16,38 +13,17 @@ namespace {
 
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
 
-// Names that come and go in the directory: the log set aside, another in its place.
-constexpr std::uint32_t kDirectoryEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
-// The file itself: bytes appended or cut, its last name gone (IN_ATTRIB: its link
-// count), its name moved.
-constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
-
-// The file systems whose files other machines change, which inotify never hears of
-// (NFS, SMB and CIFS, Coda, AFS, 9P, Ceph, FUSE, GFS2, OCFS2, Lustre, GPFS).
-constexpr unsigned long kSharedFileSystems[] = {
-    0x6969,     0x517b,     0xff534d42, 0xfe534d42, 0x73757245, 0x5346414f, 0x6b414653,
-    0x01021997, 0x00c36400, 0x65735546, 0x01161970, 0x7461636f, 0x0bd00bd0, 0x47504653};
-
-// Whether notifications tell of every change at `path`: it lies on a file system of
-// this machine's alone (one that cannot be asked counts as one).
-bool notifiesEveryChange(const std::string& path) {
-  struct statfs system {};
-  if (::statfs(path.c_str(), &system) != 0) return true;
-  const auto type = static_cast<unsigned long>(system.f_type) & 0xffffffffUL;
-  return std::find(std::begin(kSharedFileSystems), std::end(kSharedFileSystems), type) ==
-         std::end(kSharedFileSystems);
-}
-
 }  // namespace
 
-LogWatch::LogWatch(std::string path) : path_(std::move(path)), buffer_(kReadSize) {
-  notifications_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+LogWatch::LogWatch(std::string path, os::WatchSystem& system)
+    : path_(std::move(path)),
+      system_(system),
+      notifications_(system_.changeNotifications()),
+      buffer_(kReadSize) {
   watchDirectory();
 }
 
-LogWatch::~LogWatch() {
-  if (notifications_ >= 0) ::close(notifications_);
-}
+LogWatch::~LogWatch() { close(); }
 
 std::chrono::milliseconds LogWatch::longestWait() const {
   return directoryWatch_ >= 0 && (fileWatch_ >= 0 || !isOpen()) ? kNotifiedInterval
@@ -57,34 +33,56 @@ std::chrono::milliseconds LogWatch::longestWait() const {
 // A directory that is missing now may come later: each look tries again until it
 // is watched. One on a shared file system is never watched: the looks poll.
 void LogWatch::watchDirectory() {
-  if (notifications_ < 0 || directoryWatch_ >= 0) return;
+  if (notifications_->descriptor() < 0 || directoryWatch_ >= 0) return;
   const std::string directory = os::directoryOf(path_);
-  if (!notifiesEveryChange(directory)) return;
-  directoryWatch_ =
-      ::inotify_add_watch(notifications_, directory.c_str(), kDirectoryEvents | IN_ONLYDIR);
+  if (!system_.notifiesEveryChange(directory)) return;
+  directoryWatch_ = notifications_->watchDirectory(directory);
 }
 
-void LogWatch::drainNotifications() {
-  if (notifications_ < 0) return;
-  alignas(inotify_event) char events[4096];
-  while (::read(notifications_, events, sizeof events) > 0) {
-  }
-}
+void LogWatch::drainNotifications() { notifications_->drain(); }
 
 void LogWatch::open() {
-  file_ = os::File::openIfRegular(path_);
+  file_ = system_.openIfRegular(path_);
   if (!file_) throw Failure(path_ + " is not a regular file; only a file can be followed");
   offset_ = 0;
+  lastRead_.clear();
   // The file, through a link, may lie on another file system than its name.
-  if (notifications_ >= 0 && notifiesEveryChange(path_)) {
-    fileWatch_ = ::inotify_add_watch(notifications_, path_.c_str(), kFileEvents);
+  if (notifications_->descriptor() >= 0 && system_.notifiesEveryChange(path_)) {
+    fileWatch_ = notifications_->watchFile(path_);
   }
 }
 
 void LogWatch::close() {
-  if (fileWatch_ >= 0) ::inotify_rm_watch(notifications_, fileWatch_);
+  notifications_->unwatch(fileWatch_);
   fileWatch_ = -1;
   file_.reset();
+}
+
+void LogWatch::noteRead(std::string_view read) {
+  if (read.size() >= kCheckedBytes) {
+    lastRead_.assign(read.substr(read.size() - kCheckedBytes));
+    return;
+  }
+  const std::size_t kept = std::min(lastRead_.size(), kCheckedBytes - read.size());
+  lastRead_.erase(0, lastRead_.size() - kept);
+  lastRead_.append(read);
+}
+
+// A file cut and written again since the last look may have grown past the offset:
+// only its bytes tell. Those just before the offset are those of the lines last
+// read, so a log written anew (other times, other lines) differs there.
+bool LogWatch::stillHoldsWhatWasRead() const {
+  if (file_->status().size < offset_) return false;
+  if (lastRead_.empty()) return true;
+  char there[kCheckedBytes];
+  const std::span<char> span = std::span(there).first(lastRead_.size());
+  const std::uint64_t from = offset_ - lastRead_.size();
+  for (std::size_t got = 0; got < span.size();) {
+    const std::size_t count = file_->readAt(span.subspan(got), from + got);
+    if (count == 0) return false;
+    got += count;
+  }
+  return std::memcmp(there, lastRead_.data(), lastRead_.size()) == 0;
 }
 
 // Up to the length the file had when the look began: what is appended meanwhile
@@ -92,7 +90,7 @@ void LogWatch::close() {
 bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
   const std::uint64_t size = file_->status().size;
   if (offset_ == 0 && size >= kStartSize) {
-    const os::File& file = *file_;
+    const os::ReadableFile& file = *file_;
     try {
       offset_ = start({.readAt = [&file](std::span<char> buffer, std::uint64_t at) {
                          return file.readAt(buffer, at);
@@ -105,6 +103,12 @@ bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
     }
     // The reading of its last chunk cannot tell a file cut behind it.
     if (file_->status().size < offset_) return false;
+    // The bytes the start ended with, for the next look's check.
+    const std::uint64_t from = offset_ - std::min<std::uint64_t>(offset_, kCheckedBytes);
+    const std::size_t count = file_->readAt(
+        std::span(buffer_).first(static_cast<std::size_t>(offset_ - from)), from);
+    if (from + count != offset_) return false;
+    noteRead(std::string_view(buffer_.data(), count));
   }
   while (offset_ < size) {
     const std::size_t room =
@@ -112,7 +116,9 @@ bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
     const std::size_t count = file_->readAt(std::span(buffer_).first(room), offset_);
     if (count == 0) break;
     offset_ += count;
-    bytes(std::string_view(buffer_.data(), count));
+    const std::string_view read(buffer_.data(), count);
+    noteRead(read);
+    bytes(read);
   }
   return true;
 }
@@ -120,15 +126,16 @@ bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
 LogEvent LogWatch::look(const Bytes& bytes, const Start& start) {
   watchDirectory();
   if (!file_) {
-    if (!os::statusOf(path_)) return LogEvent::none;
+    if (!system_.statusOf(path_)) return LogEvent::none;
     open();
     return LogEvent::appeared;
   }
-  if (file_->status().size < offset_ || !readAppended(bytes, start)) {
+  if (!stillHoldsWhatWasRead() || !readAppended(bytes, start)) {
     offset_ = 0;
+    lastRead_.clear();
     return LogEvent::truncated;
   }
-  const std::optional<os::FileStatus> named = os::statusOf(path_);
+  const std::optional<os::FileStatus> named = system_.statusOf(path_);
   if (named && named->isSameFileAs(file_->status())) return LogEvent::none;
   // What was written to the file before its name went belongs to it.
   readAppended(bytes, start);

@@ -2,19 +2,20 @@
 // since the last look, and what became of its name meanwhile (it appeared, was set
 // aside by a rename or a deletion, was replaced by another file, or shrank). A
 // symbolic link is followed to its file; the file is only read, never locked. The
-// wait between looks is short and cheap: inotify wakes it where the file system
-// tells of changes, else it polls.
+// wait between looks is short and cheap: the system's notifications wake it where the
+// file system tells of changes, else it polls. Every call of the system goes through
+// an os::WatchSystem.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "os/file.h"
+#include "os/file_watch.h"
 #include "scan/log_scan.h"
 
 namespace pnscan::follow {
@@ -24,7 +25,8 @@ enum class LogEvent {
   appeared,   // the path names a file again (or for the first time): read from its start
   setAside,   // the name is gone (moved or deleted): the rest of the file has been read
   replaced,   // the name is another file's now: read that one from its start
-  truncated,  // the file is shorter than what was read: read it again from its start
+  truncated,  // the file no longer holds what was read (it is shorter, or was cut and
+              // written again): read it again from its start
 };
 
 class LogWatch {
@@ -35,7 +37,7 @@ class LogWatch {
   // rest comes through Bytes.
   using Start = std::function<std::uint64_t(const scan::LogSource& log, std::uint64_t size)>;
 
-  explicit LogWatch(std::string path);
+  LogWatch(std::string path, os::WatchSystem& system);
   ~LogWatch();
   LogWatch(const LogWatch&) = delete;
   LogWatch& operator=(const LogWatch&) = delete;
@@ -43,15 +45,17 @@ class LogWatch {
   // One look: hands what was appended to the open file to `bytes` (the start of a
   // long file to `start`), in order, and returns what became of the path; after an
   // event other than none, the caller looks again at once. A file that shrinks
-  // while its start is read counts as truncated. Raises Failure when the path holds
+  // while its start is read counts as truncated, and so does one whose last bytes
+  // before the offset read differ from those read there (cut and written again, to
+  // any length, between two looks). Raises Failure when the path holds
   // something other than a regular file (a FIFO, a device, a directory) or the file
   // cannot be opened or read.
   LogEvent look(const Bytes& bytes, const Start& start);
 
-  bool isOpen() const { return file_.has_value(); }
+  bool isOpen() const { return file_ != nullptr; }
   // The descriptor that becomes readable when the file or its directory may have
   // changed, or -1 where there is none; and the longest wait between looks.
-  int descriptor() const { return notifications_; }
+  int descriptor() const { return notifications_->descriptor(); }
   std::chrono::milliseconds longestWait() const;
   // Takes the notifications that woke the wait.
   void drainNotifications();
@@ -63,18 +67,26 @@ class LogWatch {
   static constexpr std::chrono::milliseconds kNotifiedInterval{1000};
   // A file this long is read at first through Start.
   static constexpr std::uint64_t kStartSize = std::uint64_t{16} << 20;
+  // The bytes just before the offset that each look reads again and compares with
+  // those read there: one page, cheap at ten looks a second.
+  static constexpr std::size_t kCheckedBytes = 4096;
 
  private:
   void open();
   void close();
   bool readAppended(const Bytes& bytes, const Start& start);
+  void noteRead(std::string_view read);
+  bool stillHoldsWhatWasRead() const;
   void watchDirectory();
 
   std::string path_;
-  std::optional<os::File> file_;
+  os::WatchSystem& system_;
+  std::unique_ptr<os::ChangeNotifications> notifications_;
+  std::unique_ptr<os::ReadableFile> file_;
   std::uint64_t offset_ = 0;
+  // The last bytes before offset_, at most kCheckedBytes of them.
+  std::string lastRead_;
   std::vector<char> buffer_;
-  int notifications_ = -1;
   int directoryWatch_ = -1;
   int fileWatch_ = -1;
 };

@@ -45,12 +45,6 @@ std::vector<std::string_view> namesOf(Period period) {
 
 }  // namespace
 
-std::string isoDate(text::CalendarDate date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 std::string historyCsv(const std::vector<HistoryRow>& rows, Period period) {
   std::string csv;
   for (std::string_view name : namesOf(period)) csv.append(csv.empty() ? "" : ",").append(name);

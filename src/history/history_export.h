@@ -12,9 +12,6 @@
 
 namespace pnscan::history {
 
-// "YYYY-MM-DD".
-std::string isoDate(text::CalendarDate date);
-
 // A header row of the names, then one row per day or period; gaps are left out.
 std::string historyCsv(const std::vector<HistoryRow>& rows, Period period);
 

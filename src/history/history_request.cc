@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "console/console_terminal.h"
-#include "history/history_directory.h"
 #include "history/history_export.h"
 #include "history/history_page.h"
 #include "os/file.h"
 #include "os/file_replacement.h"
 #include "os/pager.h"
+#include "record/range_options.h"
+#include "record/record_directory.h"
 #include "text/day_name.h"
 #include "text/day_year.h"
 #include "text/failure.h"
@@ -34,55 +35,15 @@ void writePage(const std::string& path, const std::string& form, const os::Clock
 
 constexpr std::string_view kHistory = "--history";
 constexpr int kNarrowest = 80;
-constexpr int kMostDays = 100000;
-constexpr int kDaysShown = 0, kNothingShown = 1, kRefused = 2;
+constexpr int kDaysShown = 0, kNothingShown = 1;
 constexpr std::string_view kOptions =
     "--csv, --json, --html FILE, --since YYYY-MM-DD, --until YYYY-MM-DD, --days N, "
     "--by week|month|year or --no-pager";
+constexpr record::Period kPeriods[] = {record::Period::week, record::Period::month,
+                                       record::Period::year};
+constexpr record::RangeOptions kRange{.request = kHistory, .periods = kPeriods};
 
-struct Refusal {
-  std::string message;
-};
-
-std::optional<int> numberOf(std::string_view digits, std::size_t length) {
-  int value = 0;
-  if (digits.size() != length || digits.empty()) return std::nullopt;
-  for (char byte : digits) {
-    if (!text::isDigitByte(byte)) return std::nullopt;
-  }
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value;
-}
-
-text::CalendarDate dateOf(std::string_view option, std::string_view word) {
-  std::optional<text::CalendarDate> date;
-  if (word.size() == 10 && word[4] == '-' && word[7] == '-') {
-    const auto year = numberOf(word.substr(0, 4), 4), month = numberOf(word.substr(5, 2), 2),
-               day = numberOf(word.substr(8, 2), 2);
-    if (year && month && day) date = text::calendarDate(*year, *month, *day);
-  }
-  if (!date) {
-    throw Refusal{std::string(option) + " takes a date as YYYY-MM-DD, not \"" +
-                  std::string(word) + "\""};
-  }
-  return *date;
-}
-
-int dayCountOf(std::string_view word) {
-  const std::optional<int> count = word.size() <= 6 ? numberOf(word, word.size()) : std::nullopt;
-  if (!count || *count < 1 || *count > kMostDays) {
-    throw Refusal{"--days takes a number of days from 1 to " + std::to_string(kMostDays) +
-                  ", not \"" + std::string(word) + "\""};
-  }
-  return *count;
-}
-
-Period periodOfWord(std::string_view word) {
-  if (word == "week") return Period::week;
-  if (word == "month") return Period::month;
-  if (word == "year") return Period::year;
-  throw Refusal{"--by takes week, month or year, not \"" + std::string(word) + "\""};
-}
+using record::UsageRefusal;
 
 // The options after "--history", each at most once; a value is the next word.
 HistoryRequest requestOfWords(std::span<const std::string> words) {
@@ -91,58 +52,42 @@ HistoryRequest requestOfWords(std::span<const std::string> words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view option = words[i];
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      throw Refusal{"--history takes " + std::string(option) + " once"};
+      throw UsageRefusal{"--history takes " + std::string(option) + " once"};
     }
     seen.push_back(option);
     const auto value = [&](std::string_view what) {
       if (i + 1 == words.size()) {
-        throw Refusal{"--history " + std::string(option) + " needs " + std::string(what)};
+        throw UsageRefusal{"--history " + std::string(option) + " needs " + std::string(what)};
       }
       return words[++i];
     };
     const auto setForm = [&](HistoryForm form) {
       if (request.form != HistoryForm::text) {
-        throw Refusal{"--history takes one of --csv, --json and --html"};
+        throw UsageRefusal{"--history takes one of --csv, --json and --html"};
       }
       request.form = form;
     };
-    if (option == "--csv") {
+    if (const std::optional<std::string> what = record::rangeValueOf(kRange, option)) {
+      record::readRangeOption(kRange, option, value(*what), request.range);
+    } else if (option == "--csv") {
       setForm(HistoryForm::csv);
     } else if (option == "--json") {
       setForm(HistoryForm::json);
     } else if (option == "--html") {
       setForm(HistoryForm::page);
       request.pagePath = value("the name of the page's file");
-      if (request.pagePath.empty()) throw Refusal{"--history --html needs the name of the page's file"};
-    } else if (option == "--since") {
-      request.since = dateOf(option, value("a date YYYY-MM-DD"));
-    } else if (option == "--until") {
-      request.until = dateOf(option, value("a date YYYY-MM-DD"));
-    } else if (option == "--days") {
-      request.lastDays = dayCountOf(value("a number of days"));
-    } else if (option == "--by") {
-      request.period = periodOfWord(value("week, month or year"));
+      if (request.pagePath.empty()) {
+        throw UsageRefusal{"--history --html needs the name of the page's file"};
+      }
     } else if (option == "--no-pager") {
       request.pager = false;
     } else {
-      throw Refusal{"--history takes " + std::string(kOptions) + ", not \"" +
-                    std::string(option) + "\""};
+      throw UsageRefusal{"--history takes " + std::string(kOptions) + ", not \"" +
+                         std::string(option) + "\""};
     }
   }
-  if (request.lastDays && (request.since || request.until)) {
-    throw Refusal{"--history takes --days or --since and --until, not both"};
-  }
+  record::requireOneRange(kRange, request.range);
   return request;
-}
-
-std::optional<HistoryRequest> requestOrRefusal(std::span<const std::string> words,
-                                               std::string* error) {
-  try {
-    return requestOfWords(words);
-  } catch (const Refusal& refusal) {
-    *error = refusal.message;
-    return std::nullopt;
-  }
 }
 
 std::string directoryName(const std::string& directory) {
@@ -156,7 +101,7 @@ void refuseStatisticsFilePage(const std::string& page, const std::string& direct
   const std::optional<os::FileStatus> target = os::statusOf(page);
   const std::string refusal = "cannot write the page to " + page + ": ";
   std::ostringstream unread;  // the reading of the days names them
-  for (const std::string& name : statisticsFileNames(days, unread)) {
+  for (const std::string& name : record::statisticsFileNames(days, unread)) {
     const std::optional<os::FileStatus> file = os::statusOf(days.pathOf(name));
     if (target && file && target->isSameFileAs(*file)) {
       throw Failure(refusal + "it is the statistics file " + name + " that the history reads");
@@ -180,13 +125,14 @@ void refuseStatisticsFilePage(const std::string& page, const std::string& direct
 std::string formOf(const HistoryRequest& request, const std::vector<HistoryRow>& rows,
                    TextStyle style, const os::Clock& clock) {
   switch (request.form) {
-    case HistoryForm::csv: return historyCsv(rows, request.period);
-    case HistoryForm::json: return historyJson(rows, request.period);
+    case HistoryForm::csv: return historyCsv(rows, request.range.period);
+    case HistoryForm::json: return historyJson(rows, request.range.period);
     case HistoryForm::page:
-      return historyPage(rows, request.period, {.made = clock.now(), .version = PNSCAN_VERSION});
+      return historyPage(rows, request.range.period,
+                         {.made = clock.now(), .version = PNSCAN_VERSION});
     case HistoryForm::text: break;
   }
-  return historyText(rows, request.period, style);
+  return historyText(rows, request.range.period, style);
 }
 
 bool writeOut(std::ostream& out, const std::string& bytes) {
@@ -201,11 +147,11 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
            std::ostream& out, std::ostream& errors, const os::Clock& clock) {
   const bool toFile = request.form == HistoryForm::page && request.pagePath != kStandardOutput;
   if (toFile) refuseStatisticsFilePage(request.pagePath, directory);
-  const DayRange range = dayRangeOf(request, clock.today());
-  const std::vector<DayRecord> read = readHistory(directory, errors);
-  const std::vector<DayRecord> days = daysBetween(read, range.since, range.until);
+  const record::DayRange range = record::dayRangeOf(request.range, clock.today());
+  const std::vector<DayRecord> read = record::readHistory(directory, errors);
+  const std::vector<DayRecord> days = record::daysIn(read, range);
   const bool gaps = request.form == HistoryForm::text || request.form == HistoryForm::page;
-  const std::vector<HistoryRow> rows = historyRows(days, request.period, gaps);
+  const std::vector<HistoryRow> rows = historyRows(days, request.range.period, gaps);
   if (days.empty()) {
     errors << text::failureLine(
         read.empty() ? "no statistics file (MM_DD.scn) could be read in " + directoryName(directory)
@@ -232,23 +178,14 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
 
 }  // namespace
 
-std::optional<HistoryRequest> historyRequestOfWords(std::span<const std::string> words,
-                                                    std::string* error) {
-  return requestOrRefusal(words, error);
-}
-
-DayRange dayRangeOf(const HistoryRequest& request, text::CalendarDate today) {
-  if (!request.lastDays) return {request.since, request.until};
-  return {text::dateOfDaysSinceEpoch(text::daysSinceEpoch(today) - (*request.lastDays - 1)), today};
-}
-
 std::optional<HistoryTable> historyTable(const std::string& directory,
-                                         const HistoryRequest& request, text::CalendarDate today,
-                                         int columns, std::ostream& errors) {
-  const DayRange range = dayRangeOf(request, today);
-  const std::vector<DayRecord> days = daysBetween(readHistory(directory, errors), range.since, range.until);
+                                         const record::DaySelection& selection,
+                                         text::CalendarDate today, int columns,
+                                         std::ostream& errors) {
+  const record::DayRange range = record::dayRangeOf(selection, today);
+  const std::vector<DayRecord> days = record::daysIn(record::readHistory(directory, errors), range);
   if (days.empty()) return std::nullopt;
-  const std::string text = historyText(historyRows(days, request.period, true), request.period,
+  const std::string text = historyText(historyRows(days, selection.period, true), selection.period,
                                        {.columns = columns, .glyphs = false, .charts = false});
   HistoryTable table{.first = range.since.value_or(days.front().day),
                      .last = range.until.value_or(days.back().day)};
@@ -263,7 +200,12 @@ std::optional<HistoryTable> historyTable(const std::string& directory,
 std::optional<HistoryRequest> historyRequestOf(std::span<const std::string> arguments,
                                                std::string* error) {
   if (arguments.empty() || arguments.front() != kHistory) return std::nullopt;
-  return requestOrRefusal(arguments.subspan(1), error);
+  try {
+    return requestOfWords(arguments.subspan(1));
+  } catch (const UsageRefusal& refusal) {
+    *error = refusal.message;
+    return std::nullopt;
+  }
 }
 
 TextStyle textStyleOf(int descriptor) {
@@ -287,7 +229,7 @@ std::optional<int> answerHistoryRequest(std::span<const std::string> arguments,
   const std::optional<HistoryRequest> request = historyRequestOf(arguments, &error);
   if (!error.empty()) {
     errors << text::failureLine(error);
-    return kRefused;
+    return record::kExitUsage;
   }
   if (!request) return std::nullopt;
   try {

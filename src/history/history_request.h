@@ -14,6 +14,7 @@
 #include "history/history_rows.h"
 #include "history/history_table.h"
 #include "os/clock.h"
+#include "record/day_range.h"
 
 namespace pnscan::history {
 
@@ -24,10 +25,7 @@ inline constexpr std::string_view kStandardOutput = "-";
 struct HistoryRequest {
   HistoryForm form = HistoryForm::text;
   std::string pagePath;  // for the page; kStandardOutput for standard output
-  std::optional<text::CalendarDate> since;  // both inclusive
-  std::optional<text::CalendarDate> until;
-  std::optional<int> lastDays;  // --days N: the N days up to and including today
-  Period period = Period::day;
+  record::DaySelection range;  // --since, --until, --days, --by
   bool pager = true;
   bool operator==(const HistoryRequest&) const = default;
 };
@@ -41,20 +39,7 @@ struct HistoryRequest {
 std::optional<HistoryRequest> historyRequestOf(std::span<const std::string> arguments,
                                                std::string* error);
 
-// The request of the history's options alone ({"--since", "2026-12-01", "--by",
-// "week"}), with the refusals of historyRequestOf.
-std::optional<HistoryRequest> historyRequestOfWords(std::span<const std::string> words,
-                                                    std::string* error);
-
-// The first and last day that `request`'s range names (for --days N, the N days up
-// to and including `today`); either open when it names none.
-struct DayRange {
-  std::optional<text::CalendarDate> since;
-  std::optional<text::CalendarDate> until;
-};
-DayRange dayRangeOf(const HistoryRequest& request, text::CalendarDate today);
-
-// The table alone of the days of `directory` that `request`'s range and period
+// The table alone of the days of `directory` that `selection`'s range and period
 // choose, as plain lines of at most `columns` bytes (gaps, totals and average
 // included) whose bytes stand as the files hold them, for a text in code page 437;
 // with the first and last day the range names (those read where it is open).
@@ -66,8 +51,9 @@ struct HistoryTable {
 // Nothing when no day is chosen; files skipped are named on `errors`. Raises
 // Failure when the directory cannot be read.
 std::optional<HistoryTable> historyTable(const std::string& directory,
-                                         const HistoryRequest& request, text::CalendarDate today,
-                                         int columns, std::ostream& errors);
+                                         const record::DaySelection& selection,
+                                         text::CalendarDate today, int columns,
+                                         std::ostream& errors);
 
 // How text reaches `descriptor`: colours on a terminal that shows them (TERM not
 // dumb, NO_COLOR unset or empty), its width when it is wider than 80 columns and its

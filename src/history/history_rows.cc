@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <tuple>
 
-#include "history/history_export.h"
 #include "text/day_year.h"
 
 namespace pnscan::history {
@@ -14,10 +12,6 @@ namespace {
 constexpr int kDaysInWeek = 7;
 
 long dayNumber(text::CalendarDate date) { return text::daysSinceEpoch(date); }
-
-bool operator<(const text::CalendarDate& left, const text::CalendarDate& right) {
-  return std::tie(left.year, left.month, left.day) < std::tie(right.year, right.month, right.day);
-}
 
 // A decimal's sign, digits and the number of them after the point.
 struct Digits {
@@ -110,15 +104,6 @@ std::string periodOf(text::CalendarDate date, Period period) {
   }
   std::snprintf(text, sizeof text, "%04d", date.year);
   return text;
-}
-
-std::vector<DayRecord> daysBetween(std::vector<DayRecord> days,
-                                   std::optional<text::CalendarDate> since,
-                                   std::optional<text::CalendarDate> until) {
-  std::erase_if(days, [&](const DayRecord& record) {
-    return (since && record.day < *since) || (until && *until < record.day);
-  });
-  return days;
 }
 
 std::vector<HistoryRow> historyRows(const std::vector<DayRecord>& days, Period period, bool gaps) {

@@ -9,11 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "history/day_record.h"
+#include "record/day_range.h"
+#include "record/day_record.h"
 
 namespace pnscan::history {
 
-enum class Period { day, week, month, year };
+// The history shows the record's days and figures.
+using record::DayRecord;
+using record::figureIndex;
+using record::Figure;
+using record::isoDate;
+using record::kFigureCount;
+using record::kFigures;
+using record::kLargestValue;
+using record::Period;
 
 struct HistoryRow {
   std::string period;           // "2026-12-24", "2026-W52", "2026-12", "2026", "Total"
@@ -29,11 +38,6 @@ struct HistoryRow {
 
 // The period of `date`: its ISO date, its ISO week ("2026-W53"), month or year.
 std::string periodOf(text::CalendarDate date, Period period);
-
-// The days from `since` to `until` (both inclusive, either open when absent).
-std::vector<DayRecord> daysBetween(std::vector<DayRecord> days,
-                                   std::optional<text::CalendarDate> since,
-                                   std::optional<text::CalendarDate> until);
 
 // One row a day or a period, oldest first; with `gaps`, also a row for each run of
 // days or periods between the first and the last that have no file.

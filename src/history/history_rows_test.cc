@@ -105,13 +105,5 @@ TEST(HistoryRows, DaysWithTheirGapsPeriodsWithTheirSumsAndTheTotals) {
   EXPECT_EQ("1", average.figures[figureIndex("lines")].decimal);
 }
 
-TEST(DaysBetween, BothEndsInclusiveEitherOpen) {
-  const std::vector<DayRecord> days = {day(12, 1, "1"), day(12, 2, "1"), day(12, 3, "1")};
-  EXPECT_EQ(2u, daysBetween(days, text::CalendarDate{2026, 12, 2}, std::nullopt).size());
-  EXPECT_EQ(2u, daysBetween(days, std::nullopt, text::CalendarDate{2026, 12, 2}).size());
-  EXPECT_EQ(1u, daysBetween(days, text::CalendarDate{2026, 12, 2}, text::CalendarDate{2026, 12, 2}).size());
-  EXPECT_EQ(0u, daysBetween(days, text::CalendarDate{2026, 12, 4}, std::nullopt).size());
-}
-
 }  // namespace
 }  // namespace pnscan::history

@@ -69,7 +69,7 @@ std::string twoDigits(int value) {
 // A heading time text without its date when that is the day the row already shows
 // (a stop time past midnight keeps its own).
 std::string_view timeOfDay(std::string_view timeText, text::CalendarDate day) {
-  const std::optional<text::CalendarDate> date = dayOfTimeText(timeText);
+  const std::optional<text::CalendarDate> date = record::dayOfTimeText(timeText);
   if (!date || date->year != day.year || date->month != day.month || date->day != day.day) {
     return timeText;
   }
@@ -245,11 +245,11 @@ class Painter {
     const std::size_t fill = width > bytes.size() ? width - bytes.size() : 0;
     pen(foreground);
     if (alignRight) blanks(fill);
-    for (unsigned char byte : bytes) {
+    for (const char byte : bytes) {
       if (glyphs_) {
-        line_ += text::cp437Glyph(byte);
+        line_ += text::cp437Glyph(static_cast<unsigned char>(byte));
       } else {
-        line_ += byte == '\r' || byte == '\n' ? ' ' : static_cast<char>(byte);
+        line_ += byte == '\r' || byte == '\n' ? ' ' : byte;
       }
     }
     if (!alignRight) blanks(fill);

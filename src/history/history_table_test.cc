@@ -41,7 +41,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // The number of glyphs of a UTF-8 line (continuation bytes do not count).
 std::size_t glyphCount(std::string_view line) {
   std::size_t count = 0;
-  for (unsigned char byte : line) count += (byte & 0xC0) != 0x80;
+  for (const char byte : line) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   return count;
 }
 
@@ -117,7 +117,7 @@ TEST(HistoryText, EachBarIsScaledToTheLargestValueOfItsChartAndLabelled) {
                                        day(12, 22, "0", "-2")};
   const std::vector<std::string> lines = linesOf(historyText(days, {.columns = 80}));
   const std::string block = "\u2588", half = "\u258c";
-  const auto barOf = [&](std::string_view caption, std::size_t row) {
+  const auto barOf = [&](std::string_view caption, std::ptrdiff_t row) {
     const auto at = std::find(lines.begin(), lines.end(), caption);
     EXPECT_NE(lines.end(), at) << caption;
     return at == lines.end() ? std::string() : *(at + 2 + row);  // after the year row

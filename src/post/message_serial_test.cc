@@ -109,7 +109,7 @@ TEST(MessageSerial, PostsAtOnceNeverShareOne) {
   constexpr int kPosts = 8, kEach = 25;
   std::vector<std::vector<std::uint64_t>> taken(kPosts);
   std::vector<std::thread> posts;
-  for (int post = 0; post < kPosts; ++post) {
+  for (std::size_t post = 0; post < kPosts; ++post) {
     posts.emplace_back([&, post] {
       for (int i = 0; i < kEach; ++i) taken[post].push_back(take(77));
     });

@@ -9,6 +9,7 @@
 #include "post/mail_packet.h"
 #include "post/message_serial.h"
 #include "post/posted_report.h"
+#include "record/range_options.h"
 #include "text/code_page_437.h"
 #include "text/failure.h"
 #include "text/message_line.h"
@@ -16,7 +17,10 @@
 namespace pnscan::post {
 namespace {
 
-constexpr int kPosted = 0, kNotPosted = 1, kRefused = 2;
+constexpr int kPosted = 0, kNotPosted = 1;
+// A post sums its days by week or month: a year's table is too wide for a message.
+constexpr record::Period kPeriods[] = {record::Period::week, record::Period::month};
+constexpr record::RangeOptions kRange{.request = kPostOption, .periods = kPeriods};
 constexpr std::string_view kProgram = "pnscan " PNSCAN_VERSION;
 // Names tried for the packet, from the serial's own on: a mail processor names its
 // packets by the time as well.
@@ -244,18 +248,17 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
     if (!destination) return std::nullopt;
     request.destination = *destination;
   }
-  std::vector<std::string> rangeWords;
-  for (const auto& [option, value] : {std::pair{"--days", &days}, {"--since", &since},
-                                      {"--until", &until}, {"--by", &period}}) {
-    if (given[option]) rangeWords.insert(rangeWords.end(), {option, *value});
-  }
-  if (!rangeWords.empty()) {
-    if (given["--by"] && period != "week" && period != "month") {
-      *error = "--post takes --by week or month, not " + quoted(period);
-      return std::nullopt;
+  try {
+    for (const auto& [option, value] : {std::pair{"--by", &period}, {"--days", &days},
+                                        {"--since", &since}, {"--until", &until}}) {
+      if (!given[option]) continue;
+      if (!request.range) request.range.emplace();
+      record::readRangeOption(kRange, option, *value, *request.range);
     }
-    request.range = history::historyRequestOfWords(rangeWords, error);
-    if (!request.range) return std::nullopt;
+    if (request.range) record::requireOneRange(kRange, *request.range);
+  } catch (const record::UsageRefusal& refusal) {
+    *error = refusal.message;
+    return std::nullopt;
   }
   for (const auto& [option, text] :
        {std::pair{"--to", &request.toName}, {"--from-name", &request.fromName},
@@ -290,7 +293,7 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
   }
   if (!error.empty()) {
     errors << text::failureLine(error);
-    return kRefused;
+    return record::kExitUsage;
   }
   try {
     const std::optional<PostedReport> report =

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "history/history_request.h"
 #include "os/clock.h"
 #include "post/network_address.h"
+#include "record/day_range.h"
 
 namespace pnscan::post {
 
@@ -34,7 +34,7 @@ struct PostRequest {
   std::string serialFile;    // empty: the user's own (userSerialPath())
   // --days N, --since, --until, --by week|month: the history's table of those days
   // in place of the latest day's report.
-  std::optional<history::HistoryRequest> range;
+  std::optional<record::DaySelection> range;
 };
 
 // Whether the arguments (the program's name left out) ask for a post: the first

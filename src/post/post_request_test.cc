@@ -8,9 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "history/statistics_text_fake.h"
 #include "os/os_fakes.h"
 #include "post/test_packet_reader.h"
+#include "record/day_record.h"
+#include "record/statistics_text_fake.h"
 
 namespace pnscan::post {
 namespace {
@@ -152,7 +153,7 @@ const os::LocalTime kNow{
 
 // A day of the statistics files: its heading's start time names it.
 std::string dayFile(const std::string& date, const std::string& inbound) {
-  return history::testing::statisticsFileText(
+  return record::testing::statisticsFileText(
       "TOTAL STATS FROM  " + date + " 02:00:01  TO  " + date + " 03:00:00", " " + inbound, " 9");
 }
 
@@ -212,7 +213,7 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
 TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
   os::testing::ScratchWorkingDirectory directory;
   const std::string longStart(1'000'000, 'X');
-  writeBytes("12_24.scn", history::testing::statisticsFileText(
+  writeBytes("12_24.scn", record::testing::statisticsFileText(
                               "TOTAL STATS FROM  " + longStart + "\nchecked  TO  12-24-26\n03:00",
                               " 24", " 9"));
   changedOn("12_24.scn", 24);
@@ -223,8 +224,8 @@ TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
   ASSERT_EQ(1u, packets.size());
   const testing::Echomail mail = postedMail(packets[0]);
   ASSERT_EQ(14u, mail.body.size());
-  EXPECT_EQ("TOTAL STATS FROM  " + std::string(history::kMostTextBytes, 'X') + " [" +
-                std::to_string(longStart.size() + 8 - history::kMostTextBytes) +
+  EXPECT_EQ("TOTAL STATS FROM  " + std::string(record::kMostTextBytes, 'X') + " [" +
+                std::to_string(longStart.size() + 8 - record::kMostTextBytes) +
                 " bytes more]  TO  12-24-26 03:00",
             mail.body.at(0));
   EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", mail.body.at(7));
@@ -267,7 +268,7 @@ TEST(PostRequest, WritesNothingWhenNoDayCanBeRead) {
 void writeDay(int day, const std::string& inbound, const std::string& heading) {
   char name[16];
   std::snprintf(name, sizeof name, "12_%02d.scn", day);
-  writeBytes(name, history::testing::statisticsFileText(heading, " " + inbound, " 9"));
+  writeBytes(name, record::testing::statisticsFileText(heading, " " + inbound, " 9"));
   changedOn(name, day);
 }
 
@@ -328,7 +329,7 @@ TEST(PostRequest, ARangeIsCheckedBeforeAnythingIsWritten) {
       {{"--days", "0"}, "pnscan: --days takes a number of days from 1 to 100000, not \"0\"\n", 2},
       {{"--by", "year"}, "pnscan: --post takes --by week or month, not \"year\"\n", 2},
       {{"--days", "3", "--since", "2026-12-01"},
-       "pnscan: --history takes --days or --since and --until, not both\n", 2},
+       "pnscan: --post takes --days or --since and --until, not both\n", 2},
       {{"--since", "2026-12-02"},
        "pnscan: no statistics file of the days asked for could be read in the current directory\n", 1},
   };

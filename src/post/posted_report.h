@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "history/history_request.h"
+#include "record/day_range.h"
 #include "text/text_rules.h"
 
 namespace pnscan::post {
@@ -32,7 +32,7 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
 // The history's table (no charts) of the days of `directory` that `range` chooses,
 // at most kTableColumns bytes a line. Nothing when no day is chosen.
 std::optional<PostedReport> rangeReport(const std::string& directory,
-                                        const history::HistoryRequest& range,
+                                        const record::DaySelection& range,
                                         text::CalendarDate today, std::ostream& errors);
 
 }  // namespace pnscan::post

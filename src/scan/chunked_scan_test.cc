@@ -147,7 +147,7 @@ TEST(ChunkedScan, GivesWhatThePlainReadingGives) {
     const ChunkShape shape{.chunkSize = 1 + random() % 300,
                            .threads = 1 + static_cast<unsigned>(random() % 4),
                            .bufferSize = 1 + random() % 200};
-    const std::int64_t linesPerReport = 1 + random() % 20;
+    const auto linesPerReport = static_cast<std::int64_t>(1 + random() % 20);
     SCOPED_TRACE(::testing::Message()
                  << ::testing::PrintToString(log) << ", chunks of " << shape.chunkSize << ", "
                  << shape.threads << " threads, buffer " << shape.bufferSize);

@@ -18,7 +18,7 @@ constexpr char kEndOfFile = '\x1a';
 }  // namespace
 
 GrowingScan::GrowingScan()
-    : progress_{INT64_MAX, [](std::int64_t, std::int64_t) {}}, merge_(statistics_, progress_) {}
+    : progress_{CountingProgress::none()}, merge_(statistics_, progress_) {}
 
 void GrowingScan::add(std::string_view bytes) {
   if (ended_ || bytes.empty()) return;
@@ -90,6 +90,9 @@ void GrowingScan::scanHeld(std::size_t end) {
   reader.expectStreamLength(lines.size());
   merge_.add(scanChunk(reader));
   held_.erase(0, end);
+  // A very long line, once ended, gives its room back: the view's memory stays that
+  // of the lines it waits for, however long one of them was.
+  if (held_.capacity() > std::max(kKeptRoom, 2 * held_.size())) held_.shrink_to_fit();
 }
 
 RunStatistics GrowingScan::statistics() const {

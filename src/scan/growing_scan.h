@@ -40,8 +40,11 @@ class GrowingScan {
   std::int64_t linesProcessed() const { return statistics_.linesProcessed; }
   // A Ctrl-Z has ended the log: no later byte changes the statistics.
   bool ended() const { return ended_; }
-  // The bytes of the last line, still without its end, held until it comes.
+  // The bytes of the last line, still without its end, held until it comes, and the
+  // memory they take (at most kKeptRoom, or twice their size, once a line has ended).
   std::size_t heldBytes() const { return held_.size(); }
+  std::size_t heldMemory() const { return held_.capacity(); }
+  static constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
 
  private:
   // Where the complete lines of held_ end, and whether a Ctrl-Z ends them.

@@ -121,5 +121,24 @@ TEST(GrowingScan, HoldsOnlyTheLineNotYetEnded) {
   EXPECT_EQ(0u, scan.heldBytes());
 }
 
+// The memory of a line of 100 MB without its CR is given back once the CR has come.
+TEST(GrowingScan, GivesBackTheRoomOfALongLineOnceItHasEnded) {
+  GrowingScan scan;
+  scan.add("START TIME : 12-15-26 21:04:05\r\n");
+  const std::string block(std::size_t{1} << 20, 'x');
+  for (int piece = 0; piece < 100; ++piece) scan.add(block);
+  EXPECT_EQ(100 * block.size(), scan.heldBytes());
+  EXPECT_GE(scan.heldMemory(), 100 * block.size());
+  scan.add("\r\nError in the next li");
+  EXPECT_EQ(2, scan.linesProcessed());
+  EXPECT_EQ(20u, scan.heldBytes());
+  EXPECT_LE(scan.heldMemory(), GrowingScan::kKeptRoom);
+  // Lines of a usual length keep their room.
+  scan.add("ne\r\n" + std::string(1000, 'y'));
+  const std::size_t room = scan.heldMemory();
+  scan.add("\r\n");
+  EXPECT_EQ(room, scan.heldMemory());
+}
+
 }  // namespace
 }  // namespace pnscan::scan

@@ -59,7 +59,8 @@ TEST(TextScreen, WriteFollowsTheRuleForTextThatDoesNotFit) {
     screen.write(text);
     if (c.length > 0) {
       EXPECT_EQ((Cell{'A', {15, 1}}), screen.cell(c.firstRow, c.firstColumn));
-      EXPECT_EQ(text.substr(0, std::min<std::size_t>(c.length, kColumns + 1 - c.firstColumn)),
+      const auto roomInRow = static_cast<std::size_t>(kColumns + 1 - c.firstColumn);
+      EXPECT_EQ(text.substr(0, std::min(c.length, roomInRow)),
                 bytesAt(screen, c.firstRow, c.firstColumn,
                         std::min<int>(static_cast<int>(c.length), kColumns + 1 - c.firstColumn)));
     }

@@ -47,7 +47,7 @@ std::string_view cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 std::string glyphsOf(std::string_view bytes) {
   std::string glyphs;
   glyphs.reserve(bytes.size());
-  for (unsigned char byte : bytes) glyphs += cp437Glyph(byte);
+  for (const char byte : bytes) glyphs += cp437Glyph(static_cast<unsigned char>(byte));
   return glyphs;
 }
 

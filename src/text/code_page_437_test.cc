@@ -10,10 +10,10 @@ namespace {
 
 // The code point of a UTF-8 text of one character.
 char32_t decode(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto byte = [&](std::size_t i) -> char32_t { return static_cast<unsigned char>(text[i]); };
   if (text.size() == 1) return byte(0);
-  if (text.size() == 2) return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-  return (char32_t{byte(0)} & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  if (text.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
 }
 
 TEST(Cp437Glyph, ShowsTheFrameAndShadeGlyphs) {

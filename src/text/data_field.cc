@@ -24,9 +24,9 @@ std::string csvTextField(std::string_view bytes) {
 
 std::string jsonString(std::string_view bytes) {
   std::string out = "\"";
-  for (unsigned char byte : bytes) {
+  for (const char byte : bytes) {
     if (byte == '"' || byte == '\\') out += '\\';
-    out += cp437Glyph(byte);
+    out += cp437Glyph(static_cast<unsigned char>(byte));
   }
   return out + "\"";
 }

@@ -8,13 +8,13 @@ namespace {
 // Text and attribute values alike: & < > " as references, every other byte as its
 // code page 437 glyph.
 void appendEscaped(std::string& out, std::string_view bytes) {
-  for (unsigned char byte : bytes) {
+  for (const char byte : bytes) {
     switch (byte) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += cp437Glyph(byte);
+      default: out += cp437Glyph(static_cast<unsigned char>(byte));
     }
   }
 }

@@ -41,7 +41,8 @@ bool LineReader::fill() {
 bool LineReader::placeIsSound() const {
   if (end_ == nullptr) return position_ == nullptr && words_ == 0;  // nothing read yet
   const bool inBuffer = data_ <= position_ && position_ <= end_ &&
-                        end_ <= data_ + buffer_.size() && words_ == maskWordsFor(end_ - data_);
+                        end_ <= data_ + buffer_.size() &&
+                        words_ == maskWordsFor(static_cast<std::size_t>(end_ - data_));
   const bool inBitmap = word_ < words_ && (pending_ & ~masks_[word_]) == 0;
   const bool noMarkBehind =
       pending_ == 0 || data_ + word_ * kBytesPerMaskWord + std::countr_zero(pending_) >= position_;

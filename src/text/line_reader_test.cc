@@ -223,7 +223,7 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomInput) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 3000; ++round) {
     const std::size_t length = random() % (round % 10 == 0 ? 3000 : 300);
-    const unsigned plainPercent = random() % 100;
+    const auto plainPercent = static_cast<unsigned>(random() % 100);
     std::string bytes;
     for (std::size_t i = 0; i < length; ++i) {
       char byte = random() % 100 < plainPercent ? "aE#!"[random() % 4] : special[random() % 4];
@@ -265,7 +265,7 @@ TEST(LineReader, HandsOutTheLinesASievePassesByTheirKind) {
       bytes += random() % 20 == 0 ? "\n\r"s : random() % 30 == 0 ? "\0\r\n"s : "\r\n"s;
     }
     const Lines expected = referenceTextLines(bytes);
-    const std::int64_t stretch = 1 + random() % 10;
+    const auto stretch = static_cast<std::int64_t>(1 + random() % 10);
     const std::size_t bufferSize = 1 + random() % 400;
     SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(bytes) << ", buffer "
                                       << bufferSize << ", stretch " << stretch);

@@ -73,10 +73,10 @@ SignificantDigits significantDigits(float magnitude) {
 
   std::string kept = all.substr(0, 7);
   if (all[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i >= 0) {
-      ++kept[i];
+    std::size_t i = 7;  // one past the digit the carry reaches
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i > 0) {
+      ++kept[i - 1];
     } else {
       kept.insert(kept.begin(), '1');
       kept.pop_back();
@@ -141,7 +141,7 @@ std::string dateText(CalendarDate date) {
 
 std::size_t wellFormedUtf8Length(std::string_view text, std::size_t at) {
   const auto byteAt = [&text](std::size_t index) {
-    return index < text.size() ? static_cast<unsigned char>(text[index]) : 0;
+    return static_cast<unsigned char>(index < text.size() ? text[index] : '\0');
   };
   const unsigned char lead = byteAt(at);
   const std::size_t length = utf8SequenceLength(lead);

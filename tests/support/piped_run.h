@@ -29,6 +29,7 @@ class PipedRun {
                                          std::chrono::milliseconds timeout);
   const std::string& lastLine() const { return lastLine_; }
   void sendSignal(int signal);
+  pid_t pid() const { return child_; }
   // The exit status (128 + the signal number when a signal ended it), with standard
   // error read to its end; -1 (after killing it) when it had not ended in `timeout`.
   int waitForExit(std::chrono::milliseconds timeout);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "support/child_process.h"
 
@@ -104,6 +105,11 @@ void PtySession::readLoop() {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
+      if (hangUpAsked_ && master_ >= 0) {
+        ::close(std::exchange(master_, -1));
+        terminalFd = -1;
+        changed_.notify_all();
+      }
     }
     pollfd fds[2] = {{terminalFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
     const int ready = ::poll(fds, 2, 50);
@@ -168,6 +174,14 @@ void PtySession::type(std::string_view keys) {
 }
 
 void PtySession::sendSignal(int signal) { ::kill(child_, signal); }
+
+void PtySession::hangUp() {
+  std::unique_lock lock(mutex_);
+  hangUpAsked_ = true;
+  // The reader closes it between two of its polls, so that it never polls a number
+  // that another open may have taken.
+  changed_.wait(lock, [&] { return master_ < 0 || closed_; });
+}
 
 void PtySession::resize(int rows, int columns) {
   winsize size{};

@@ -72,6 +72,10 @@ class PtySession {
   void resize(int rows, int columns);
   // Whether the process has stopped (SIGSTOP): state T in /proc/PID/stat.
   bool hasStopped() const;
+  // Closes the terminal's master side, as a terminal emulator closed with its window:
+  // the terminal hangs up (SIGHUP to pnscan, its controlling process), and reads and
+  // writes of it fail from then on. The output read so far stays.
+  void hangUp();
 
   // True once `text` has appeared in the output (anywhere from `from` on); false when
   // the timeout passes or the terminal closes first.
@@ -123,6 +127,7 @@ class PtySession {
   std::string errors_;
   bool closed_ = false;  // terminal and standard error both read to their end
   bool stopping_ = false;
+  bool hangUpAsked_ = false;  // the reader closes the master and sets master_ to -1
   VtermScreen screen_;
   std::thread reader_;
 };

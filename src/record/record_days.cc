@@ -1,19 +1,19 @@
-#include "audit/record_days.h"
+#include "record/record_days.h"
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 
-#include "history/history_directory.h"
 #include "os/clock.h"
 #include "os/directory.h"
 #include "os/file.h"
+#include "record/record_directory.h"
 #include "text/day_name.h"
 #include "text/day_year.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 
-namespace pnscan::audit {
+namespace pnscan::record {
 namespace {
 
 constexpr std::string_view kExtensions[] = {text::kStatisticsExtension, text::kRotatedLogExtension};
@@ -30,7 +30,7 @@ text::CalendarDate dateOf(const std::string& directory, const RecordDay& day) {
     }
   }
   if (!dating) throw Failure("it is gone");
-  return history::dayOfDayFile(day.name(dating->first), dating->first,
+  return dayOfDayFile(day.name(dating->first), dating->first,
                                os::localDateOf(dating->second.modificationTime));
 }
 
@@ -50,7 +50,7 @@ std::string pathIn(const std::string& directory, const std::string& name) {
 std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& errors) {
   std::map<std::string, RecordDay> byStem;
   for (const std::string& name :
-       history::dayFileNames(os::SystemDirectory(directory), kExtensions, errors)) {
+       dayFileNames(os::SystemDirectory(directory), kExtensions, errors)) {
     const std::size_t dot = name.rfind('.');
     RecordDay& day = byStem[name.substr(0, dot)];
     day.stem = name.substr(0, dot);
@@ -70,15 +70,9 @@ std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& er
   return days;
 }
 
-std::vector<RecordDay> daysBetween(std::vector<RecordDay> days,
-                                   std::optional<text::CalendarDate> since,
-                                   std::optional<text::CalendarDate> until) {
-  std::erase_if(days, [&](const RecordDay& day) {
-    const long number = text::daysSinceEpoch(day.date);
-    return (since && number < text::daysSinceEpoch(*since)) ||
-           (until && number > text::daysSinceEpoch(*until));
-  });
+std::vector<RecordDay> daysIn(std::vector<RecordDay> days, const DayRange& range) {
+  std::erase_if(days, [&](const RecordDay& day) { return !range.holds(day.date); });
   return days;
 }
 
-}  // namespace pnscan::audit
+}  // namespace pnscan::record

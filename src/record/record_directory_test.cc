@@ -1,4 +1,4 @@
-#include "history/history_directory.h"
+#include "record/record_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "history/statistics_text_fake.h"
 #include "os/os_fakes.h"
+#include "record/statistics_text_fake.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 namespace {
 
 std::string statisticsText(std::string_view from) {
@@ -144,4 +144,4 @@ TEST_F(Directory, WhatIsNoRegularFileIsSkippedWithoutWaiting) {
 }
 
 }  // namespace
-}  // namespace pnscan::history
+}  // namespace pnscan::record

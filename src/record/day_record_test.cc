@@ -1,11 +1,11 @@
-#include "history/day_record.h"
+#include "record/day_record.h"
 
 #include <gtest/gtest.h>
 
-#include "history/statistics_text_fake.h"
+#include "record/statistics_text_fake.h"
 #include "text/failure.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 namespace {
 
 TEST(ReadFigure, EveryFormTheReportWritesReadsAsItsExactValue) {
@@ -223,4 +223,4 @@ TEST(ReadDayRecord, AFileThatIsNoStatisticsFileIsRefusedWithTheReason) {
 }
 
 }  // namespace
-}  // namespace pnscan::history
+}  // namespace pnscan::record

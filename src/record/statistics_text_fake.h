@@ -1,4 +1,4 @@
-// For the history's tests: the bytes of a statistics file as a batch run writes it,
+// For the tests of the record and its views: the bytes of a statistics file as a batch run writes it,
 // with the given heading, one value text on each of the event lines and the given
 // line count.
 #pragma once
@@ -9,7 +9,7 @@
 #include "report/report_lines.h"
 #include "text/text_rules.h"
 
-namespace pnscan::history::testing {
+namespace pnscan::record::testing {
 
 inline std::string statisticsFileText(std::string_view heading, std::string_view value,
                                       std::string_view lines) {
@@ -21,4 +21,4 @@ inline std::string statisticsFileText(std::string_view heading, std::string_view
   return text.append(report::kFigures.back().label).append(lines).append(text::kLineEnd);
 }
 
-}  // namespace pnscan::history::testing
+}  // namespace pnscan::record::testing

@@ -15,7 +15,7 @@
 
 #include "os/system.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 // MM_DD.day beside MM_DD.scn and MM_DD.log (text/day_name.h makes the names).
 inline constexpr std::string_view kDayIndexExtension = ".day";
@@ -98,4 +98,4 @@ void recordDayIndex(os::System& system, const std::string& path, const DayIndex&
 // changed is thus still read whole, every byte once.
 std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength);
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

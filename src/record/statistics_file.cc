@@ -1,14 +1,14 @@
-#include "daily/statistics_file.h"
+#include "record/statistics_file.h"
 
 #include <optional>
 #include <string>
 
-#include "daily/earlier_years.h"
+#include "record/earlier_years.h"
 #include "report/report_lines.h"
 #include "text/day_name.h"
 #include "text/text_rules.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics) {
   using report::ReportLine;
@@ -67,4 +67,4 @@ void writeStatisticsFile(os::System& system, const scan::RunStatistics& statisti
   file.close();
 }
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

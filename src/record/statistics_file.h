@@ -11,7 +11,7 @@
 #include "os/system.h"
 #include "scan/run_statistics.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 // The fourteen lines, each ended by CR LF, in three pieces written one after the
 // other. The start time text may be a whole long log line: it is a piece of its own,
@@ -38,4 +38,4 @@ void writeDailyStatistics(os::System& system, const scan::RunStatistics& statist
 void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
                          const std::string& path);
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

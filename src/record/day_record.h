@@ -1,4 +1,4 @@
-// One day of the history: a statistics file read back into its heading's two time
+// One day of the record: a statistics file read back into its heading's two time
 // texts, the day it belongs to and its figures, those of report::kFigures, each the
 // exact value its text holds (integer, single-precision or exponent form alike). A
 // file may be given whole or as its first and last bytes, so that a file of any size
@@ -16,7 +16,7 @@
 #include "report/report_lines.h"
 #include "text/text_rules.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 
 // A figure of the file, kept as the exact decimal its text spells.
 struct Figure {
@@ -75,9 +75,9 @@ inline DayRecord readDayRecord(std::string_view fileName, std::string_view conte
   return readDayRecord(fileName, FileExcerpt{.head = content}, day);
 }
 
-// The fourteen lines of a statistics file as the history reads it: the heading made
+// The fourteen lines of a statistics file as every view reads it: the heading made
 // again of `record`'s time texts (so cut as they are), then lines 2 to 14 as `file`
 // holds them, each without its line end. REQUIRES: `record` was read from `file`.
 std::vector<std::string> reportLinesOf(const DayRecord& record, FileExcerpt file);
 
-}  // namespace pnscan::history
+}  // namespace pnscan::record

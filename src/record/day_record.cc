@@ -1,10 +1,10 @@
-#include "history/day_record.h"
+#include "record/day_record.h"
 
 #include <charconv>
 
 #include "text/failure.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 namespace {
 
 using report::kValueLineCount;
@@ -43,7 +43,8 @@ std::string plainDecimal(bool negative, std::string digits, int exponent) {
   if (exponent >= 0) {
     decimal.append(digits).append(static_cast<std::size_t>(exponent), '0');
   } else if (whole > 0) {
-    decimal.append(digits, 0, whole).append(".").append(digits, whole);
+    const auto split = static_cast<std::size_t>(whole);
+    decimal.append(digits, 0, split).append(".").append(digits, split);
   } else {
     decimal.append("0.").append(static_cast<std::size_t>(-whole), '0').append(digits);
   }
@@ -230,4 +231,4 @@ std::vector<std::string> reportLinesOf(const DayRecord& record, FileExcerpt file
   return report;
 }
 
-}  // namespace pnscan::history
+}  // namespace pnscan::record

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "daily/day_index.h"
 #include "os/system.h"
+#include "record/day_index.h"
 #include "text/day_name.h"
 #include "text/text_rules.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 
 // The extensions of a day's files, in the order they are set apart.
 inline constexpr std::string_view kDayFileExtensions[] = {
@@ -31,4 +31,4 @@ std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& p
 // year's folder and the others where they were, each whole; raises Failure.
 bool keepEarlierYearsApart(os::System& system, text::CalendarDate today);
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

@@ -1,4 +1,4 @@
-#include "daily/day_index.h"
+#include "record/day_index.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "text/failure.h"
 #include "text/text_rules.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 namespace {
 
 constexpr std::string_view kHeading = "pnscan day 1";
@@ -150,4 +150,4 @@ std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLen
   return logs;
 }
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "history/day_record.h"
 #include "os/directory.h"
+#include "record/day_range.h"
+#include "record/day_record.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 
 // The names of the statistics files of `directory` and of its year folders
 // ("12_24.scn", "2025/12_24.scn"), sorted; a year folder that cannot be read is
@@ -52,4 +53,7 @@ std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream&
 // The same for the directory at `path`.
 std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors);
 
-}  // namespace pnscan::history
+// The days of `days` that `range` holds.
+std::vector<DayRecord> daysIn(std::vector<DayRecord> days, const DayRange& range);
+
+}  // namespace pnscan::record

@@ -1,7 +1,7 @@
 // The days of a statistics directory's record: each day's MM_DD.scn paired with the
 // MM_DD.log beside it (same folder, same name), in the directory and in its year
-// folders (2025/12_24.scn with 2025/12_24.log), each dated as the history dates its
-// files, oldest first.
+// folders (2025/12_24.scn with 2025/12_24.log), each dated as record_directory.h dates
+// statistics files, oldest first.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "record/day_range.h"
 #include "text/text_rules.h"
 
-namespace pnscan::audit {
+namespace pnscan::record {
 
 struct RecordDay {
   text::CalendarDate date;
@@ -34,9 +35,7 @@ std::string pathIn(const std::string& directory, const std::string& name);
 // directory cannot be read.
 std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& errors);
 
-// The days of `days` from `since` to `until`, both inclusive, either open when absent.
-std::vector<RecordDay> daysBetween(std::vector<RecordDay> days,
-                                   std::optional<text::CalendarDate> since,
-                                   std::optional<text::CalendarDate> until);
+// The days of `days` that `range` holds.
+std::vector<RecordDay> daysIn(std::vector<RecordDay> days, const DayRange& range);
 
-}  // namespace pnscan::audit
+}  // namespace pnscan::record

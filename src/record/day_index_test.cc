@@ -1,10 +1,10 @@
-#include "daily/day_index.h"
+#include "record/day_index.h"
 
 #include <gtest/gtest.h>
 
 #include "text/failure.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 namespace {
 
 TEST(DayIndex, TextRoundTrip) {
@@ -52,4 +52,4 @@ TEST(DayIndex, EveryByteOfTheDaysFileIsInOneLog) {
 }
 
 }  // namespace
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

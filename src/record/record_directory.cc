@@ -1,4 +1,4 @@
-#include "history/history_directory.h"
+#include "record/record_directory.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +9,7 @@
 #include "text/failure.h"
 #include "text/message_line.h"
 
-namespace pnscan::history {
+namespace pnscan::record {
 namespace {
 
 constexpr std::size_t kYearNameLength = 4;
@@ -124,4 +124,9 @@ std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors
   return readHistory(os::SystemDirectory(path), errors);
 }
 
-}  // namespace pnscan::history
+std::vector<DayRecord> daysIn(std::vector<DayRecord> days, const DayRange& range) {
+  std::erase_if(days, [&](const DayRecord& day) { return !range.holds(day.day); });
+  return days;
+}
+
+}  // namespace pnscan::record

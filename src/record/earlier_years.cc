@@ -1,4 +1,4 @@
-#include "daily/earlier_years.h"
+#include "record/earlier_years.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "text/day_year.h"
 #include "text/failure.h"
 
-namespace pnscan::daily {
+namespace pnscan::record {
 namespace {
 
 struct Move {
@@ -51,4 +51,4 @@ bool keepEarlierYearsApart(os::System& system, text::CalendarDate today) {
   return true;
 }
 
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

@@ -1,4 +1,4 @@
-#include "audit/record_days.h"
+#include "record/record_days.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "history/history_export.h"
 #include "os/os_fakes.h"
 
-namespace pnscan::audit {
+namespace pnscan::record {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,7 +30,7 @@ void writeChangedOn(const std::string& path, int year, int month, int day) {
 std::string described(const std::vector<RecordDay>& days) {
   std::string text;
   for (const RecordDay& day : days) {
-    text += history::isoDate(day.date) + " " + day.stem + (day.statistics ? " scn" : "") +
+    text += isoDate(day.date) + " " + day.stem + (day.statistics ? " scn" : "") +
             (day.log ? " log" : "") + "\n";
   }
   return text;
@@ -69,11 +68,11 @@ TEST(RecordDays, PairsEachStatisticsFileWithTheLogBesideItAndDatesTheDay) {
       "2027-01-02 01_02 log\n",
       described(days));
   EXPECT_EQ("2026-12-21 12_21 scn log\n2026-12-22 12_22 log\n",
-            described(daysBetween(days, text::CalendarDate{2026, 12, 21},
-                                  text::CalendarDate{2026, 12, 22})));
+            described(daysIn(days, {text::CalendarDate{2026, 12, 21},
+                                    text::CalendarDate{2026, 12, 22}})));
   EXPECT_EQ("2027-01-02 01_02 log\n",
-            described(daysBetween(days, text::CalendarDate{2027, 1, 1}, std::nullopt)));
+            described(daysIn(days, {text::CalendarDate{2027, 1, 1}, std::nullopt})));
 }
 
 }  // namespace
-}  // namespace pnscan::audit
+}  // namespace pnscan::record

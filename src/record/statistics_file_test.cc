@@ -1,8 +1,8 @@
-#include "daily/statistics_file.h"
+#include "record/statistics_file.h"
 
 #include <gtest/gtest.h>
 
-namespace pnscan::daily {
+namespace pnscan::record {
 namespace {
 
 TEST(AsksForRotation, OnlyAYAlone) {
@@ -43,4 +43,4 @@ TEST(StatisticsFileContent, CarriesTheReportTextsLineByLine) {
 }
 
 }  // namespace
-}  // namespace pnscan::daily
+}  // namespace pnscan::record

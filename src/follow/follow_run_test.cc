@@ -1,0 +1,274 @@
+#include "follow/follow_run.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "follow/follow_view.h"
+#include "follow/log_watch.h"
+#include "os/fake_watch_system.h"
+#include "os/file.h"
+#include "os/os_fakes.h"
+#include "scan/reference_scan.h"
+
+namespace pnscan::follow {
+namespace {
+
+using namespace std::chrono_literals;
+using os::testing::FakeWatchSystem;
+
+const os::LocalTime kNow{.date = {2026, 12, 15}, .hour = 21, .minute = 4, .second = 5};
+
+// A generated log of `lines` lines of the kinds the rules count, ended in every way.
+std::string generatedLog(unsigned seed, int lines) {
+  std::mt19937 random(seed);
+  const std::string_view kinds[] = {"Error in packet", "   UNPACKED MAIL ARCHIVE x.su0",
+                                    "#  17 msgs", "!  2 DUP", "START TIME : 12-15-26 21:04:05",
+                                    "Stop Time  : 12-15-26 23:00:00", "a plain line"};
+  const std::string_view ends[] = {"\r\n", "\r", "\r\n", "\n\r"};
+  std::string log;
+  for (int line = 0; line < lines; ++line) {
+    log.append(kinds[random() % std::size(kinds)]).append(ends[random() % std::size(ends)]);
+  }
+  return log;
+}
+
+// `text` cut into pieces of 1 to 40 bytes.
+std::vector<std::string> randomPieces(const std::string& text, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = 1 + random() % 40;
+    pieces.push_back(text.substr(at, length));
+    at += length;
+  }
+  return pieces;
+}
+
+// The JSON line of an update that shows `bytes` (up to their last line end) in `state`.
+std::string expectedLine(const std::string& bytes, FollowState state) {
+  const scan::RunStatistics statistics = scan::referenceScan(scan::settledThePlainWay(bytes));
+  return jsonLine(statistics, {.state = state, .path = "pn.log", .since = kNow}, kNow);
+}
+
+// A view of "pn.log" on the fake system, its JSON lines written to a file, run to its
+// end in-process while the fake's planned actions change the log and look at the
+// lines written so far; the last plan ends the view with SIGTERM, as a shell would.
+class InProcessFollow {
+ public:
+  InProcessFollow() : output_(os::File::openForWriting("out.json")) {}
+
+  // The JSON lines written so far.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> lines;
+    std::istringstream text(os::testing::fileBytes(scratch_.path() / "out.json"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line + "\n");
+    return lines;
+  }
+  std::string lastLine() const {
+    const std::vector<std::string> all = lines();
+    return all.empty() ? "" : all.back();
+  }
+
+  // Plans the end at `after` and runs the view; its exit status.
+  int run(os::SteadyDuration after) {
+    system.planAt(after, [] { std::raise(SIGTERM); });
+    const os::testing::FixedClock clock(kNow);
+    return followLog({.path = "pn.log"}, clock, system, {output_.descriptor(), -1, errors});
+  }
+
+  FakeWatchSystem system;
+  std::ostringstream errors;
+
+ private:
+  os::testing::ScratchWorkingDirectory scratch_;
+  os::File output_;
+};
+
+// Updates come at most once every kUpdateInterval, at once after a quiet stretch, and
+// always show the bytes that came before the interval's end.
+TEST(FollowLog, DrawsUpdatesAtMostTenTimesASecondAndAtOnceAfterAQuietStretch) {
+  InProcessFollow follow;
+  FakeWatchSystem& system = follow.system;
+  system.append("pn.log", "Error one\r\n");
+  std::string bytes = "Error one\r\n";
+  // A line every 10 ms for 250 ms: an update every 100 ms, at 0, 100 and 200 ms, each
+  // with the lines up to its moment, and none between.
+  std::vector<std::pair<os::SteadyDuration, std::size_t>> counts;
+  for (int step = 1; step <= 25; ++step) {
+    system.planAt(step * 10ms, [&, step] {
+      counts.emplace_back(step * 10ms, follow.lines().size());
+      // The update at 100 ms (200 ms) holds the line that came at that moment.
+      if (step == 11 || step == 21) {
+        EXPECT_EQ(expectedLine(bytes, FollowState::following), follow.lastLine()) << step;
+      }
+      const std::string line = "Error " + std::to_string(step) + "\r\n";
+      system.append("pn.log", line);
+      bytes += line;
+    });
+  }
+  // Quiet from 250 ms on: the last lines at 300 ms; then one line, shown at once.
+  system.planAt(299ms, [&] { EXPECT_EQ(3u, follow.lines().size()); });
+  system.planAt(301ms, [&] {
+    EXPECT_EQ(4u, follow.lines().size());
+    EXPECT_EQ(expectedLine(bytes, FollowState::following), follow.lastLine());
+  });
+  system.planAt(2000ms, [&] {
+    system.append("pn.log", "Error at last\r\n");
+    bytes += "Error at last\r\n";
+  });
+  system.planAt(2000ms + 1ns, [&] {
+    EXPECT_EQ(5u, follow.lines().size());
+    EXPECT_EQ(expectedLine(bytes, FollowState::following), follow.lastLine());
+  });
+  EXPECT_EQ(0, follow.run(3000ms)) << follow.errors.str();
+  EXPECT_EQ("", follow.errors.str());
+  EXPECT_FALSE(system.hasPlans());
+  for (const auto& [at, count] : counts) {
+    SCOPED_TRACE((at / 1ms));
+    // The first update at the start, then one at each 100 ms passed.
+    EXPECT_EQ(1u + static_cast<std::size_t>(at / 100ms) - (at % 100ms == 0ms ? 1 : 0), count);
+  }
+  // Nothing changed for the last second: no update, and the waits were long.
+  EXPECT_EQ(5u, follow.lines().size());
+  EXPECT_EQ(LogWatch::kNotifiedInterval, system.waitsAsked().back());
+}
+
+// A step of a log's life: what is done to it between two updates, the bytes of the
+// file then, and what the view says of it.
+struct Step {
+  std::function<void(FakeWatchSystem&)> change;
+  std::string bytesAfter;  // what the update then shows: the bytes read so far
+  FollowState state;
+};
+
+// Every piece of a log's life shows in the next update, with the figures of the
+// bytes up to their last line end and the state the log is in.
+TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
+  const std::string first = generatedLog(1, 30);
+  const std::string second = generatedLog(2, 20);
+  ASSERT_GT(first.size(), second.size());  // to be written over the second, longer
+  const auto appendPieces = [](std::vector<Step>& steps, const std::string& text,
+                               std::string bytes, FollowState state, unsigned seed) {
+    for (const std::string& piece : randomPieces(text, seed)) {
+      bytes += piece;
+      steps.push_back({[piece](FakeWatchSystem& system) { system.append("pn.log", piece); },
+                       bytes, state});
+    }
+  };
+  const auto event = [](std::function<void(FakeWatchSystem&)> change, std::string bytes,
+                        FollowState state) { return Step{std::move(change), bytes, state}; };
+  const struct {
+    std::string name;
+    bool missingAtStart;
+    std::function<std::vector<Step>()> steps;
+  } cases[] = {
+      {"grows", false,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, first, "", FollowState::following, 1);
+         return steps;
+       }},
+      {"appears late", true,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, first, "", FollowState::following, 2);
+         return steps;
+       }},
+      {"set aside by a rename, then a new log", false,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, first, "", FollowState::following, 3);
+         steps.push_back(event([](FakeWatchSystem& s) { s.rename("pn.log", "pn.old"); }, first,
+                               FollowState::setAside));
+         appendPieces(steps, second, "", FollowState::replaced, 4);
+         return steps;
+       }},
+      {"deleted with a last line, then a new log", false,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, first, "", FollowState::following, 5);
+         steps.push_back(event(
+             [](FakeWatchSystem& s) {
+               s.beforeNextStatus([&s] {
+                 s.append("pn.log", "Error last\r\n");
+                 s.remove("pn.log");
+               });
+             },
+             first + "Error last\r\n", FollowState::setAside));
+         appendPieces(steps, second, "", FollowState::replaced, 6);
+         return steps;
+       }},
+      {"replaced", false,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, first, "", FollowState::following, 7);
+         steps.push_back(event([&](FakeWatchSystem& s) { s.replace("pn.log", second); }, second,
+                               FollowState::replaced));
+         appendPieces(steps, first, second, FollowState::replaced, 8);
+         return steps;
+       }},
+      {"truncated", false,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, first, "", FollowState::following, 9);
+         steps.push_back(event([](FakeWatchSystem& s) { s.truncate("pn.log"); }, "",
+                               FollowState::truncated));
+         appendPieces(steps, second, "", FollowState::truncated, 10);
+         return steps;
+       }},
+      {"truncated and written again longer between two updates", false,
+       [&] {
+         std::vector<Step> steps;
+         appendPieces(steps, second, "", FollowState::following, 11);
+         steps.push_back(event([&](FakeWatchSystem& s) { s.rewrite("pn.log", first); }, first,
+                               FollowState::truncated));
+         appendPieces(steps, second, first, FollowState::truncated, 12);
+         return steps;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InProcessFollow follow;
+    if (!c.missingAtStart) follow.system.append("pn.log", "");
+    const std::vector<Step> steps = c.steps();
+    // Each step a second after the last, long after the last update: the next update
+    // comes at once.
+    std::size_t step = 0;
+    for (; step < steps.size(); ++step) {
+      follow.system.planAt((step + 1) * 1s, [&, step] {
+        const std::string bytes = step == 0 ? "" : steps[step - 1].bytesAfter;
+        const FollowState state = step == 0 ? (c.missingAtStart ? FollowState::waiting
+                                                                : FollowState::following)
+                                            : steps[step - 1].state;
+        ASSERT_EQ(expectedLine(bytes, state), follow.lastLine()) << "before step " << step;
+        steps[step].change(follow.system);
+      });
+    }
+    follow.system.planAt((step + 1) * 1s, [&] {
+      EXPECT_EQ(expectedLine(steps.back().bytesAfter, steps.back().state), follow.lastLine());
+    });
+    EXPECT_EQ(0, follow.run((step + 2) * 1s)) << follow.errors.str();
+    EXPECT_FALSE(follow.system.hasPlans());
+  }
+}
+
+TEST(FollowLog, EndsWithStatusOneWhenTheOutputFails) {
+  os::testing::ScratchWorkingDirectory scratch;
+  os::File::openForWriting("out.json");
+  const os::File readOnly = os::File::openForReading("out.json");
+  FakeWatchSystem system;
+  system.append("pn.log", "Error one\r\n");
+  std::ostringstream errors;
+  const os::testing::FixedClock clock(kNow);
+  EXPECT_EQ(1, followLog({.path = "pn.log"}, clock, system, {readOnly.descriptor(), -1, errors}));
+  EXPECT_NE(std::string::npos, errors.str().find("cannot write to standard output")) << errors.str();
+}
+
+}  // namespace
+}  // namespace pnscan::follow
