@@ -13,7 +13,7 @@
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/file.h"
-#include "os/file_watch.h"
+#include "os/system.h"
 #include "post/post_request.h"
 #include "record/range_options.h"
 #include "text/failure.h"
@@ -70,9 +70,8 @@ std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& ou
     output.errors << text::failureLine(error) << kUsageText;
     return record::kExitUsage;
   }
-  os::PosixWatchSystem system;
-  return follow::followLog(*request, os::SystemClock(), system,
-                           {output.descriptor, STDIN_FILENO, output.errors});
+  os::RealSystem system;
+  return follow::followLog(*request, system, {output.descriptor, STDIN_FILENO, output.errors});
 }
 
 // Every request pnscan knows; a new option is one more row. --follow is taken first,

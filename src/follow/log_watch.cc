@@ -15,7 +15,7 @@ constexpr std::size_t kReadSize = std::size_t{1} << 20;
 
 }  // namespace
 
-LogWatch::LogWatch(std::string path, os::WatchSystem& system)
+LogWatch::LogWatch(std::string path, os::System& system)
     : path_(std::move(path)),
       system_(system),
       notifications_(system_.changeNotifications()),
@@ -90,7 +90,7 @@ bool LogWatch::stillHoldsWhatWasRead() const {
 bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
   const std::uint64_t size = file_->status().size;
   if (offset_ == 0 && size >= kStartSize) {
-    const os::ReadableFile& file = *file_;
+    const os::File& file = *file_;
     try {
       offset_ = start({.readAt = [&file](std::span<char> buffer, std::uint64_t at) {
                          return file.readAt(buffer, at);
