@@ -283,7 +283,8 @@ TEST(FollowLog, EndsWithStatusOneWhenTheOutputFails) {
   append(system, "pn.log", "Error one\r\n");
   std::ostringstream errors;
   EXPECT_EQ(1, followLog({.path = "pn.log"}, system, {readOnly.descriptor(), -1, errors}));
-  EXPECT_NE(std::string::npos, errors.str().find("cannot write to standard output")) << errors.str();
+  EXPECT_NE(std::string::npos, errors.str().find("cannot write to standard output"))
+      << errors.str();
 }
 
 }  // namespace

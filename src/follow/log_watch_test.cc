@@ -134,8 +134,9 @@ TEST(LogWatch, ReadsTheLastBytesOfALogSetAsideThenWaitsForTheNext) {
     watching.look();
     append(watching.system, "pn.log", "a new log\r\n");
     watching.look();
-    EXPECT_EQ("<appeared>Error one\r\nError two\r\nError three\r\n<set aside><appeared>a new log\r\n",
-              watching.seen);
+    EXPECT_EQ(
+        "<appeared>Error one\r\nError two\r\nError three\r\n<set aside><appeared>a new log\r\n",
+        watching.seen);
   }
 }
 

@@ -37,8 +37,9 @@ class FakeSystem::FakeNotifications final : public ChangeNotifications {
   }
 
   bool changed() const {
-    return std::any_of(watches_.begin(), watches_.end(),
-                       [&](const auto& entry) { return stateOf(entry.second) != entry.second.seen; });
+    return std::any_of(watches_.begin(), watches_.end(), [&](const auto& entry) {
+      return stateOf(entry.second) != entry.second.seen;
+    });
   }
 
  private:
