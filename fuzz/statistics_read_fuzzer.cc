@@ -25,6 +25,7 @@
 namespace {
 
 using namespace pnscan::history;
+using namespace pnscan::record;
 
 void check(bool holds) {
   if (!holds) std::abort();

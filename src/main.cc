@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/exit_status.h"
 #include "app/requests.h"
 #include "app/run_mode.h"
 #include "os/system.h"
@@ -15,23 +16,27 @@
 #include "console/keyboard.h"
 #include "console/signal_restore.h"
 #include "console/timed_pause.h"
-#include "text/failure.h"
 
+// Every path goes through exitStatusOf: whatever is thrown on the way to a request
+// or a run, and around them, is told and ends in a status, never in std::terminate.
 int main(int argc, char** argv) {
-  pnscan::console::reserveStandardDescriptors();
-  pnscan::os::keepThreadReservationsSmall();
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (const auto status =
-          pnscan::app::answerRequest(arguments, {STDOUT_FILENO, std::cout, std::cerr})) {
-    return *status;
-  }
-  const std::string tail = pnscan::app::commandTail(arguments);
-  pnscan::console::SignalRestore signalRestore;
-  const pnscan::console::TerminalKind outputKind = pnscan::console::terminalKindOf(STDOUT_FILENO);
-  pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);
-  pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
-  pnscan::console::TimedPause pause =
-      pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
-  pnscan::os::RealSystem system;
-  return pnscan::app::runProgram(tail, {terminal, keyboard, pause, system, std::cerr});
+  return pnscan::app::exitStatusOf(std::cerr, [argc, argv] {
+    pnscan::console::reserveStandardDescriptors();
+    pnscan::os::keepThreadReservationsSmall();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    pnscan::os::RealSystem system;
+    if (const auto status = pnscan::app::answerRequest(
+            arguments, {STDOUT_FILENO, std::cout, std::cerr}, system)) {
+      return *status;
+    }
+    const std::string tail = pnscan::app::commandTail(arguments);
+    pnscan::console::SignalRestore signalRestore;
+    const pnscan::console::TerminalKind outputKind =
+        pnscan::console::terminalKindOf(STDOUT_FILENO);
+    pnscan::console::ConsoleTerminal terminal(STDOUT_FILENO, outputKind, &signalRestore);
+    pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
+    pnscan::console::TimedPause pause =
+        pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
+    return pnscan::app::runProgram(tail, {terminal, keyboard, pause, system, std::cerr});
+  });
 }

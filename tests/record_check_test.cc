@@ -203,5 +203,35 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
   EXPECT_EQ("7 days: 5 agree, 1 holds more than its logs, 1 has a damaged index", left[2]);
 }
 
+// A day without its statistics file, or whose log cannot be read, is a day the
+// sysop must see to: the check names it and exits 1, though the other day agrees.
+TEST_F(RecordCheck, ADayWithoutItsStatisticsFileOrWithAnUnreadableLogExitsOne) {
+  writeConfiguration(directory_.path(), "pn.log", "Y");
+  const TestDay sound = kToday.plus(-2), faulty = kToday.plus(-1);
+  rotate(sound, 0, 1);
+  rotate(faulty, 1, 2);
+  ASSERT_EQ(0, pnscan({"--check"}).exitStatus);
+  const fs::path statistics = directory_ / faulty.fileName(".scn");
+  const fs::path log = directory_ / faulty.fileName(".log");
+
+  const std::string kept = readFileBytes(statistics);
+  fs::remove(statistics);
+  const RunResult missing = pnscan({"--check"});
+  EXPECT_EQ(1, missing.exitStatus) << missing.errors;
+  EXPECT_EQ(faulty.isoDate() + "  " + faulty.fileName(".log") +
+                "  no statistics file\n2 days: 1 agrees, 1 has no statistics file\n",
+            missing.output);
+  writeFileBytes(statistics, kept);
+
+  fs::rename(log, directory_ / "elsewhere.log");
+  fs::create_symlink("elsewhere.log", log);
+  const RunResult unreadable = pnscan({"--check"});
+  EXPECT_EQ(1, unreadable.exitStatus) << unreadable.errors;
+  EXPECT_EQ(faulty.isoDate() + "  " + faulty.fileName(".scn") + "  log unreadable: " +
+                faulty.fileName(".log") + " is a symbolic link, which is not followed\n" +
+                "2 days: 1 agrees, 1 has an unreadable log\n",
+            unreadable.output);
+}
+
 }  // namespace
 }  // namespace pnscan::testing

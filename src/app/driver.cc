@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -157,22 +156,39 @@ void runSteps(RunState& run, std::string_view commandTail) {
   finishRun(run);
 }
 
-// Returns the run's exit status. Memory and library failures are failures of the
-// run like any other; only a log that cannot be found or opened goes to the
-// missing-log recovery, every other failure of that stretch ends the run with its
-// own cause.
-int runHandler(RunState& run, FailureTarget handler, const std::exception& error) {
+// Returns the run's exit status once the handler in force has taken the failure
+// being handled. Memory and library failures, and exceptions of no std::exception
+// type, are failures of the run like any other; only a log that cannot be found or
+// opened goes to the missing-log recovery, every other failure of that stretch ends
+// the run with its own cause. REQUIRES: called inside a catch block.
+int runHandler(RunState& run, FailureTarget handler) {
   if (handler == FailureTarget::setupDialog) {
     runSetupHandler(run);
     return kExitSuccess;
   }
-  const Failure cause(describeFailure(error));
-  if (dynamic_cast<const MissingLogFailure*>(&error)) {
+  const Failure cause(describeFailure(std::current_exception()));
+  try {
+    throw;
+  } catch (const MissingLogFailure&) {
     recoverMissingLog(run, cause);
     return kExitRecovered;
+  } catch (...) {
+    endWithFailure(run, cause);
+    return kExitFailed;
   }
-  endWithFailure(run, cause);
-  return kExitFailed;
+}
+
+// The run's steps, a failure in them taken by the handler then in force; raises
+// what no handler takes.
+int runHandledSteps(RunState& run, std::string_view commandTail) {
+  try {
+    runSteps(run, commandTail);
+    return kExitSuccess;
+  } catch (...) {
+    const FailureTarget handler = std::exchange(run.failureTarget, FailureTarget::noHandler);
+    if (handler == FailureTarget::noHandler) throw;
+    return runHandler(run, handler);
+  }
 }
 
 }  // namespace
@@ -189,23 +205,20 @@ void finishRun(RunState& run, std::span<const std::string> closingLines) {
 
 int runProgram(std::string_view commandTail, RunEnvironment environment) {
   RunState run(environment);
-  try {
+  return exitStatusOf(run.environment.errors, [&run, commandTail] {
+    // Not handled: the terminal is given back first, and a failure inside a
+    // handler is told after the one that led into it.
     try {
-      runSteps(run, commandTail);
-    } catch (const std::exception& error) {
-      const FailureTarget handler = std::exchange(run.failureTarget, FailureTarget::noHandler);
-      if (handler == FailureTarget::noHandler) throw;
-      return runHandler(run, handler, error);
+      return runHandledSteps(run, commandTail);
+    } catch (const RecoveryFailure& failure) {
+      run.environment.terminal.restore();
+      run.environment.errors << failureLine(failure.cause());
+      throw;
+    } catch (...) {
+      run.environment.terminal.restore();
+      throw;
     }
-    return kExitSuccess;
-  } catch (const std::exception& error) {
-    run.environment.terminal.restore();
-    if (const auto* recovery = dynamic_cast<const RecoveryFailure*>(&error)) {
-      run.environment.errors << failureLine(recovery->cause());
-    }
-    run.environment.errors << failureLine(describeFailure(error));
-    return kExitUnhandledFailure;
-  }
+  });
 }
 
 }  // namespace pnscan::app

@@ -1,6 +1,7 @@
 #include "app/failure_handlers.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,8 +37,8 @@ template <typename End>
 void endTellingCause(const Failure& cause, End end) {
   try {
     end();
-  } catch (const std::exception& failure) {
-    const std::string description = describeFailure(failure);
+  } catch (...) {
+    const std::string description = describeFailure(std::current_exception());
     if (description == cause.what()) throw;
     throw RecoveryFailure(description, cause.what());
   }

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/driver.h"
 #include "console/console_fakes.h"
@@ -155,6 +158,65 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
       EXPECT_EQ(c.errorLines, std::count(errors.begin(), errors.end(), '\n')) << errors;
     } else {
       EXPECT_EQ("", run.errors.str());
+    }
+  }
+}
+
+// Whatever is thrown, a Failure or not, a std::exception or not: with a handler in
+// force it is taken as a failure is; with none, the terminal is given back and it is
+// told as one line. No kind leaves runProgram.
+TEST(FailureFlow, EveryKindOfExceptionIsTakenAsAFailureIs) {
+  struct Thrown {
+    const char* what;
+    std::function<void()> raise;
+    std::string line;
+  };
+  const Thrown thrown[] = {
+      {"a failure", [] { throw Failure("cannot go on"); }, "pnscan: cannot go on\n"},
+      {"no memory", [] { throw std::bad_alloc(); }, "pnscan: out of memory\n"},
+      {"a library's exception", [] { throw std::runtime_error("a library's own"); },
+       "pnscan: a library's own\n"},
+      {"no std::exception", [] { throw 7; }, "pnscan: unknown failure\n"},
+  };
+  for (const Thrown& t : thrown) {
+    SCOPED_TRACE(t.what);
+    {
+      SCOPED_TRACE("the pause, after the log was opened");
+      DrivenRun run;
+      writeFile("PNSCAN.CFG", kGoodConfig);
+      writeFile("pn.log", kSmallLog);
+      run.pause.fault = {.occurrence = 1, .raise = t.raise};
+      run.start("");
+      EXPECT_EQ(kExitFailed, run.exitStatus);
+      EXPECT_EQ(t.line, run.errors.str());
+      EXPECT_FALSE(run.recoveryRan());
+      EXPECT_EQ("finish", run.terminal.events.back());
+    }
+    {
+      SCOPED_TRACE("preparing the screen, the dialog in force");
+      DrivenRun run(kDialogKeys);
+      writeFile("PNSCAN.CFG", kGoodConfig);
+      run.terminal.refreshFault = {.occurrence = 1, .raise = t.raise};
+      run.start("");
+      EXPECT_EQ(kExitSuccess, run.exitStatus);
+      EXPECT_TRUE(run.dialogRan());
+      EXPECT_EQ("", run.errors.str());
+    }
+    for (const char* commandTail : {"B", "C"}) {
+      SCOPED_TRACE(std::string("the clock of mode ") + commandTail + ", no handler in force");
+      ScratchWorkingDirectory directory;
+      writeFile("PNSCAN.CFG", kGoodConfig);
+      FakeTerminal terminal;
+      FakeKeyboard keyboard(kDialogKeys);
+      FakePause pause;
+      const os::testing::ThrowingClock clock(t.raise);
+      os::RealSystem system{clock};
+      std::ostringstream errors;
+      EXPECT_EQ(kExitUnhandledFailure,
+                runProgram(commandTail, {terminal, keyboard, pause, system, errors}));
+      EXPECT_EQ(t.line, errors.str());
+      EXPECT_EQ((std::vector<std::string>{"restore"}), terminal.events);
+      EXPECT_EQ(kGoodConfig, fileBytes("PNSCAN.CFG"));
     }
   }
 }

@@ -7,8 +7,10 @@
 
 namespace pnscan::app {
 
-// What `error` says, as a person should read it: "out of memory" for a failed
-// allocation, else its own description.
-std::string describeFailure(const std::exception& error);
+// What `failure` says, as a person should read it: "out of memory" for a failed
+// allocation, its own description for any other std::exception, and "unknown
+// failure" for an exception of another type, which carries none.
+// REQUIRES: failure is not null.
+std::string describeFailure(const std::exception_ptr& failure);
 
 }  // namespace pnscan::app

@@ -5,12 +5,17 @@
 #include <new>
 #include <stdexcept>
 
+#include "text/failure.h"
+
 namespace pnscan::app {
 namespace {
 
-TEST(DescribeFailure, SaysOutOfMemoryOrTheFailuresOwnWords) {
-  EXPECT_EQ("out of memory", describeFailure(std::bad_alloc()));
-  EXPECT_EQ("cannot read x", describeFailure(std::runtime_error("cannot read x")));
+TEST(DescribeFailure, SaysOutOfMemoryTheFailuresOwnWordsOrThatItIsUnknown) {
+  EXPECT_EQ("out of memory", describeFailure(std::make_exception_ptr(std::bad_alloc())));
+  EXPECT_EQ("cannot read x", describeFailure(std::make_exception_ptr(Failure("cannot read x"))));
+  EXPECT_EQ("a library's own",
+            describeFailure(std::make_exception_ptr(std::runtime_error("a library's own"))));
+  EXPECT_EQ("unknown failure", describeFailure(std::make_exception_ptr(7)));
 }
 
 }  // namespace

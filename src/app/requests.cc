@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/driver.h"
+#include "app/exit_status.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
 #include "audit/audit_request.h"
@@ -15,9 +15,6 @@
 #include "os/file.h"
 #include "os/system.h"
 #include "post/post_request.h"
-#include "record/range_options.h"
-#include "text/failure.h"
-#include "text/message_line.h"
 
 namespace pnscan::app {
 namespace {
@@ -28,50 +25,55 @@ struct CommandLine {
   std::string tail;
 };
 
+// What a request is answered with: its command line, where the answer goes and the
+// clock of the requests that ask the time.
+struct RequestContext {
+  CommandLine line;
+  RequestOutput output;
+  const os::Clock& clock;
+};
+
 // Each answers its request and returns the exit status, or returns nothing for a
 // command line that is not its own.
-using Request = std::optional<int> (*)(const CommandLine& line, const RequestOutput& output);
+using Request = std::optional<int> (*)(const RequestContext& request);
 
-std::optional<int> answerInformation(const CommandLine& line, const RequestOutput& output) {
-  const std::optional<std::string> text = informationText(line.tail);
+std::optional<int> answerInformation(const RequestContext& request) {
+  const std::optional<std::string> text = informationText(request.line.tail);
   if (!text) return std::nullopt;
-  try {
-    os::writeAll(output.descriptor, *text, "to standard output");
-  } catch (const Failure& failure) {
-    output.errors << text::failureLine(failure.what());
-    return kExitUnhandledFailure;
-  }
+  os::writeAll(request.output.descriptor, *text, "to standard output");
   return kExitSuccess;
 }
 
-std::optional<int> answerHistory(const CommandLine& line, const RequestOutput& output) {
-  return history::answerHistoryRequest(line.arguments, ".", history::textStyleOf(output.descriptor),
-                                       output.out, output.errors);
+std::optional<int> answerHistory(const RequestContext& request) {
+  const RequestOutput& output = request.output;
+  return history::answerHistoryRequest(request.line.arguments, ".",
+                                       history::textStyleOf(output.descriptor), output.out,
+                                       output.errors, request.clock);
 }
 
 // The clock is read for a post alone, so that no other run loads the time zone here.
-std::optional<int> answerPost(const CommandLine& line, const RequestOutput& output) {
-  if (!post::isPostRequest(line.arguments)) return std::nullopt;
-  const std::vector<std::string> arguments(line.arguments.begin(), line.arguments.end());
-  return post::answerPostRequest(arguments, ".", os::SystemClock().now(), output.errors);
+std::optional<int> answerPost(const RequestContext& request) {
+  if (!post::isPostRequest(request.line.arguments)) return std::nullopt;
+  const std::vector<std::string> arguments(request.line.arguments.begin(),
+                                           request.line.arguments.end());
+  return post::answerPostRequest(arguments, ".", request.clock.now(), request.output.errors);
 }
 
-std::optional<int> answerAudit(const CommandLine& line, const RequestOutput& output) {
-  return audit::answerAuditRequest(line.arguments, ".", output.out, output.errors,
-                                   os::SystemClock());
+std::optional<int> answerAudit(const RequestContext& request) {
+  return audit::answerAuditRequest(request.line.arguments, ".", request.output.out,
+                                   request.output.errors, request.clock);
 }
 
-std::optional<int> answerFollow(const CommandLine& line, const RequestOutput& output) {
-  if (!follow::isFollowRequest(line.arguments)) return std::nullopt;
+std::optional<int> answerFollow(const RequestContext& request) {
+  if (!follow::isFollowRequest(request.line.arguments)) return std::nullopt;
   std::string error;
-  const std::optional<follow::FollowRequest> request =
-      follow::followRequestOf(line.arguments, error);
-  if (!request) {
-    output.errors << text::failureLine(error) << kUsageText;
-    return record::kExitUsage;
-  }
-  os::RealSystem system;
-  return follow::followLog(*request, system, {output.descriptor, STDIN_FILENO, output.errors});
+  const std::optional<follow::FollowRequest> follow =
+      follow::followRequestOf(request.line.arguments, error);
+  if (!follow) throw UsageError(error);
+  // The times it shows are the request's clock's.
+  os::RealSystem system(request.clock);
+  return follow::followLog(*follow, system,
+                           {request.output.descriptor, STDIN_FILENO, request.output.errors});
 }
 
 // Every request pnscan knows; a new option is one more row. --follow is taken first,
@@ -87,14 +89,16 @@ bool looksLikeOption(std::string_view commandTail) {
 
 }  // namespace
 
-std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output) {
-  const CommandLine line{arguments, commandTail(arguments)};
-  for (const Request request : kRequests) {
-    if (const std::optional<int> status = request(line, output)) return status;
-  }
-  if (!looksLikeOption(line.tail)) return std::nullopt;
-  output.errors << text::failureLine("unknown option: " + line.tail) << kUsageText;
-  return record::kExitUsage;
+std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output,
+                                 const os::Clock& clock) {
+  return exitStatusOf(output.errors, [&]() -> std::optional<int> {
+    const RequestContext request{{arguments, commandTail(arguments)}, output, clock};
+    for (const Request answer : kRequests) {
+      if (const std::optional<int> status = answer(request)) return status;
+    }
+    if (!looksLikeOption(request.line.tail)) return std::nullopt;
+    throw UsageError("unknown option: " + request.line.tail);
+  });
 }
 
 }  // namespace pnscan::app

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "os/clock.h"
+
 namespace pnscan::app {
 
 // Where a request's answer goes: standard output (as a descriptor, for the requests
@@ -21,10 +23,13 @@ struct RequestOutput {
 };
 
 // For the arguments (the program's name left out) of a request: answers it and
-// returns its exit status. For arguments whose command tail looks like an option and
-// is no request: "pnscan: unknown option: TAIL" and the usage on `errors`, nothing
-// else, and record::kExitUsage, the status of every refused command line. For all
-// others, which select a mode: does nothing and returns nothing.
-std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output);
+// returns its exit status, through exitStatusOf, so that whatever its answer throws
+// is told on `errors` with its status; `clock` is read by the requests that need
+// the time. For arguments whose command tail looks like an option and is no
+// request: "pnscan: unknown option: TAIL" and the usage on `errors`, nothing else,
+// and record::kExitUsage, the status of every refused command line. For all others,
+// which select a mode: does nothing and returns nothing.
+std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output,
+                                 const os::Clock& clock);
 
 }  // namespace pnscan::app

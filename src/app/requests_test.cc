@@ -1,15 +1,21 @@
 #include "app/requests.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/usage.h"
+#include "os/os_fakes.h"
+#include "text/failure.h"
 
 namespace pnscan::app {
 namespace {
@@ -22,12 +28,15 @@ struct Answer {
   std::string errors;
 };
 
-// The request of `arguments`.
-Answer answerOf(const std::vector<std::string>& arguments) {
+constexpr text::CalendarDate kToday{2026, 12, 22};
+
+// The request of `arguments`, on `clock`.
+Answer answerOf(const std::vector<std::string>& arguments,
+                const os::Clock& clock = os::testing::FixedClock(kToday)) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
   std::ostringstream out, errors;
-  Answer answer{answerRequest(arguments, {pipeEnds[1], out, errors}), "", ""};
+  Answer answer{answerRequest(arguments, {pipeEnds[1], out, errors}, clock), "", ""};
   ::close(pipeEnds[1]);
   char buffer[4096];
   for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
@@ -98,6 +107,72 @@ TEST(AnswerRequest, ARequestsOwnOptionsAreRefusedByIt) {
     EXPECT_TRUE(answer.errors.starts_with("pnscan: --")) << answer.errors;
     EXPECT_FALSE(answer.errors.ends_with(kUsageText)) << answer.errors;
   }
+}
+
+// --follow's options are refused with the usage, as an unknown option is.
+TEST(AnswerRequest, FollowsOptionsAreRefusedWithTheUsage) {
+  const Answer answer = answerOf({"--follow", "a.log", "b.log"});
+  EXPECT_EQ(2, answer.status);
+  EXPECT_EQ("pnscan: --follow follows one file: b.log\n" + std::string(kUsageText), answer.errors);
+  EXPECT_EQ("", answer.output);
+}
+
+// Whatever a request's work throws, whatever its type, is told as one line on the
+// error stream with exit status 1; nothing leaves answerRequest. The clock is the
+// first thing each of these requests reads; the history and the check keep their
+// own words for a lack of memory.
+TEST(AnswerRequest, EveryExceptionOfARequestEndsInItsLineAndStatusOne) {
+  struct Thrown {
+    const char* what;
+    std::function<void()> raise;
+    std::string line;  // on the error stream, when the request has no words of its own
+  };
+  const Thrown thrown[] = {
+      {"a failure", [] { throw Failure("cannot read the clock: \x1b[2J"); },
+       "pnscan: cannot read the clock: \\x1b[2J\n"},
+      {"no memory", [] { throw std::bad_alloc(); }, "pnscan: out of memory\n"},
+      {"a library's exception", [] { throw std::runtime_error("a library's own"); },
+       "pnscan: a library's own\n"},
+      {"no std::exception", [] { throw 7; }, "pnscan: unknown failure\n"},
+  };
+  struct Request {
+    std::vector<std::string> arguments;
+    std::string noMemoryLine;  // its own words, or empty
+  };
+  const Request requests[] = {
+      {{"--history"}, "pnscan: not enough memory to show the history\n"},
+      {{"--history", "--days", "7", "--json"}, "pnscan: not enough memory to show the history\n"},
+      {{"--post", "STATS", "--from", "2:201/505"}, ""},
+      {{"--check"}, "pnscan: not enough memory to check the record\n"},
+      {{"--rescan", "--days", "7"}, "pnscan: not enough memory to check the record\n"},
+  };
+  os::testing::ScratchWorkingDirectory directory;
+  for (const Request& request : requests) {
+    for (const Thrown& t : thrown) {
+      SCOPED_TRACE(request.arguments.front() + ": " + t.what);
+      const Answer answer = answerOf(request.arguments, os::testing::ThrowingClock(t.raise));
+      EXPECT_EQ(1, answer.status);
+      const bool ownWords =
+          std::string_view(t.what) == "no memory" && !request.noMemoryLine.empty();
+      EXPECT_EQ(ownWords ? request.noMemoryLine : t.line, answer.errors);
+      EXPECT_EQ("", answer.output);
+    }
+    EXPECT_EQ((std::vector<std::string>{}), os::testing::entriesOf(directory.path()));
+  }
+}
+
+// An answer that cannot be written is a failure like any other.
+TEST(AnswerRequest, InformationThatCannotBeWrittenEndsInItsLineAndStatusOne) {
+  const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(readOnly, 0);
+  for (const char* tail : {"--help", "--version"}) {
+    SCOPED_TRACE(tail);
+    std::ostringstream out, errors;
+    EXPECT_EQ(1, answerRequest(std::vector{std::string(tail)}, {readOnly, out, errors},
+                               os::testing::FixedClock(kToday)));
+    EXPECT_EQ("pnscan: cannot write to standard output: Bad file descriptor\n", errors.str());
+  }
+  ::close(readOnly);
 }
 
 TEST(AnswerRequest, InformationGoesToTheOutputDescriptor) {

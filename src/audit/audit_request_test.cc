@@ -1,14 +1,17 @@
 #include "audit/audit_request.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "audit/day_fixture.h"
 #include "os/clock.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "record/day_index.h"
 #include "text/day_name.h"
 
 namespace pnscan::audit {
@@ -109,6 +112,65 @@ TEST(AuditRequest, ExitStatusSaysWhetherTheRecordNeedsTheSysop) {
   EXPECT_TRUE(out.ends_with("1 day: 1 not written\n")) << out;
   EXPECT_EQ(2, run({"--check", "--by", "week"}));
   EXPECT_EQ(-1, run({"--history"}));
+}
+
+// A check exits 1 when a day differs, has no statistics file or an unreadable log,
+// the days a sysop must see to, and 0 for every other state, beside a day that
+// agrees.
+TEST(AuditRequest, ACheckExitsOneForTheDaysThatMustBeSeenTo) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // of 12_21, made as the rotating runs made it
+    int status;
+    std::string counts;  // the check's last line
+  };
+  const Case cases[] = {
+      {"agrees", [] {}, 0, "2 days: 2 agree"},
+      {"differs", [] { testing::writeBytes("12_21.scn", "edited\r\n"); }, 1,
+       "2 days: 1 agrees, 1 differs"},
+      {"holds more than its logs",
+       [] {
+         std::vector<std::string> more = testing::kDayLogs;
+         more.push_back("Error in a log never set aside\r\n");
+         testing::writeBytes("12_21.scn", testing::statisticsOf(more));
+       },
+       0, "2 days: 1 agrees, 1 holds more than its logs"},
+      {"no statistics file", [] { std::filesystem::remove("12_21.scn"); }, 1,
+       "2 days: 1 agrees, 1 has no statistics file"},
+      {"index damaged", [] { testing::writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); },
+       0, "2 days: 1 agrees, 1 has a damaged index"},
+      {"log unreadable",
+       [] {
+         std::filesystem::remove("12_21.log");
+         ASSERT_EQ(0, ::mkfifo("12_21.log", 0600));
+       },
+       1, "2 days: 1 agrees, 1 has an unreadable log"},
+      {"being written",
+       [] {
+         const record::DayIndex index{
+             .logs = {{0, testing::kDayLogs[0].size()}},
+             .rotation = record::RotationUnderWay{testing::kDayLogs[0].size(), 1, 2}};
+         testing::writeBytes("12_21.day", record::dayIndexText(index));
+       },
+       0, "2 days: 1 agrees, 1 is being written"},
+      {"not checkable", [] { std::filesystem::remove("12_21.log"); }, 0,
+       "2 days: 1 agrees, 1 is not checkable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::testing::ScratchWorkingDirectory directory;
+    for (const char* day : {"12_20", "12_21"}) {
+      testing::writeDay(day, testing::kDayLogs, testing::statisticsOf(testing::kDayLogs));
+    }
+    c.change();
+    std::ostringstream output, errors;
+    const std::optional<int> status = answerAuditRequest(
+        std::vector<std::string>{"--check"}, ".", output, errors,
+        os::testing::FixedClock(text::CalendarDate{2026, 12, 22}));
+    EXPECT_EQ(c.status, status);
+    EXPECT_TRUE(output.str().ends_with(c.counts + "\n")) << output.str();
+    EXPECT_EQ("", errors.str());
+  }
 }
 
 }  // namespace

@@ -17,9 +17,6 @@
 namespace pnscan::audit {
 namespace {
 
-// No one watches the counts of a check grow.
-constexpr std::int64_t kLinesPerReport = std::int64_t{1} << 40;
-
 // MM_DD.day as it stands: its text, and why it cannot be used (empty when it can).
 struct IndexRead {
   std::string text;
@@ -70,8 +67,8 @@ std::string statisticsOfLogs(const os::File& dayFile, const std::vector<record::
                              const scan::ChunkShape& shape) {
   const std::vector<scan::LogSource> sources = daily::logSourcesOf(dayFile, logs);
   scan::RunStatistics statistics;
-  scan::scanLogsInChunks(sources, statistics, {kLinesPerReport, [](std::int64_t, std::int64_t) {}},
-                         shape);
+  // No one watches the counts of a check grow.
+  scan::scanLogsInChunks(sources, statistics, scan::CountingProgress::none(), shape);
   const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
   std::string bytes(content.beforeStartTime);
   return bytes.append(content.startTime).append(content.afterStartTime);

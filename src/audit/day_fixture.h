@@ -33,7 +33,7 @@ inline std::string statisticsOf(const std::vector<std::string>& logs) {
     sources.push_back(std::move(source));
   }
   scan::RunStatistics statistics;
-  scan::scanLogs(sources, statistics, {1, [](std::int64_t, std::int64_t) {}});
+  scan::scanLogs(sources, statistics, scan::CountingProgress::none());
   const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
   return std::string(content.beforeStartTime)
       .append(content.startTime)

@@ -3,6 +3,7 @@
 // pause that only counts. Any of them can be told to fail once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,14 +14,18 @@
 
 namespace pnscan::console::testing {
 
-// Raises Failure(`what`) at the `occurrence`-th call (from 1) counted by `tick`.
+// Raises Failure(`what`), or what `raise` throws when it is given, at the
+// `occurrence`-th call (from 1) counted by `tick`.
 struct OneFault {
   int occurrence = 0;  // 0: never
   std::string what = "injected failure";
+  std::function<void()> raise;
   int calls = 0;
 
   void tick() {
-    if (++calls == occurrence) throw Failure(what);
+    if (++calls != occurrence) return;
+    if (raise) raise();
+    throw Failure(what);
   }
 };
 

@@ -7,11 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/ending_signals.h"
+
 namespace pnscan::console {
 namespace {
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr int kEndingSignals = 4;  // the first four end the process; SIGPIPE is ignored
 
 // A signal handler is a plain function and finds no object of its own, so the one
 // SignalRestore of the process is reached through this pointer; it is set and
@@ -52,16 +51,21 @@ SignalRestore::SignalRestore() {
   action.sa_handler = onEndingSignal;
   sigemptyset(&action.sa_mask);
   // While one ending signal is handled, the others wait.
-  for (int i = 0; i < kEndingSignals; ++i) sigaddset(&action.sa_mask, kSignals[i]);
-  for (int i = 0; i < kEndingSignals; ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+  for (const int signal : os::kEndingSignals) sigaddset(&action.sa_mask, signal);
+  for (std::size_t i = 0; i < os::kEndingSignals.size(); ++i) {
+    ::sigaction(os::kEndingSignals[i], &action, &previousEnding_[i]);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &previous_[kEndingSignals]);
+  ::sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
 SignalRestore::~SignalRestore() {
-  for (int i = 0; i <= kEndingSignals; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  for (std::size_t i = 0; i < os::kEndingSignals.size(); ++i) {
+    ::sigaction(os::kEndingSignals[i], &previousEnding_[i], nullptr);
+  }
+  ::sigaction(SIGPIPE, &previousPipe_, nullptr);
   activeRestore.store(nullptr);
 }
 

@@ -1,14 +1,17 @@
 // What a signal that ends the process must put back first: the bytes that reset the
 // terminal's attributes and cursor, and the terminal mode (termios) that the keyboard
-// changed. One object, made once in main, installs the handlers of SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT; the terminal and the keyboard register what they have changed,
-// and the handler puts it back and then ends the process with the signal's own status.
+// changed. One object, made once in main, installs the handlers of the signals that
+// end the process (os::kEndingSignals: SIGINT, SIGTERM, SIGHUP and SIGQUIT); the
+// terminal and the keyboard register what they have changed, and the handler puts it
+// back and then ends the process with the signal's own status.
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
 
 #include <string_view>
+
+#include "os/ending_signals.h"
 
 namespace pnscan::console {
 
@@ -45,7 +48,8 @@ class SignalRestore {
   int modeDescriptor_ = -1;
   termios mode_{};
 
-  struct sigaction previous_[5] = {};
+  struct sigaction previousEnding_[os::kEndingSignals.size()] = {};
+  struct sigaction previousPipe_ = {};
 };
 
 }  // namespace pnscan::console

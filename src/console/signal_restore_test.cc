@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
 #include <string>
 
 namespace pnscan::console {
@@ -61,20 +62,33 @@ TEST(SignalRestore, PutsTheSavedTerminalModeBack) {
   ::close(master);
 }
 
-TEST(SignalRestore, IgnoresSigpipeAndPutsThePreviousActionsBack) {
-  struct sigaction before {};
-  ::sigaction(SIGTERM, nullptr, &before);
+// Each signal that ends the process is caught while the object lives, SIGPIPE
+// ignored, and every previous action is back afterwards.
+TEST(SignalRestore, CatchesTheEndingSignalsIgnoresSigpipeAndPutsThePreviousActionsBack) {
+  const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  struct sigaction before[std::size(ending)] = {};
+  for (std::size_t i = 0; i < std::size(ending); ++i) ::sigaction(ending[i], nullptr, &before[i]);
+  struct sigaction pipeBefore {};
+  ::sigaction(SIGPIPE, nullptr, &pipeBefore);
   {
     SignalRestore restore;
     struct sigaction now {};
     ::sigaction(SIGPIPE, nullptr, &now);
     EXPECT_EQ(SIG_IGN, now.sa_handler);
-    ::sigaction(SIGTERM, nullptr, &now);
-    EXPECT_NE(before.sa_handler, now.sa_handler);
+    for (std::size_t i = 0; i < std::size(ending); ++i) {
+      SCOPED_TRACE(ending[i]);
+      ::sigaction(ending[i], nullptr, &now);
+      EXPECT_NE(before[i].sa_handler, now.sa_handler);
+    }
   }
   struct sigaction after {};
-  ::sigaction(SIGTERM, nullptr, &after);
-  EXPECT_EQ(before.sa_handler, after.sa_handler);
+  for (std::size_t i = 0; i < std::size(ending); ++i) {
+    SCOPED_TRACE(ending[i]);
+    ::sigaction(ending[i], nullptr, &after);
+    EXPECT_EQ(before[i].sa_handler, after.sa_handler);
+  }
+  ::sigaction(SIGPIPE, nullptr, &after);
+  EXPECT_EQ(pipeBefore.sa_handler, after.sa_handler);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void rewriteStatistics(const os::File& day, const std::vector<record::LogRange>&
                        const std::string& statisticsPath) {
   scan::RunStatistics statistics;
   const std::vector<scan::LogSource> sources = logSourcesOf(day, logs);
-  scan::scanLogs(sources, statistics, {1 << 20, [](std::int64_t, std::int64_t) {}});
+  scan::scanLogs(sources, statistics, scan::CountingProgress::none());
   record::writeStatisticsFile(statistics, statisticsPath);
 }
 

@@ -1,11 +1,8 @@
 #include "os/held_signals.h"
 
+#include "os/ending_signals.h"
+
 namespace pnscan::os {
-namespace {
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-}  // namespace
 
 HeldSignals::HeldSignals() {
   sigemptyset(&held_);

@@ -1,6 +1,6 @@
-// Holding back the signals that end the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
-// while a file is changed, so that the change can be finished or undone first: one
-// that comes meanwhile is taken once the former mask is back.
+// Holding back the signals that end the process (kEndingSignals: SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) while a file is changed, so that the change can be finished or
+// undone first: one that comes meanwhile is taken once the former mask is back.
 #pragma once
 
 #include <signal.h>

@@ -1,7 +1,7 @@
 // Fakes of the system side for tests that drive a run in-process: a clock that
-// always tells the same date, a directory held in memory, a scratch working
-// directory for the files a run opens by name, the names a directory holds, the
-// bytes a file holds and what lstat tells of a node.
+// always tells the same date and one that throws, a directory held in memory, a
+// scratch working directory for the files a run opens by name, the names a
+// directory holds, the bytes a file holds and what lstat tells of a node.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +31,20 @@ class FixedClock final : public Clock {
 
  private:
   LocalTime now_;
+};
+
+// A clock whose every reading throws what `raise` throws: a failure of any kind at
+// the first step that asks the time.
+class ThrowingClock final : public Clock {
+ public:
+  explicit ThrowingClock(std::function<void()> raise) : raise_(std::move(raise)) {}
+  LocalTime now() const override {
+    raise_();
+    return {};
+  }
+
+ private:
+  std::function<void()> raise_;
 };
 
 // A directory of files held in memory, each regular or not; names() raises the

@@ -18,7 +18,7 @@ constexpr char kEndOfFile = '\x1a';
 }  // namespace
 
 GrowingScan::GrowingScan()
-    : progress_{INT64_MAX, [](std::int64_t, std::int64_t) {}}, merge_(statistics_, progress_) {}
+    : progress_{CountingProgress::none()}, merge_(statistics_, progress_) {}
 
 void GrowingScan::add(std::string_view bytes) {
   if (ended_ || bytes.empty()) return;

@@ -30,6 +30,7 @@ std::string upperCasedInPlace(std::string line) {
 // Reports the counts from `first` to `last`, in runs that end at each multiple of
 // the report interval and at `last`.
 void reportCounts(const CountingProgress& progress, std::int64_t first, std::int64_t last) {
+  if (!progress.linesCounted) return;
   while (first <= last) {
     // How far the next multiple lies, reckoned so that no sum passes INT64_MAX (a
     // growing scan reports once in INT64_MAX lines).

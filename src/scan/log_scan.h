@@ -56,8 +56,11 @@ inline constexpr int kMostReadings = 3;
 // every line. A run ends at each count that is a multiple of `linesPerReport`, at
 // the log's last line, at the last line counted before a failure leaves the scan,
 // and may end at the end of a stretch the log was cut into; so the runs cover every
-// count once, in order.
+// count once, in order. Without `linesCounted` nothing is reported.
 struct CountingProgress {
+  // For a scan whose counts nobody watches grow.
+  static CountingProgress none() { return {INT64_MAX, nullptr}; }
+
   std::int64_t linesPerReport = 1;
   std::function<void(std::int64_t firstCount, std::int64_t lastCount)> linesCounted;
 };

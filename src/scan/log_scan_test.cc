@@ -109,7 +109,7 @@ TEST(ScanLog, EventTotalsJoinAsSingleAdditionsWould) {
   RunStatistics statistics;
   statistics.archivesUnpacked = 16777215.0f;
   statistics.archivesDeleted = 0.5f;
-  scanLog(memoryLog(log, true), statistics, {1, [](std::int64_t, std::int64_t) {}});
+  scanLog(memoryLog(log, true), statistics, CountingProgress::none());
   EXPECT_EQ(16777216.0f, statistics.archivesUnpacked);
   EXPECT_EQ(0.5f, statistics.archivesDeleted);
 }
@@ -156,7 +156,7 @@ TEST(ScanLog, ALogThatShrinksWhileItIsReadIsReadAgain) {
     return whole(buffer.first(std::min<std::uint64_t>(buffer.size(), cut - offset)), offset);
   };
   RunStatistics statistics;
-  scanLog(cutOnce, statistics, {1000, [](std::int64_t, std::int64_t) {}});
+  scanLog(cutOnce, statistics, CountingProgress::none());
   EXPECT_EQ(scanned(log.substr(0, cut), false, 1000), statistics);
 
   // Cut in every reading: the ends are found in the whole log, the lines read in half.
@@ -165,7 +165,7 @@ TEST(ScanLog, ALogThatShrinksWhileItIsReadIsReadAgain) {
     return readsLines(buffer) && offset >= cut ? 0 : whole(buffer, offset);
   };
   try {
-    scanLog(alwaysCut, statistics, {1000, [](std::int64_t, std::int64_t) {}});
+    scanLog(alwaysCut, statistics, CountingProgress::none());
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_STREQ("cannot read pn.log: the log was truncated while it was read", failure.what());
