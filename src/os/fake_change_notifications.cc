@@ -44,9 +44,9 @@ class FakeSystem::FakeNotifications final : public ChangeNotifications {
 
  private:
   struct Watch {
-    std::string directory;   // the normal name of a watched directory ("" for ".")
+    std::string directory;    // the normal name of a watched directory ("" for ".")
     std::uint64_t inode = 0;  // or the watched file's
-    std::string seen;        // its state at the last drain
+    std::string seen;         // its state at the last drain
   };
 
   int add(Watch watch) {
