@@ -68,6 +68,10 @@ class FakeSystem final : public System {
   void setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch);
   // Whether another process holds the file at `path` open for writing, from now on.
   void setWriters(const std::string& path, Writers writers);
+  // Runs `action` just before call `number`, as another process that acts meanwhile.
+  void beforeCall(std::uint64_t number, std::function<void(FakeSystem&)> action) {
+    actions_[number] = std::move(action);
+  }
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
 
@@ -185,6 +189,7 @@ class FakeSystem final : public System {
   std::uint64_t calls_ = 0;
   std::vector<std::string> callNames_;
   std::vector<PlannedFailure> failures_;
+  std::map<std::uint64_t, std::function<void(FakeSystem&)>> actions_;
   std::optional<std::uint64_t> stopAt_;
   std::optional<FakeTree> stoppedTree_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
