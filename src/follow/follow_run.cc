@@ -1,6 +1,8 @@
 #include "follow/follow_run.h"
 
+#include <cassert>
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -120,6 +122,7 @@ class Follower {
     const int keys = keys_ ? keys_->descriptor() : -1;
     const int waits[] = {signals_.descriptor(), keys, watch_.descriptor()};
     const std::vector<bool> ready = system_.waitForInput(waits, longest);
+    assert(ready.size() == std::size(waits));
     for (const int signal : signals_.take()) {
       if (signal == SIGWINCH) {
         openTerminal();

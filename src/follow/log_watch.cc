@@ -1,6 +1,7 @@
 #include "follow/log_watch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -71,6 +72,7 @@ void LogWatch::noteRead(std::string_view read) {
 // only its bytes tell. Those just before the offset are those of the lines last
 // read, so a log written anew (other times, other lines) differs there.
 bool LogWatch::stillHoldsWhatWasRead() const {
+  assert(lastRead_.size() <= std::min<std::uint64_t>(offset_, kCheckedBytes));
   if (file_->status().size < offset_) return false;
   if (lastRead_.empty()) return true;
   char there[kCheckedBytes];

@@ -1,6 +1,6 @@
 // The followed log's life as `tail -F` follows it: the bytes appended to the file
 // since the last look, and what became of its name meanwhile (it appeared, was set
-// aside by a rename or a deletion, was replaced by another file, or shrank). A
+// aside by a rename or a deletion, was replaced by another file, or was cut). A
 // symbolic link is followed to its file; the file is only read, never locked. The
 // wait between looks is short and cheap: the system's notifications wake it where the
 // file system tells of changes, else it polls. Every call of the system goes through
