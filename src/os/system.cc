@@ -131,4 +131,10 @@ std::unique_ptr<EndingSignalHold> RealSystem::holdEndingSignals() {
   return std::make_unique<HeldEndingSignals>();
 }
 
+// --- One opening of a folder.
+
+std::unique_ptr<Folder> RealSystem::openFolder(const std::string& path) {
+  return openSystemFolder(path);
+}
+
 }  // namespace pnscan::os
