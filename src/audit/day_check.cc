@@ -54,6 +54,13 @@ Standing standingOf(const std::string& logPath, const std::string& indexPath, co
   Standing standing{.log = log.status(), .named = record::stillLeadsTo(logPath, log)};
   standing.locked = !lockHeldHere && os::isFlockLocked(standing.log);
   standing.index = readIndex(indexPath);
+  if (standing.index.damage.empty()) {
+    try {
+      record::requireWithinDayFile(standing.index.index, standing.log.size, indexPath);
+    } catch (const Failure& failure) {
+      standing.index.damage = failure.what();
+    }
+  }
   return standing;
 }
 
