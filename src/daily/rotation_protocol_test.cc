@@ -19,8 +19,8 @@
 namespace pnscan::daily {
 namespace {
 
-using record::dayIndexText;
 using record::DayIndex;
+using record::dayIndexText;
 using record::LogRange;
 using record::parseDayIndex;
 using record::RotationUnderWay;
@@ -340,15 +340,16 @@ TEST(RotationProtocol, WhatCannotBeMendedIsToldAndKeepsTheLogWhereItIs) {
     FakeSystem system(dayBegun());
     system.writeFile("01_14.log", "earlier\nthe lo");
     const std::uint64_t log = *system.inodeOf("pn.log");
-    system.writeFile("01_14.day", dayIndexText({.logs = {{0, 8}},
-                                                .rotation = RotationUnderWay{8, 1, log}}));
+    system.writeFile("01_14.day",
+                     dayIndexText({.logs = {{0, 8}}, .rotation = RotationUnderWay{8, 1, log}}));
     system.failNext(c.call, c.path, EACCES);
 
     RunOutcome outcome = rotate(system, 15);
 
-    EXPECT_EQ("cannot rotate pn.log: a rotation that was cut short is not mended yet, so the log "
-              "stays where it is",
-              outcome.failure);
+    EXPECT_EQ(
+        "cannot rotate pn.log: a rotation that was cut short is not mended yet, so the log "
+        "stays where it is",
+        outcome.failure);
     EXPECT_EQ(std::vector<std::string>{c.note}, outcome.notes);
     EXPECT_EQ("the log\nmore\n", system.bytesOf("pn.log"));
     EXPECT_EQ("first\n", system.bytesOf("01_15.log"));

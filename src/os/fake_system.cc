@@ -73,8 +73,8 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     Handle& open = begin(Call::write, "write");
     if (!system_.writable(open)) raise("write", path_, EBADF);
     FakeTree::Node& node = system_.node(open.inode);
-    const bool atEnd = open.access == Access::appending ||
-                       open.access == Access::appendingAndReading;
+    const bool atEnd =
+        open.access == Access::appending || open.access == Access::appendingAndReading;
     const std::uint64_t at = atEnd ? node.bytes.size() : open.position;
     if (node.bytes.size() < at + bytes.size()) node.bytes.resize(at + bytes.size(), '\0');
     node.bytes.replace(at, bytes.size(), bytes);
@@ -173,9 +173,7 @@ void FakeSystem::makeSymbolicLink(const std::string& path, const std::string& ta
   makeNode(normal(path), {.kind = Kind::symbolicLink, .bytes = target, .permissions = 0777});
 }
 
-void FakeSystem::makeFifo(const std::string& path) {
-  makeNode(normal(path), {.kind = Kind::fifo});
-}
+void FakeSystem::makeFifo(const std::string& path) { makeNode(normal(path), {.kind = Kind::fifo}); }
 
 void FakeSystem::setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch) {
   node(tree_.names.at(normal(path))).modificationTime = secondsSinceEpoch;
@@ -290,8 +288,7 @@ void FakeSystem::unname(const std::string& name) {
   --node(inode).links;
 }
 
-FakeSystem::Handle& FakeSystem::handle(int number, std::string_view verb,
-                                       const std::string& path) {
+FakeSystem::Handle& FakeSystem::handle(int number, std::string_view verb, const std::string& path) {
   const auto found = handles_.find(number);
   if (found == handles_.end() || !found->second.open) raise(verb, path, EBADF);
   return found->second;
@@ -444,9 +441,8 @@ void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Li
     }
     name = followed(path, "replace");
   }
-  FakeTree::Node replacement{.kind = Kind::regular,
-                             .bytes = std::string(bytes),
-                             .permissions = 0666 & ~kUmask};
+  FakeTree::Node replacement{
+      .kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask};
   if (const auto found = tree_.names.find(name); found != tree_.names.end()) {
     const FakeTree::Node& former = tree_.nodes.at(found->second);
     if (former.kind != Kind::regular) {

@@ -42,15 +42,31 @@ struct FakeTree {
 
 // The kinds of call a test may fail.
 enum class Call {
-  open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
-  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers
+  open,
+  read,
+  write,
+  sync,
+  status,
+  truncate,
+  takeAccess,
+  lock,
+  close,
+  examine,
+  remove,
+  move,
+  setTime,
+  makeDirectory,
+  syncDirectory,
+  list,
+  replace,
+  removeLeftovers
 };
 
 class FakeSystem final : public System {
  public:
-  explicit FakeSystem(FakeTree tree = {}, LocalTime now = {.date = {2026, 6, 15},
-                                                           .hour = 12,
-                                                           .unixSeconds = 1781524800});
+  explicit FakeSystem(FakeTree tree = {},
+                      LocalTime now = {
+                          .date = {2026, 6, 15}, .hour = 12, .unixSeconds = 1781524800});
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;
   ~FakeSystem() override;
