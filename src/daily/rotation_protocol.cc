@@ -339,6 +339,9 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   std::string late;
   std::exception_ptr lateFailure;
   try {
+    // The delete made durable before the journal goes: else a power cut could bring
+    // the log back whole beside an index that holds its copy.
+    system.syncDirectory(os::directoryOf(logPath));
     const bool writerStays =
         writerHoldsOpen(system, log, collectLateBytes(system, log, copied, late));
     readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });

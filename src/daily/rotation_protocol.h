@@ -21,8 +21,9 @@
 // | copied           | MM_DD.log and its directory synced, its   | the same            |
 // |                  | length checked; the log and MM_DD.log     |                     |
 // |                  | still at their names                      |                     |
-// | logDeleted       | the log's name removed: the bytes past    | keeps them as the   |
-// |                  | FORMER are the day's alone                | day's last log      |
+// | logDeleted       | the log's name removed, and its directory | keeps them as the   |
+// |                  | synced: the bytes past FORMER are the     | day's last log      |
+// |                  | day's alone                               |                     |
 // | lateBytesCarried | what a writer added to the deleted log    | the same            |
 // |                  | appended and synced (or given back to a   |                     |
 // |                  | new log at the log's path)                |                     |
