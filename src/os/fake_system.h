@@ -6,8 +6,9 @@
 // at any chosen call as SIGKILL would: the tree is frozen as it stood before that
 // call (locks dropped, as a dead process's are; bytes written kept, as the page
 // cache keeps them), and every call from then on fails without effect. The frozen
-// tree is the next run's starting tree. Only what pnscan asks of the system is
-// modelled; the fake obeys the same write rule as the real side (file.h).
+// tree, or what a power cut there would have left of it (only what was synced), is
+// the next run's starting tree. Only what pnscan asks of the system is modelled; the
+// fake obeys the same write rule as the real side (file.h).
 #pragma once
 
 #include <cstdint>
