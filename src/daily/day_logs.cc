@@ -88,6 +88,16 @@ std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
   return sources;
 }
 
+scan::RunStatistics statisticsOfDayLogs(const os::File& dayFile,
+                                        const std::vector<record::LogRange>& logs,
+                                        const scan::ChunkShape& shape) {
+  scan::RunStatistics statistics;
+  // No one watches these counts grow.
+  scan::scanLogsInChunks(logSourcesOf(dayFile, logs), statistics, scan::CountingProgress::none(),
+                         shape);
+  return statistics;
+}
+
 std::string dayRecordFault(const record::DayIndex& index, std::uint64_t dayFileLength) {
   std::uint64_t end = 0;
   for (const record::LogRange& log : index.logs) {

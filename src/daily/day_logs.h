@@ -12,6 +12,7 @@
 #include "os/file.h"
 #include "os/system.h"
 #include "record/day_index.h"
+#include "scan/chunked_scan.h"
 #include "scan/log_scan.h"
 #include "text/text_rules.h"
 
@@ -45,6 +46,12 @@ bool recordShowsSetAside(os::System& system, const std::string& logPath,
 // which must outlive them.
 std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
                                           const std::vector<record::LogRange>& logs);
+
+// The statistics of `logs` of `dayFile`, each scanned as a log of its own, as a
+// rotating run counts them for the day's MM_DD.scn (a mend and a rescan alike).
+scan::RunStatistics statisticsOfDayLogs(const os::File& dayFile,
+                                        const std::vector<record::LogRange>& logs,
+                                        const scan::ChunkShape& shape = {});
 
 // What is wrong with a day's record, empty when nothing is: the index's logs follow
 // one another from byte 0; with no journal they end where MM_DD.log (of

@@ -188,10 +188,7 @@ std::vector<std::string> daysWithAnIndex(os::System& system) {
 void rewriteStatistics(os::System& system, const File& day,
                        const std::vector<record::LogRange>& logs,
                        const std::string& statisticsPath) {
-  scan::RunStatistics statistics;
-  const std::vector<scan::LogSource> sources = logSourcesOf(day, logs);
-  scan::scanLogs(sources, statistics, scan::CountingProgress::none());
-  record::writeStatisticsFile(system, statistics, statisticsPath);
+  record::writeStatisticsFile(system, statisticsOfDayLogs(day, logs), statisticsPath);
 }
 
 void tellMend(const RotationNotes& notes, const std::string& dayPath, const Mend& mend) {

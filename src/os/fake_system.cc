@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "text/failure.h"
 
@@ -242,6 +243,7 @@ void FakeSystem::failNext(Call call, const std::string& path, int error) {
 
 void FakeSystem::enter(Call call, std::string_view verb, const std::string& shownPath,
                        const std::string& path) {
+  if (beforeNext_ && beforeNextCall_ == call) std::exchange(beforeNext_, nullptr)();
   ++calls_;
   callNames_.push_back(std::string(verb) + " " + shownPath);
   if (const auto action = actions_.find(calls_); action != actions_.end()) action->second(*this);

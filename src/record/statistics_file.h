@@ -22,6 +22,8 @@ struct StatisticsFileContent {
   std::string afterStartTime;
 };
 StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics);
+// The same, as the file's bytes in one piece.
+std::string statisticsFileBytes(const scan::RunStatistics& statistics);
 
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
