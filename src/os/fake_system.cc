@@ -243,6 +243,7 @@ void FakeSystem::failNext(Call call, const std::string& path, int error) {
 
 void FakeSystem::enter(Call call, std::string_view verb, const std::string& shownPath,
                        const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> counting(callsMutex_);
   if (beforeNext_ && beforeNextCall_ == call) std::exchange(beforeNext_, nullptr)();
   ++calls_;
   callNames_.push_back(std::string(verb) + " " + shownPath);

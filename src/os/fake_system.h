@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <vector>
 
 #include "os/system.h"
@@ -222,6 +223,9 @@ class FakeSystem final : public System {
   std::map<std::uint64_t, std::function<void(FakeSystem&)>> actions_;
   std::optional<std::uint64_t> stopAt_;
   std::optional<FakeTree> stoppedTree_;
+  // The count of calls, for the reads that several scan threads make at once (taken
+  // again by an action the test planned before a call, which calls the fake itself).
+  std::recursive_mutex callsMutex_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   FakeNotifications* notifications_ = nullptr;  // the one set of watches, while it lives
