@@ -822,7 +822,7 @@ std::string stopTimeLines(std::size_t lines) {
 }
 
 // The run is stopped once its reads of the log have returned a given number of times
-// (the reading thread held in the middle of its chunk, so the scan is surely under
+// (the thread that read held there, its reading unfinished, so the scan is surely under
 // way), the log is cut at a line end to a share of its length, and the run goes on,
 // to be stopped and cut again, or to its end: it either fails saying the log was
 // truncated while it was read, or writes the figures of a reading of a prefix of the
