@@ -13,7 +13,7 @@
 #include "history/history_request.h"
 #include "os/clock.h"
 #include "os/file.h"
-#include "os/file_watch.h"
+#include "os/system.h"
 #include "post/post_request.h"
 
 namespace pnscan::app {
@@ -70,8 +70,9 @@ std::optional<int> answerFollow(const RequestContext& request) {
   const std::optional<follow::FollowRequest> follow =
       follow::followRequestOf(request.line.arguments, error);
   if (!follow) throw UsageError(error);
-  os::PosixWatchSystem system;
-  return follow::followLog(*follow, request.clock, system,
+  // The times it shows are the request's clock's.
+  os::RealSystem system(request.clock);
+  return follow::followLog(*follow, system,
                            {request.output.descriptor, STDIN_FILENO, request.output.errors});
 }
 

@@ -10,6 +10,7 @@
 #include "daily/day_logs.h"
 #include "os/file_locks.h"
 #include "record/day_index.h"
+#include "record/record_file.h"
 #include "record/statistics_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
@@ -50,7 +51,7 @@ struct Standing {
 
 Standing standingOf(const std::string& logPath, const std::string& indexPath, const os::File& log,
                     bool lockHeldHere) {
-  Standing standing{.log = log.status(), .named = stillNamed(logPath, log)};
+  Standing standing{.log = log.status(), .named = record::stillLeadsTo(logPath, log)};
   standing.locked = !lockHeldHere && os::isFlockLocked(standing.log);
   standing.index = readIndex(indexPath);
   return standing;
@@ -62,18 +63,6 @@ bool stoodStill(const Standing& before, const Standing& after) {
          before.index.text == after.index.text && before.index.damage == after.index.damage;
 }
 
-// The statistics file that a rotating run writes from `logs` of the day's file.
-std::string statisticsOfLogs(const os::File& dayFile, const std::vector<record::LogRange>& logs,
-                             const scan::ChunkShape& shape) {
-  const std::vector<scan::LogSource> sources = daily::logSourcesOf(dayFile, logs);
-  scan::RunStatistics statistics;
-  // No one watches the counts of a check grow.
-  scan::scanLogsInChunks(sources, statistics, scan::CountingProgress::none(), shape);
-  const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
-  std::string bytes(content.beforeStartTime);
-  return bytes.append(content.startTime).append(content.afterStartTime);
-}
-
 // The day's logs scanned and MM_DD.scn held against them.
 DayReading compareOnce(const std::string& directory, const record::RecordDay& day,
                        const os::File& log, const Standing& standing,
@@ -82,7 +71,9 @@ DayReading compareOnce(const std::string& directory, const record::RecordDay& da
   const record::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
   DayReading reading;
   try {
-    reading.content = statisticsOfLogs(log, record::logsOfDayFile(index, standing.log.size), shape);
+    // The statistics file that a rotating run writes from the day's logs.
+    reading.content = record::statisticsFileBytes(daily::statisticsOfDayLogs(
+        log, record::logsOfDayFile(index, standing.log.size), shape));
     reading.check = compareStatisticsFile(directory, day.name(text::kStatisticsExtension),
                                           reading.content, day.date);
   } catch (const Failure& failure) {
@@ -130,7 +121,7 @@ DayCheck checkDay(const std::string& directory, const record::RecordDay& day,
   if (!day.log) return {DayState::notCheckable};
   try {
     const std::optional<os::File> log =
-        openAtName(record::pathIn(directory, day.name(text::kRotatedLogExtension)));
+        record::openRecordFile(record::pathIn(directory, day.name(text::kRotatedLogExtension)));
     if (!log) return {DayState::beingWritten, "its log was moved away while it was read"};
     return readDay(directory, day, *log, false, shape).check;
   } catch (const Failure& failure) {

@@ -84,12 +84,18 @@ TEST(CheckDay, FindsEachDayInItsState) {
        DayState::holdsMore, ""},
       {"its statistics file removed", [] { fs::remove("12_21.scn"); }, DayState::noStatisticsFile,
        ""},
-      {"a symbolic link for the statistics file",
+      {"a symbolic link for the statistics file, read through",
        [] {
          fs::rename("12_21.scn", "elsewhere");
          fs::create_symlink("elsewhere", "12_21.scn");
        },
-       DayState::differs, "12_21.scn is a symbolic link, which is not followed"},
+       DayState::agrees, ""},
+      {"a symbolic link to no file for the statistics file",
+       [] {
+         fs::remove("12_21.scn");
+         fs::create_symlink("elsewhere", "12_21.scn");
+       },
+       DayState::differs, "12_21.scn is a symbolic link to no file"},
       {"its index damaged", [] { writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); },
        DayState::indexDamaged,
        "12_21.day is damaged: an unknown line on line 2; 12_21.log read as one log: holds more "
@@ -110,12 +116,18 @@ TEST(CheckDay, FindsEachDayInItsState) {
          writeBytes("12_21.day", record::dayIndexText(index));
        },
        DayState::beingWritten, "a rotation is under way"},
-      {"a symbolic link for the log",
+      {"a symbolic link for the log, read through",
        [] {
          fs::rename("12_21.log", "pn.log");
          fs::create_symlink("pn.log", "12_21.log");
        },
-       DayState::logUnreadable, "12_21.log is a symbolic link, which is not followed"},
+       DayState::agrees, ""},
+      {"a symbolic link to no file for the log",
+       [] {
+         fs::remove("12_21.log");
+         fs::create_symlink("pn.log", "12_21.log");
+       },
+       DayState::logUnreadable, "12_21.log is a symbolic link to no file"},
       {"a FIFO for the log",
        [] {
          fs::remove("12_21.log");

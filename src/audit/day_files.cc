@@ -39,9 +39,4 @@ void requireOwnFolder(const std::string& path) {
   }
 }
 
-bool stillNamed(const std::string& path, const os::File& file) {
-  const std::optional<os::FileStatus> named = os::linkStatusOf(path);
-  return named && named->isSameFileAs(file.status());
-}
-
 }  // namespace pnscan::audit

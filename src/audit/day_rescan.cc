@@ -7,6 +7,7 @@
 #include "audit/parallel_days.h"
 #include "os/file_replacement.h"
 #include "os/file_rewrite.h"
+#include "record/record_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
@@ -101,12 +102,12 @@ DayRescan rescanDay(const std::string& directory, const record::RecordDay& day,
     return {{}, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
   }
   try {
-    std::optional<os::File> log = openAtName(logPath);
+    std::optional<os::File> log = record::openRecordFile(logPath);
     if (!log) {
       return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);
     }
     // The lock must be that of the file at the name, not of one a run moved away.
-    if (!log->tryLock() || !stillNamed(logPath, *log)) {
+    if (!log->tryLock() || !record::stillLeadsTo(logPath, *log)) {
       return told({DayState::beingWritten, "another run holds its lock"}, RescanOutcome::skipped);
     }
     return settle(directory, day, *log, readDay(directory, day, *log, true, shape));

@@ -82,9 +82,10 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
        "written from 12_21.log read as one log, its index damaged: 12_21.day is damaged: not a "
        "day's index on line 1",
        asOneLog, "12_21.log"},
-      {"a symbolic link for the statistics file",
+      {"a symbolic link for a statistics file that differs",
        [] {
-         fs::rename("12_21.scn", "elsewhere");
+         fs::remove("12_21.scn");
+         writeBytes("elsewhere", statisticsOf({kDayLogs[0], kDayLogs[1]}));
          fs::create_symlink("elsewhere", "12_21.scn");
        },
        RescanOutcome::notWritten,
@@ -117,8 +118,9 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
       if (std::string_view(c.attributesOf) == "12_21.scn") {  // it was there: kept or replaced
         EXPECT_EQ(c.outcome != RescanOutcome::written, after.st_ino == inode);
       }
-    } else {
+    } else {  // nothing is written through the link
       EXPECT_TRUE(fs::is_symlink("12_21.scn"));
+      EXPECT_EQ(statisticsOf({kDayLogs[0], kDayLogs[1]}), os::testing::fileBytes("elsewhere"));
     }
     EXPECT_EQ(index, os::testing::fileBytes("12_21.day"));
     EXPECT_TRUE(sameTime(log, statusOf("12_21.log")));

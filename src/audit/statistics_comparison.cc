@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 
-#include "audit/day_files.h"
 #include "os/directory.h"
 #include "os/file.h"
 #include "record/record_days.h"
+#include "record/record_file.h"
 #include "text/failure.h"
 
 namespace pnscan::audit {
@@ -75,7 +75,7 @@ DayCheck compareStatisticsFile(const std::string& directory, const std::string& 
                                std::string_view expected, text::CalendarDate date) {
   const std::string path = record::pathIn(directory, name);
   try {
-    const std::optional<os::File> file = openAtName(path);
+    const std::optional<os::File> file = record::openRecordFile(path);
     if (!file) return {DayState::noStatisticsFile};
     if (holdsExactly(*file, expected)) return {};
     const std::optional<os::DirectoryFile> read =

@@ -6,8 +6,9 @@
 // at any chosen call as SIGKILL would: the tree is frozen as it stood before that
 // call (locks dropped, as a dead process's are; bytes written kept, as the page
 // cache keeps them), and every call from then on fails without effect. The frozen
-// tree is the next run's starting tree. Only what pnscan asks of the system is
-// modelled; the fake obeys the same write rule as the real side (file.h).
+// tree, or what a power cut there would have left of it (only what was synced), is
+// the next run's starting tree. Only what pnscan asks of the system is modelled; the
+// fake obeys the same write rule as the real side (file.h).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,10 @@
 
 namespace pnscan::os::testing {
 
-// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one.
+// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one. What
+// a power cut would leave is kept beside: the bytes of each file as its last sync
+// left them, and the names as the last sync of their directory left them (the test's
+// own changes, as the settled world, are durable at once).
 struct FakeTree {
   struct Node {
     enum class Kind { regular, directory, symbolicLink, fifo };
@@ -33,24 +37,42 @@ struct FakeTree {
     std::uint32_t owner = 1000;
     std::uint32_t group = 1000;
     std::int64_t modificationTime = 0;
-    std::uint64_t links = 0;  // names it has; 0 once the last one is gone
+    std::uint64_t links = 0;   // names it has; 0 once the last one is gone
+    std::string durableBytes;  // a regular file's bytes as of its last sync
   };
-  std::map<std::uint64_t, Node> nodes;         // by inode, the deleted ones too
-  std::map<std::string, std::uint64_t> names;  // a normal path ("a/b", "/a") -> inode
+  std::map<std::uint64_t, Node> nodes;                // by inode, the deleted ones too
+  std::map<std::string, std::uint64_t> names;         // a normal path ("a/b", "/a") -> inode
+  std::map<std::string, std::uint64_t> durableNames;  // as of their directories' syncs
   std::uint64_t nextInode = 2;
 };
 
 // The kinds of call a test may fail.
 enum class Call {
-  open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
-  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers
+  open,
+  read,
+  write,
+  sync,
+  status,
+  truncate,
+  takeAccess,
+  lock,
+  close,
+  examine,
+  remove,
+  move,
+  setTime,
+  makeDirectory,
+  syncDirectory,
+  list,
+  replace,
+  removeLeftovers
 };
 
 class FakeSystem final : public System {
  public:
-  explicit FakeSystem(FakeTree tree = {}, LocalTime now = {.date = {2026, 6, 15},
-                                                           .hour = 12,
-                                                           .unixSeconds = 1781524800});
+  explicit FakeSystem(FakeTree tree = {},
+                      LocalTime now = {
+                          .date = {2026, 6, 15}, .hour = 12, .unixSeconds = 1781524800});
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;
   ~FakeSystem() override;
@@ -68,8 +90,32 @@ class FakeSystem final : public System {
   void setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch);
   // Whether another process holds the file at `path` open for writing, from now on.
   void setWriters(const std::string& path, Writers writers);
+  // Runs `action` just before call `number`, as another process that acts meanwhile.
+  void beforeCall(std::uint64_t number, std::function<void(FakeSystem&)> action) {
+    actions_[number] = std::move(action);
+  }
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
+
+  // --- A view that follows a file: notifications, waits and what comes meanwhile
+  // (os/fake_change_notifications.cc). A watch tells of a change when what it
+  // watches (a directory's names, a file's bytes and links) differs from what it was
+  // at the last drain.
+  // The descriptor of the fake's notifications, which no open file of a test has.
+  static constexpr int kNotificationDescriptor = 1 << 20;
+  // The file system tells of no change (a shared one), or the system has no
+  // notifications at all.
+  void setShared(bool shared) { shared_ = shared; }
+  void setWithoutNotifications(bool without) { withoutNotifications_ = without; }
+  // Runs `action` once the steady clock reaches now + `after`: a wait that would pass
+  // that moment ends there, after the action.
+  void planAt(SteadyDuration after, std::function<void()> action);
+  bool hasPlans() const { return !planned_.empty(); }
+  // Runs `action` just before the next call of `call`: a change that comes between two
+  // steps of the run.
+  void beforeNext(Call call, std::function<void()> action);
+  // The longest time of each wait so far, in order.
+  const std::vector<SteadyDuration>& waitsAsked() const { return waitsAsked_; }
 
   // --- What the test reads back.
   const FakeTree& tree() const { return tree_; }
@@ -95,6 +141,9 @@ class FakeSystem final : public System {
   bool stopped() const { return stoppedTree_.has_value(); }
   // The tree as the stop left it (REQUIRES: stopped()).
   const FakeTree& stoppedTree() const { return *stoppedTree_; }
+  // The tree a power cut at the stop (or now, when there was none) would have left:
+  // only what was synced.
+  FakeTree powerCutTree() const;
 
   // --- The System.
   LocalTime now() const override { return now_; }
@@ -117,10 +166,15 @@ class FakeSystem final : public System {
   SteadyTime steadyNow() const override { return steady_; }
   void sleepFor(std::chrono::milliseconds time) override { steady_ += time; }
   std::unique_ptr<EndingSignalHold> holdEndingSignals() override;
+  bool notifiesEveryChange(const std::string& path) override;
+  std::unique_ptr<ChangeNotifications> changeNotifications() override;
+  std::vector<bool> waitForInput(std::span<const int> descriptors,
+                                 SteadyDuration longest) override;
 
  private:
   class FakeOpenFile;
   class FakeSignalHold;
+  class FakeNotifications;
   struct Handle {
     std::uint64_t inode = 0;
     Access access = Access::reading;
@@ -143,8 +197,13 @@ class FakeSystem final : public System {
   // raises Failure "cannot VERB PATH: Too many levels of symbolic links" for a loop.
   std::string followed(const std::string& path, std::string_view verb) const;
   bool isDirectory(const std::string& name) const;
-  std::uint64_t makeNode(const std::string& name, FakeTree::Node node);
+  // A new node named `name`; `settled` (the test's own) makes both durable at once.
+  std::uint64_t makeNode(const std::string& name, FakeTree::Node node, bool settled);
+  // The test's change of the file of `inode` at `name`, durable at once.
+  void settle(const std::string& name, std::uint64_t inode);
   void unname(const std::string& name);
+  // The names in the directory `name` made durable as they stand.
+  void syncNames(const std::string& name);
   Handle& handle(int number, std::string_view verb, const std::string& path);
   void closeQuietly(int number);
   bool writable(const Handle& handle) const;
@@ -160,9 +219,18 @@ class FakeSystem final : public System {
   std::uint64_t calls_ = 0;
   std::vector<std::string> callNames_;
   std::vector<PlannedFailure> failures_;
+  std::map<std::uint64_t, std::function<void(FakeSystem&)>> actions_;
   std::optional<std::uint64_t> stopAt_;
   std::optional<FakeTree> stoppedTree_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  FakeNotifications* notifications_ = nullptr;  // the one set of watches, while it lives
+  bool shared_ = false;
+  bool withoutNotifications_ = false;
+  std::multimap<SteadyTime, std::function<void()>> planned_;
+  std::optional<Call> beforeNextCall_;
+  std::function<void()> beforeNext_;
+  std::vector<SteadyDuration> waitsAsked_;
 };
 
 }  // namespace pnscan::os::testing

@@ -4,6 +4,7 @@
 
 #include "history/history_request.h"
 #include "os/directory.h"
+#include "os/system.h"
 #include "record/day_record.h"
 #include "record/earlier_years.h"
 #include "record/record_directory.h"
@@ -18,8 +19,9 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   if (days.empty()) return std::nullopt;
   const std::string todaysName = text::dayFileName(today, text::kStatisticsExtension);
   // A file of today's name that an earlier year's batch run left is not today's.
+  os::RealSystem system;
   const bool todaysIsAnEarlierYears =
-      record::earlierYearOfDayFile(directory + "/" + todaysName, today).has_value();
+      record::earlierYearOfDayFile(system, directory + "/" + todaysName, today).has_value();
   const auto todays = std::find_if(days.begin(), days.end(), [&](const record::DayRecord& day) {
     return !todaysIsAnEarlierYears && day.fileName == todaysName;
   });

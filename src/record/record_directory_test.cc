@@ -138,8 +138,7 @@ TEST_F(Directory, WhatIsNoRegularFileIsSkippedWithoutWaiting) {
   EXPECT_EQ(
       "pnscan: 12_23.scn skipped: it is not a regular file\n"
       "pnscan: 12_24.scn skipped: it is not a regular file\n"
-      "pnscan: 12_25.scn skipped: cannot read " + (path_ / "12_25.scn").string() +
-          ": No such file or directory\n",
+      "pnscan: 12_25.scn skipped: it is a symbolic link to no file\n",
       errors.str());
 }
 

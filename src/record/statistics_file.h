@@ -8,6 +8,7 @@
 
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "scan/run_statistics.h"
 
 namespace pnscan::record {
@@ -21,6 +22,8 @@ struct StatisticsFileContent {
   std::string afterStartTime;
 };
 StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics);
+// The same, as the file's bytes in one piece.
+std::string statisticsFileBytes(const scan::RunStatistics& statistics);
 
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
@@ -30,10 +33,11 @@ bool asksForRotation(std::string_view rotateAnswer);
 // these very bytes already is left as it is. Raises Failure on any file error, and
 // when the statistics file is not a regular file (a symbolic link there is not
 // followed).
-void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
-                          text::CalendarDate day);
+void writeDailyStatistics(os::System& system, const scan::RunStatistics& statistics,
+                          os::DataSlot& dataSlot, text::CalendarDate day);
 
 // Writes the statistics file at `path` (never through a link) and closes it.
-void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path);
+void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
+                         const std::string& path);
 
 }  // namespace pnscan::record
