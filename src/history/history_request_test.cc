@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "os/fake_system.h"
 
 namespace pnscan::history {
 namespace {
@@ -81,10 +81,11 @@ TEST(HistoryRequestOf, OnlyTheHistoryTailsAreTaken) {
 }
 
 TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
-  const std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("pnscan-history-" + std::to_string(::getpid()));
-  std::filesystem::create_directory(empty);
-  std::ofstream(empty / "12_22.scn") << "not a statistics file\r\n";
+  os::testing::FakeSystem system;
+  const std::string empty = "/srv/days";
+  system.makeDirectoryNode("/srv");
+  system.makeDirectoryNode(empty);
+  system.writeFile(empty + "/12_22.scn", "not a statistics file\r\n");
   struct Case {
     std::string_view tail;
     std::string directory;
@@ -100,15 +101,16 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
        "pnscan: --since takes a date as YYYY-MM-DD, not \"2026-13-01\"\n"},
       {"--history", empty, 1,
        "pnscan: 12_22.scn skipped: it has 1 line, not 14\n"
-       "pnscan: no statistics file (MM_DD.scn) could be read in " + empty.string() + "\n"},
-      {"--history --csv", empty / "missing", 1,
-       "pnscan: cannot read the directory " + (empty / "missing").string() +
-           ": No such file or directory\n"},
+       "pnscan: no statistics file (MM_DD.scn) could be read in " +
+           empty + "\n"},
+      {"--history --csv", empty + "/missing", 1,
+       "pnscan: cannot read the directory " + empty + "/missing" + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tail));
     std::ostringstream out, errors;
-    EXPECT_EQ(c.status, answerHistoryRequest(argumentsOf(c.tail), c.directory, {}, out, errors));
+    EXPECT_EQ(c.status,
+              answerHistoryRequest(argumentsOf(c.tail), c.directory, {}, out, errors, system));
     EXPECT_EQ("", out.str());
     EXPECT_EQ(c.errors, errors.str());
   }
@@ -117,10 +119,9 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
        {std::pair{"--history --json", "[]\n"}, std::pair{"--history --csv", "date,file,from,to,"}}) {
     SCOPED_TRACE(tail);
     std::ostringstream out, errors;
-    EXPECT_EQ(1, answerHistoryRequest(argumentsOf(tail), empty, {}, out, errors));
+    EXPECT_EQ(1, answerHistoryRequest(argumentsOf(tail), empty, {}, out, errors, system));
     EXPECT_EQ(0u, out.str().find(document)) << out.str();
   }
-  std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A directory to read: the names it holds and those of its folders, and its regular
 // files read with the local date of their last change, whole or, when they are long,
 // as their first and last bytes, so that no file's size decides the memory a read
-// takes. The system's directory and, for tests, one held in memory (os_fakes.h) take
-// the same calls.
+// takes. A directory read through a System and, for tests, one held in memory
+// (os_fakes.h) take the same calls.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/system.h"
 #include "text/text_rules.h"
 
 namespace pnscan::os {
@@ -29,6 +30,11 @@ void requireDirectory(std::string_view operation, const std::string& path);
 // The names in the directory at `path`, "." and ".." left out, in no particular
 // order. Raises Failure "cannot read the directory PATH: reason".
 std::vector<std::string> namesInDirectory(const std::string& path);
+// The same, but nothing when no directory is there (no such name, or another kind).
+std::optional<std::vector<std::string>> namesInDirectoryIfAny(const std::string& path);
+
+// The path of the working directory; nothing when it cannot be told.
+std::optional<std::string> workingDirectory();
 
 class Directory {
  public:
@@ -50,9 +56,10 @@ class Directory {
   virtual std::string pathOf(const std::string& name) const = 0;
 };
 
+// The directory at `path` of `system`, read through it.
 class SystemDirectory final : public Directory {
  public:
-  explicit SystemDirectory(std::string path) : path_(std::move(path)) {}
+  SystemDirectory(System& system, std::string path) : system_(system), path_(std::move(path)) {}
 
   std::vector<std::string> names() const override;
   std::optional<std::vector<std::string>> folderNames(const std::string& folder) const override;
@@ -61,6 +68,7 @@ class SystemDirectory final : public Directory {
   std::string pathOf(const std::string& name) const override { return path_ + "/" + name; }
 
  private:
+  System& system_;
   std::string path_;
 };
 

@@ -42,8 +42,27 @@ struct FakeTree {
 
 // The kinds of call a test may fail.
 enum class Call {
-  open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
-  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers
+  open,
+  read,
+  write,
+  sync,
+  status,
+  truncate,
+  takeAccess,
+  lock,
+  close,
+  examine,
+  remove,
+  move,
+  setTime,
+  makeDirectory,
+  syncDirectory,
+  list,
+  replace,
+  removeLeftovers,
+  // What the views of the record, the post and the setup ask besides.
+  writeNew,
+  page
 };
 
 class FakeSystem final : public System {
@@ -70,6 +89,12 @@ class FakeSystem final : public System {
   void setWriters(const std::string& path, Writers writers);
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
+  // The user's state directory from now on; nothing for a user without a home.
+  void setUserStateDirectory(std::optional<std::string> path) { stateDirectory_ = std::move(path); }
+  // The working directory's path from now on; nothing when it cannot be told.
+  void setWorkingDirectory(std::optional<std::string> path) { workingDirectory_ = std::move(path); }
+  // Whether a pager starts from now on.
+  void setPagerStarts(bool starts) { pagerStarts_ = starts; }
 
   // --- What the test reads back.
   const FakeTree& tree() const { return tree_; }
@@ -80,6 +105,8 @@ class FakeSystem final : public System {
   std::string bytesOf(const std::string& path) const;
   // Every name, sorted.
   std::vector<std::string> allNames() const;
+  // The texts shown through a pager, in order.
+  const std::vector<std::string>& pagedTexts() const { return pagedTexts_; }
 
   // --- Failures and stops.
   // The calls made so far; the next call is number calls() + 1.
@@ -118,6 +145,19 @@ class FakeSystem final : public System {
   void sleepFor(std::chrono::milliseconds time) override { steady_ += time; }
   std::unique_ptr<EndingSignalHold> holdEndingSignals() override;
 
+  // --- What the views of the record, the post and the setup ask besides.
+  std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
+  void requireDirectory(std::string_view operation, const std::string& path) override;
+  void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                const File& like) override;
+  std::string writeNewFile(const std::string& directory, std::string_view bytes,
+                           const std::vector<std::string>& names) override;
+  void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) override;
+  std::string userStateDirectory() override;
+  void makePrivateDirectories(const std::string& path) override;
+  std::optional<std::string> workingDirectory() override { return workingDirectory_; }
+  bool showThroughPager(std::string_view text) override;
+
  private:
   class FakeOpenFile;
   class FakeSignalHold;
@@ -143,6 +183,8 @@ class FakeSystem final : public System {
   // raises Failure "cannot VERB PATH: Too many levels of symbolic links" for a loop.
   std::string followed(const std::string& path, std::string_view verb) const;
   bool isDirectory(const std::string& name) const;
+  // The names in the directory of the normal name `name`.
+  std::vector<std::string> namesIn(const std::string& name) const;
   std::uint64_t makeNode(const std::string& name, FakeTree::Node node);
   void unname(const std::string& name);
   Handle& handle(int number, std::string_view verb, const std::string& path);
@@ -163,6 +205,11 @@ class FakeSystem final : public System {
   std::optional<std::uint64_t> stopAt_;
   std::optional<FakeTree> stoppedTree_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // What the views of the record, the post and the setup ask besides.
+  std::optional<std::string> stateDirectory_ = "/home/user/.local/state";
+  std::optional<std::string> workingDirectory_ = "/srv/stats";
+  bool pagerStarts_ = true;
+  std::vector<std::string> pagedTexts_;
 };
 
 }  // namespace pnscan::os::testing

@@ -102,13 +102,13 @@ std::string tooLongIndex(const std::string& path, std::uint64_t size) {
          " bytes, more than an index ever does";
 }
 
-FoundIndex findDayIndex(const std::string& path) {
+FoundIndex findDayIndex(os::System& system, const std::string& path) {
   using State = FoundIndex::State;
-  const std::optional<os::FileStatus> status = os::linkStatusOf(path);
+  const std::optional<os::FileStatus> status = system.linkStatusOf(path);
   if (!status) return {};
   if (!status->regular) return {State::notRegular, {}, path + " is not a regular file"};
   if (status->size > kLongestDayIndex) return {State::damaged, {}, tooLongIndex(path, status->size)};
-  os::File file = os::File::openRegularForReading(path);
+  os::File file = system.openRegularForReading(path);
   const std::string text = file.readToEnd();
   file.close();
   try {
@@ -118,26 +118,26 @@ FoundIndex findDayIndex(const std::string& path) {
   }
 }
 
-std::string keepDamagedIndex(const std::string& path) {
+std::string keepDamagedIndex(os::System& system, const std::string& path) {
   constexpr int kMostNames = 100;
   for (int number = 1; number <= kMostNames; ++number) {
     const std::string name =
         path + ".damaged" + (number == 1 ? std::string() : "." + std::to_string(number));
-    if (os::moveWithoutReplacing(path, name)) return name;
+    if (system.moveWithoutReplacing(path, name)) return name;
   }
   throw Failure("cannot keep " + path + " beside: " + std::to_string(kMostNames) +
                 " damaged ones are there already");
 }
 
-void writeDayIndex(const std::string& path, const DayIndex& index) {
-  os::replaceFile(path, dayIndexText(index));
+void writeDayIndex(os::System& system, const std::string& path, const DayIndex& index) {
+  system.replaceFile(path, dayIndexText(index), os::Links::refuse);
 }
 
-void recordDayIndex(const std::string& path, const DayIndex& index) {
+void recordDayIndex(os::System& system, const std::string& path, const DayIndex& index) {
   if (!index.logs.empty() || index.rotation) {
-    writeDayIndex(path, index);
-  } else if (os::linkStatusOf(path)) {
-    os::removeFile(path);
+    writeDayIndex(system, path, index);
+  } else if (system.linkStatusOf(path)) {
+    system.removeFile(path);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/system.h"
+
 namespace pnscan::record {
 
 // MM_DD.day beside MM_DD.scn and MM_DD.log (text/day_name.h makes the names).
@@ -75,25 +77,32 @@ struct FoundIndex {
   std::string problem;  // when damaged or no regular file: what is wrong, for a person
 };
 // Never raises for what the file holds; raises Failure when it cannot be read at all.
-FoundIndex findDayIndex(const std::string& path);
+FoundIndex findDayIndex(os::System& system, const std::string& path);
 
 // Keeps a damaged MM_DD.day at `path` beside as PATH.damaged (PATH.damaged.2 and on
 // when that name is taken: an earlier one is never replaced); returns the name given.
 // Raises Failure when it cannot be moved.
-std::string keepDamagedIndex(const std::string& path);
+std::string keepDamagedIndex(os::System& system, const std::string& path);
 
 // Replaces MM_DD.day at `path` in one step (synced, SIGINT and the like held back
 // meanwhile; never through a link). Raises Failure; `path` then holds its former text.
-void writeDayIndex(const std::string& path, const DayIndex& index);
+void writeDayIndex(os::System& system, const std::string& path, const DayIndex& index);
 
 // The same, but removes MM_DD.day instead when `index` holds no log and no journal:
 // it would say nothing.
-void recordDayIndex(const std::string& path, const DayIndex& index);
+void recordDayIndex(os::System& system, const std::string& path, const DayIndex& index);
 
 // The logs of a day's file of `fileLength` bytes: those of the index, cut at the
 // file's end, and after them, as a log of its own, any bytes no index knows of (a
 // day's file from before there was an index, say). A day's file that another program
 // changed is thus still read whole, every byte once.
 std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength);
+
+// --- The same through the system pnscan runs on, for the rotation until it is handed
+// the run's System (record/real_system_forms.cc).
+FoundIndex findDayIndex(const std::string& path);
+std::string keepDamagedIndex(const std::string& path);
+void writeDayIndex(const std::string& path, const DayIndex& index);
+void recordDayIndex(const std::string& path, const DayIndex& index);
 
 }  // namespace pnscan::record

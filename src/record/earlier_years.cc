@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "os/clock.h"
-#include "os/file.h"
 #include "text/day_year.h"
 #include "text/failure.h"
 
@@ -23,31 +22,32 @@ struct Move {
 
 }  // namespace
 
-std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarDate today) {
-  const std::optional<os::FileStatus> status = os::linkStatusOf(path);
+std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& path,
+                                        text::CalendarDate today) {
+  const std::optional<os::FileStatus> status = system.linkStatusOf(path);
   if (!status || !status->regular) return std::nullopt;
   const text::CalendarDate changed = os::localDateOf(status->modificationTime);
   return text::earlierYearOf(today.month, today.day, changed, today);
 }
 
-bool keepEarlierYearsApart(text::CalendarDate today) {
+bool keepEarlierYearsApart(os::System& system, text::CalendarDate today) {
   std::vector<Move> moves;
   for (const std::string_view extension : kDayFileExtensions) {
     const std::string name = text::dayFileName(today, extension);
-    const std::optional<int> year = earlierYearOfDayFile(name, today);
+    const std::optional<int> year = earlierYearOfDayFile(system, name, today);
     if (!year) continue;
     const std::string folder = std::to_string(*year);
     const std::string to = folder + "/" + name;
     moves.push_back({name, folder, to});
-    if (os::linkStatusOf(to)) throwTaken(moves.back());
+    if (system.linkStatusOf(to)) throwTaken(moves.back());
   }
   for (const Move& move : moves) {
-    os::makeDirectory(move.folder);
-    if (!os::moveWithoutReplacing(move.from, move.to)) throwTaken(move);
+    system.makeDirectory(move.folder);
+    if (!system.moveWithoutReplacing(move.from, move.to)) throwTaken(move);
   }
   if (moves.empty()) return false;
-  for (const Move& move : moves) os::syncDirectory(move.folder);
-  os::syncDirectory(".");
+  for (const Move& move : moves) system.syncDirectory(move.folder);
+  system.syncDirectory(".");
   return true;
 }
 

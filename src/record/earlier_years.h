@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/system.h"
 #include "record/day_index.h"
 #include "text/day_name.h"
 #include "text/text_rules.h"
@@ -20,13 +21,19 @@ inline constexpr std::string_view kDayFileExtensions[] = {
 
 // The year of the day's file at `path` (one named for today) when it is a regular
 // file that belongs to an earlier year; nothing otherwise.
-std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarDate today);
+std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& path,
+                                        text::CalendarDate today);
 
 // Moves the regular files among today's day's files that belong to an earlier year
 // into their year's folder (made when missing); returns whether any moved.
 // Raises Failure, naming both files, when a name is already taken in a year's folder:
 // then nothing moves. A move that fails leaves the files moved before it in their
 // year's folder and the others where they were, each whole; raises Failure.
+bool keepEarlierYearsApart(os::System& system, text::CalendarDate today);
+
+// --- The same through the system pnscan runs on, for the rotation until it is handed
+// the run's System (record/real_system_forms.cc).
+std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarDate today);
 bool keepEarlierYearsApart(text::CalendarDate today);
 
 }  // namespace pnscan::record

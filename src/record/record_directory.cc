@@ -120,8 +120,9 @@ std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream&
   return days;
 }
 
-std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors) {
-  return readHistory(os::SystemDirectory(path), errors);
+std::vector<DayRecord> readHistory(os::System& system, const std::string& path,
+                                   std::ostream& errors) {
+  return readHistory(os::SystemDirectory(system, path), errors);
 }
 
 std::vector<DayRecord> daysIn(std::vector<DayRecord> days, const DayRange& range) {

@@ -36,12 +36,13 @@ void writeContent(os::File& file, const StatisticsFileContent& content) {
 }
 
 // Whether the regular file at `path` holds exactly `content`.
-bool holdsAlready(const std::string& path, const StatisticsFileContent& content) {
-  const std::optional<os::FileStatus> status = os::linkStatusOf(path);
+bool holdsAlready(os::System& system, const std::string& path,
+                  const StatisticsFileContent& content) {
+  const std::optional<os::FileStatus> status = system.linkStatusOf(path);
   const std::uint64_t length = content.beforeStartTime.size() + content.startTime.size() +
                                content.afterStartTime.size();
   if (!status || !status->regular || status->size != length) return false;
-  std::optional<os::File> file = os::File::openIfRegular(path);
+  std::optional<os::File> file = system.openIfRegular(path);
   if (!file) return false;
   const std::string bytes = file->readToEnd();
   return bytes == std::string(content.beforeStartTime) + std::string(content.startTime) +
@@ -50,17 +51,18 @@ bool holdsAlready(const std::string& path, const StatisticsFileContent& content)
 
 }  // namespace
 
-void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
-                          text::CalendarDate day) {
-  keepEarlierYearsApart(day);
+void writeDailyStatistics(os::System& system, const scan::RunStatistics& statistics,
+                          os::DataSlot& dataSlot, text::CalendarDate day) {
+  keepEarlierYearsApart(system, day);
   const std::string name = text::dayFileName(day, text::kStatisticsExtension);
   const StatisticsFileContent content = statisticsFileContent(statistics);
-  if (holdsAlready(name, content)) return;
-  writeContent(dataSlot.open(os::File::openForWriting(name, os::Links::refuse)), content);
+  if (holdsAlready(system, name, content)) return;
+  writeContent(dataSlot.open(system.openForWriting(name, os::Links::refuse)), content);
 }
 
-void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path) {
-  os::File file = os::File::openForWriting(path, os::Links::refuse);
+void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
+                         const std::string& path) {
+  os::File file = system.openForWriting(path, os::Links::refuse);
   writeContent(file, statisticsFileContent(statistics));
   file.close();
 }

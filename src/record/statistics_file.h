@@ -8,6 +8,7 @@
 
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "scan/run_statistics.h"
 
 namespace pnscan::record {
@@ -30,10 +31,15 @@ bool asksForRotation(std::string_view rotateAnswer);
 // these very bytes already is left as it is. Raises Failure on any file error, and
 // when the statistics file is not a regular file (a symbolic link there is not
 // followed).
-void writeDailyStatistics(const scan::RunStatistics& statistics, os::DataSlot& dataSlot,
-                          text::CalendarDate day);
+void writeDailyStatistics(os::System& system, const scan::RunStatistics& statistics,
+                          os::DataSlot& dataSlot, text::CalendarDate day);
 
 // Writes the statistics file at `path` (never through a link) and closes it.
+void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
+                         const std::string& path);
+
+// --- The same through the system pnscan runs on, for the rotation until it is handed
+// the run's System (record/real_system_forms.cc).
 void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path);
 
 }  // namespace pnscan::record
