@@ -74,33 +74,42 @@ deb: deps-deb $(BUILD)/build.ninja
 	cd $(BUILD) && cpack -G DEB
 
 # The whole suite again in an AddressSanitizer and UndefinedBehaviorSanitizer build
-# (clang) with its asserts on, whose own sanitized pnscan the end-to-end tests run.
+# (clang) with its asserts on, whose own sanitized pnscan the end-to-end tests run;
+# build-sanitize builds it alone.
 ASAN_BUILD ?= build-asan
-.PHONY: test-sanitize
-test-sanitize: deps-test
+.PHONY: build-sanitize test-sanitize
+build-sanitize: deps-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_SANITIZE=ON -DBUILD_TESTING=ON \
 	  -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON
 	ninja -C $(ASAN_BUILD) -j $(JOBS)
+
+test-sanitize: build-sanitize
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Builds the libFuzzer targets of fuzz/ (every fuzz/NAME_fuzzer.cc, each with its seed
 # corpus fuzz/corpus/NAME) in build-fuzz, asserts on, and runs each for FUZZ_SECONDS,
-# starting from its seed corpus; what a run finds stays under build-fuzz/corpus.
+# starting from its seed corpus, up to JOBS of them at once (each on one core); what a
+# run finds stays under build-fuzz/corpus, what it says in build-fuzz/NAME.log, shown
+# when it ends. build-fuzzers builds them alone.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(patsubst fuzz/%_fuzzer.cc,%,$(sort $(wildcard fuzz/*_fuzzer.cc)))
-.PHONY: fuzz
-fuzz: deps-test
+.PHONY: build-fuzzers fuzz $(FUZZ_TARGETS:%=fuzz-%)
+build-fuzzers: deps-test
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DPNSCAN_FUZZ=ON -DBUILD_TESTING=OFF \
 	  -DPNSCAN_WERROR=ON -DPNSCAN_ASSERTIONS=ON
 	ninja -C build-fuzz -j $(JOBS) $(FUZZ_TARGETS:%=%_fuzzer)
-	for target in $(FUZZ_TARGETS); do \
-	  mkdir -p $(CURDIR)/build-fuzz/corpus/$$target && \
-	  build-fuzz/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(CURDIR)/build-fuzz/$$target- \
-	    $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
-	done
+
+fuzz: build-fuzzers
+	@$(MAKE) --no-print-directory -j $(JOBS) $(FUZZ_TARGETS:%=fuzz-%)
+
+$(FUZZ_TARGETS:%=fuzz-%): fuzz-%:
+	@mkdir -p $(CURDIR)/build-fuzz/corpus/$*
+	@status=0; build-fuzz/fuzz/$*_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/build-fuzz/$*- \
+	  $(CURDIR)/build-fuzz/corpus/$* $(CURDIR)/fuzz/corpus/$* > build-fuzz/$*.log 2>&1 || status=$$?; \
+	echo "=== fuzz target $* (status $$status)"; cat build-fuzz/$*.log; exit $$status
 
 # Times pnscan against wc -l and the floor of a scan (preads and a CR count) pinned
 # to 1, 2 and all cores, on two generated logs of about 1 GiB (under

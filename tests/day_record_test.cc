@@ -31,6 +31,7 @@
 #include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
+#include "support/traced_run.h"
 
 namespace pnscan::testing {
 namespace {
@@ -233,32 +234,64 @@ std::uint64_t sizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-// Starts a rotating run of the log in `directory` on a terminal, on `day`, and waits
-// until the day's file holds between `from` and `to` bytes; returns the session, or
-// nothing when the copy was never seen there.
-std::unique_ptr<PtySession> runUntilCopied(const fs::path& directory, std::uint64_t from,
-                                           std::uint64_t to, const TestDay& on = kToday) {
-  const fs::path day = directory / on.fileName(".log");
-  auto session =
-      std::make_unique<PtySession>(directory, PtyOptions{.arguments = {"B"}, .clock = on.clock()});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::uint64_t size = sizeOf(day);
-    if (size > from && size < to) return session;
-    if (size >= to || !fs::exists(directory / "pn.log")) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
-  session->waitForExit(std::chrono::seconds(60));
-  return nullptr;
-}
+// A megabyte: the copy goes in several pieces, so that a run stopped after the first
+// one is in the middle of it.
+const std::string kLog = numberedLog(std::size_t{1} << 20);
 
 const std::string kEarlierLog = "Error in an earlier run's log\r\n";
+
+// Where a rotating run is stopped: once the first piece of the copy is in the day's
+// file; once the whole copy is, before it is synced and the log deleted; once the log
+// is deleted, before the index says the rotation is complete.
+enum class Point { aPieceCopied, copyComplete, logDeleted };
+
+// Starts a rotating run of the log (`logSize` bytes) in `directory` on `day` under
+// ptrace, and stops it at `point` of its copy into MM_DD.log, which held `before`
+// bytes; nothing when it ended first.
+std::unique_ptr<TracedRun> stopRotationAt(Point point, const fs::path& directory,
+                                          std::uint64_t before, std::uint64_t logSize,
+                                          const TestDay& day = kToday) {
+  const fs::path dayLog = directory / day.fileName(".log");
+  auto run = std::make_unique<TracedRun>(directory,
+                                         RunOptions{.arguments = {"B"}, .clock = day.clock()});
+  const bool stopped = run->stopWhen([&](long) {
+    switch (point) {
+      case Point::aPieceCopied:
+        return sizeOf(dayLog) > before;
+      case Point::copyComplete:
+        return sizeOf(dayLog) == before + logSize;
+      case Point::logDeleted:
+        return !fs::exists(directory / "pn.log");
+    }
+    return false;
+  });
+  return stopped ? std::move(run) : nullptr;
+}
+
+// What of the files in `directory` is not as a rotation of `log` into a day's file
+// that held `before` leaves them at `point`; empty when all is: the index holds the
+// journal, the day's file `before` and the copy so far, the log is whole or gone.
+std::string whatIsNotAt(Point point, const fs::path& directory, const std::string& before,
+                        const std::string& log, const TestDay& day = kToday) {
+  const std::string dayLog = contentOf(directory / day.fileName(".log")).value_or("");
+  const std::optional<std::string> left = contentOf(directory / "pn.log");
+  const std::string index = contentOf(directory / day.fileName(".day")).value_or("");
+  if (index.find("\r\nrotating ") == std::string::npos) return "no journal in the index";
+  if (!dayLog.starts_with(before) || !log.starts_with(dayLog.substr(before.size()))) {
+    return "the day's file holds other bytes";
+  }
+  const std::size_t copied = dayLog.size() - before.size();
+  if (point == Point::aPieceCopied ? copied == 0 || copied == log.size() : copied != log.size()) {
+    return std::to_string(copied) + " bytes of " + std::to_string(log.size()) + " copied";
+  }
+  if (point == Point::logDeleted) return left ? "the log is still there" : "";
+  return left == log ? "" : "the log is not as it was";
+}
 
 // SIGINT, SIGTERM, SIGHUP or SIGQUIT during the copy: the run undoes it before it ends,
 // the day's file back to the earlier run's log, the day's index as it was, the log
 // untouched.
 TEST(DayRecord, ASignalDuringTheCopyUndoesIt) {
-  const std::string log = numberedLog(std::size_t{256} << 20);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     ScratchDirectory directory;
@@ -266,80 +299,61 @@ TEST(DayRecord, ASignalDuringTheCopyUndoesIt) {
     writeFileBytes(directory / "pn.log", kEarlierLog);
     ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
     const std::string index = readFileBytes(directory / kToday.fileName(".day"));
-    for (int attempt = 1;; ++attempt) {
-      ASSERT_LE(attempt, 5) << "the copy was never caught under way";
-      writeFileBytes(directory / "pn.log", log);
-      std::unique_ptr<PtySession> session =
-          runUntilCopied(directory.path(), kEarlierLog.size(), kEarlierLog.size() + log.size() / 2);
-      if (!session) {
-        fs::remove(directory / kToday.fileName(".log"));
-        fs::remove(directory / kToday.fileName(".day"));
-        writeFileBytes(directory / "pn.log", kEarlierLog);
-        ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
-        continue;
-      }
-      session->sendSignal(signal);
-      EXPECT_EQ(128 + signal, session->waitForExit(std::chrono::seconds(60)));
-      break;
-    }
+    writeFileBytes(directory / "pn.log", kLog);
+    std::unique_ptr<TracedRun> run =
+        stopRotationAt(Point::aPieceCopied, directory.path(), kEarlierLog.size(), kLog.size());
+    ASSERT_TRUE(run) << "the run ended before its copy began";
+    ASSERT_EQ("", whatIsNotAt(Point::aPieceCopied, directory.path(), kEarlierLog, kLog));
+
+    run->signal(signal);
+    const RunResult result = run->finish();
+
+    EXPECT_EQ(128 + signal, result.exitStatus) << result.errors;
     EXPECT_EQ(kEarlierLog, contentOf(directory / kToday.fileName(".log")));
     EXPECT_EQ(index, contentOf(directory / kToday.fileName(".day")));
-    EXPECT_TRUE(contentOf(directory / "pn.log") == log);
+    EXPECT_TRUE(contentOf(directory / "pn.log") == kLog);
   }
 }
 
-// SIGKILL at several points of the copy, and just after the log is deleted: the next
-// runs undo or finish the interrupted rotation, and every byte of the log is then in
-// exactly one of the log and the day's file, counted once in the statistics file.
-TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
-  const std::string log = numberedLog(std::size_t{256} << 20);
-  const std::string expected = plainStatistics(kEarlierLog + log);
-  struct Case {
-    const char* name;
-    double from, to;  // the share of the log copied when the kill comes
-  };
-  const Case cases[] = {{"early in the copy", 0.0, 0.2},
-                        {"half way", 0.4, 0.6},
-                        {"late in the copy", 0.8, 0.99},
-                        {"after the delete", 1.0, 1.0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+// SIGKILL in the middle of the copy, once the copy is complete but the log not yet
+// deleted, and just after the delete: the next runs undo or finish the interrupted
+// rotation, and every byte of the log is then in exactly one of the log and the day's
+// file, counted once in the statistics file. (The rotation's own tests kill it at each
+// of its steps in turn; this is the built program, killed for real.)
+TEST(DayRecord, SigkillDuringTheRotationCostsNoByteAndDuplicatesNone) {
+  const std::string expected = plainStatistics(kEarlierLog + kLog);
+  const std::pair<const char*, Point> points[] = {{"in the middle of the copy", Point::aPieceCopied},
+                                                  {"the copy complete", Point::copyComplete},
+                                                  {"after the delete", Point::logDeleted}};
+  for (const auto& [name, point] : points) {
+    SCOPED_TRACE(name);
     ScratchDirectory directory;
     writeConfiguration(directory.path(), "pn.log", "Y");
     writeFileBytes(directory / "pn.log", kEarlierLog);
     ASSERT_EQ(0, runPnscan(directory.path(), kBatchRun).exitStatus);
-    writeFileBytes(directory / "pn.log", log);
-    const std::uint64_t base = kEarlierLog.size();
-    const auto logSize = static_cast<double>(log.size());
-    if (c.from < 1.0) {
-      std::unique_ptr<PtySession> session =
-          runUntilCopied(directory.path(), base + static_cast<std::uint64_t>(c.from * logSize),
-                         base + static_cast<std::uint64_t>(c.to * logSize));
-      if (!session) {
-        std::printf("the copy was not caught %s\n", c.name);
-      } else {
-        session->sendSignal(SIGKILL);
-        EXPECT_EQ(128 + SIGKILL, session->waitForExit(std::chrono::seconds(60)));
-      }
-    } else {
-      PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-      while (fs::exists(directory / "pn.log")) std::this_thread::yield();
-      session.sendSignal(SIGKILL);
-      session.waitForExit(std::chrono::seconds(60));
-    }
-    // Killed during the copy, the day's file holds the earlier log and a part of this one.
-    const std::string copied =
-        contentOf(directory / kToday.fileName(".log")).value_or("").substr(base);
-    EXPECT_TRUE(log.starts_with(copied)) << copied.size() << " bytes copied";
+    writeFileBytes(directory / "pn.log", kLog);
+    std::unique_ptr<TracedRun> run =
+        stopRotationAt(point, directory.path(), kEarlierLog.size(), kLog.size());
+    ASSERT_TRUE(run) << "the run ended before it got there";
+
+    run->signal(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
+    // The kill came where it was meant to: the day's record holds the rotation cut short.
+    ASSERT_EQ("", whatIsNotAt(point, directory.path(), kEarlierLog, kLog));
 
     // The next runs: the one that finds a log first mends the day.
-    for (int run = 0; run < 2; ++run) runPnscan(directory.path(), kBatchRun);
+    for (int next = 0; next < 2; ++next) {
+      const RunResult result = runPnscan(directory.path(), kBatchRun);
+      EXPECT_EQ(0, result.exitStatus) << result.errors;
+    }
 
     const std::string day = contentOf(directory / kToday.fileName(".log")).value_or("");
     const std::string left = contentOf(directory / "pn.log").value_or("");
-    EXPECT_TRUE(day + left == kEarlierLog + log)
-        << day.size() << " + " << left.size() << " bytes kept of " << base + log.size();
+    EXPECT_TRUE(day + left == kEarlierLog + kLog)
+        << day.size() << " + " << left.size() << " bytes kept of "
+        << kEarlierLog.size() + kLog.size();
     EXPECT_EQ(expected, readFileBytes(directory / kToday.fileName(".scn")));
+    EXPECT_EQ("", dayRecordFaultIn(directory.path(), kToday.fileName("")));
   }
 }
 
@@ -350,7 +364,6 @@ TEST(DayRecord, SigkillAtAnyPointOfTheRotationCostsNoByteAndDuplicatesNone) {
 // night's last log, its MM_DD.scn written again), says so in one line and goes on.
 // Every byte the processor wrote is then in exactly one place.
 TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
-  const std::string log = numberedLog(std::size_t{64} << 20);
   const std::string kNextLog = "Error in the next day's log\r\n";
   struct Case {
     const char* name;
@@ -370,29 +383,16 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
     writeConfiguration(directory.path(), "pn.log", "Y");
     const RunOptions nightRun = {.arguments = {"B"}, .clock = c.night.clock()};
     const std::string night = c.night.fileName("");
-    for (int attempt = 1;; ++attempt) {
-      ASSERT_LE(attempt, 5) << "the rotation was never caught under way";
-      for (const char* extension : {".log", ".day", ".scn"}) fs::remove(directory / (night + extension));
-      writeFileBytes(directory / "pn.log", kEarlierLog);
-      ASSERT_EQ(0, runPnscan(directory.path(), nightRun).exitStatus);
-      writeFileBytes(directory / "pn.log", log);
-      const std::uint64_t base = kEarlierLog.size();
-      std::unique_ptr<PtySession> session =
-          c.afterTheDelete ? std::make_unique<PtySession>(
-                                 directory.path(), PtyOptions{.arguments = {"B"}, .clock = c.night.clock()})
-                           : runUntilCopied(directory.path(), base, base + log.size() / 2, c.night);
-      if (!session) continue;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (c.afterTheDelete && fs::exists(directory / "pn.log") &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-      }
-      session->sendSignal(SIGKILL);
-      session->waitForExit(std::chrono::seconds(60));
-      if (contentOf(directory / (night + ".day")).value_or("").find("rotating") != std::string::npos) {
-        break;
-      }
-    }
+    writeFileBytes(directory / "pn.log", kEarlierLog);
+    ASSERT_EQ(0, runPnscan(directory.path(), nightRun).exitStatus);
+    writeFileBytes(directory / "pn.log", kLog);
+    const Point point = c.afterTheDelete ? Point::logDeleted : Point::aPieceCopied;
+    std::unique_ptr<TracedRun> run =
+        stopRotationAt(point, directory.path(), kEarlierLog.size(), kLog.size(), c.night);
+    ASSERT_TRUE(run) << "the run ended before it got there";
+    run->signal(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
+    ASSERT_EQ("", whatIsNotAt(point, directory.path(), kEarlierLog, kLog, c.night));
     for (const char* extension : {".log", ".day", ".scn"}) {
       setModified(directory / (night + extension), c.night.year(), c.night.month(), c.night.day());
     }
@@ -415,13 +415,13 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
     const std::string kept = contentOf(nightFolder / (night + ".log")).value_or("") +
                              contentOf(directory / c.next.fileName(".log")).value_or("") +
                              contentOf(directory / "pn.log").value_or("");
-    EXPECT_TRUE(kept == kEarlierLog + log + (written ? kNextLog : ""))
-        << kept.size() << " bytes kept of " << kEarlierLog.size() + log.size();
+    EXPECT_TRUE(kept == kEarlierLog + kLog + (written ? kNextLog : ""))
+        << kept.size() << " bytes kept of " << kEarlierLog.size() + kLog.size();
     EXPECT_EQ("", dayRecordFaultIn(nightFolder, night));
     EXPECT_EQ("", dayRecordFaultIn(directory.path(), c.next.fileName("")));
-    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kEarlierLog + log : kEarlierLog),
+    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kEarlierLog + kLog : kEarlierLog),
               contentOf(nightFolder / (night + ".scn")));
-    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kNextLog : log),
+    EXPECT_EQ(plainStatistics(c.afterTheDelete ? kNextLog : kLog),
               contentOf(directory / c.next.fileName(".scn")));
     if (moved) {
       for (const char* extension : {".log", ".day", ".scn"}) {
@@ -476,37 +476,31 @@ TEST(DayRecord, RunsBeforeAnyNewLogReportTheDayAsItStands) {
   EXPECT_EQ("", contentOf(directory / "pn.log"));
 }
 
-// A run that starts while another run of the day copies a large log waits for it,
+// A run that starts while another run of the day copies its log waits for it,
 // finds the log set aside by it, and has nothing new: status 0, the whole day in
 // MM_DD.scn, the empty log made for the mail processor.
 TEST(DayRecord, ARunThatWaitsWhileTheOtherRotatesHasNothingNew) {
-  const std::string log = numberedLog(std::size_t{64} << 20);
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
-  writeFileBytes(directory / "pn.log", log);
+  writeFileBytes(directory / "pn.log", kLog);
   const fs::path day = directory / kToday.fileName(".log");
-  PtySession first(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (sizeOf(day) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  first.sendSignal(SIGSTOP);  // it holds the day's lock while it is stopped
-  while (!first.hasStopped() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  // Stopped in the middle of its copy, the first run holds the day's lock.
+  std::unique_ptr<TracedRun> traced = 
+      stopRotationAt(Point::aPieceCopied, directory.path(), 0, kLog.size());
+  ASSERT_TRUE(traced) << "the first run ended before its copy began";
   PtySession second(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
   ASSERT_TRUE(second.waitForErrors("waiting up to")) << second.errors();
-  first.sendSignal(SIGCONT);
+  const RunResult first = traced->finish();
 
-  EXPECT_EQ(0, first.waitForExit(std::chrono::seconds(60))) << first.errors();
+  EXPECT_EQ(0, first.exitStatus) << first.errors;
   EXPECT_EQ(0, second.waitForExit(std::chrono::seconds(60))) << second.errors();
-  EXPECT_EQ("", first.errors());
+  EXPECT_EQ("", first.errors);
   EXPECT_EQ("pnscan: waiting up to 60.0 seconds for another run that holds " +
                 kToday.fileName(".log") + "\n",
             second.errors());
-  EXPECT_TRUE(contentOf(day) == log);
+  EXPECT_TRUE(contentOf(day) == kLog);
   EXPECT_EQ("", contentOf(directory / "pn.log"));
-  EXPECT_EQ(plainStatistics(log), contentOf(directory / kToday.fileName(".scn")));
+  EXPECT_EQ(plainStatistics(kLog), contentOf(directory / kToday.fileName(".scn")));
   EXPECT_EQ("", dayRecordFaultIn(directory.path(), kToday.fileName("")));
 }
 
@@ -542,6 +536,9 @@ TEST(DayRecord, AnIndexThatDoesNotReadNeverStopsTheDay) {
   };
   const std::string logs[] = {fixtureLog("every_kind"), kEchomailLog,
                               "Error in the third log\r\n"};
+  // What a plain scan of the logs set aside after each run gives, the same in every case.
+  const std::string statistics[] = {plainStatistics(logs[0]), plainStatistics(logs[0] + logs[1]),
+                                    plainStatistics(logs[0] + logs[1] + logs[2])};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
@@ -577,7 +574,7 @@ TEST(DayRecord, AnIndexThatDoesNotReadNeverStopsTheDay) {
       EXPECT_EQ(std::string::npos, result.output.find(kMissingLogMessage));
       EXPECT_EQ(setAside, contentOf(directory / kToday.fileName(".log")));
       EXPECT_FALSE(fs::exists(directory / "pn.log"));
-      EXPECT_EQ(plainStatistics(setAside), contentOf(directory / kToday.fileName(".scn")));
+      EXPECT_EQ(statistics[number], contentOf(directory / kToday.fileName(".scn")));
     }
     if (c.kind == Kind::text) {
       EXPECT_EQ(c.text, contentOf(directory / (kToday.fileName(".day") + ".damaged")));

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include "support/expectations.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
+#include "support/traced_run.h"
 #include "support/vterm_screen.h"
 
 namespace pnscan::testing {
@@ -141,13 +143,13 @@ TEST(Faults, StatisticsFileThatCannotBeCreatedFailsWithTheLogSetAside) {
 }
 
 // The whole last line of a log without a START TIME line becomes the heading's start
-// time, upper-cased: a line of 100 MB gives a heading of 100 MB, and the run still
-// counts it and finishes.
-TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
+// time, upper-cased: a line of 50 MB (six times a scan chunk's length, three times its
+// largest buffer) gives a heading of 50 MB, and the run still counts it and finishes.
+TEST(Faults, FiftyMegabyteLineWithoutStartTimeBecomesTheHeading) {
   ScratchDirectory directory;
   const std::string head = "Error in a very long line: ";
   const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789 ";
-  constexpr std::size_t kSize = 100 * 1000 * 1000;
+  constexpr std::size_t kSize = 50 * 1000 * 1000;
   writeRepeated(directory / "pn.log", head, pattern, kSize, "\r\n");
   writeConfiguration(directory.path(), "pn.log");
 
@@ -169,12 +171,13 @@ TEST(Faults, HundredMegabyteLineWithoutStartTimeBecomesTheHeading) {
   fs::remove(directory / "pn.log");
 }
 
-// 200 MB without a single line end: one line, held whole, counted once, and the run
-// ends normally; the stop time of its first columns is read as from any line.
-TEST(Faults, TwoHundredMegabytesWithoutLineEndAreOneLine) {
+// 50 MB without a single line end (six times a scan chunk's length): one line, held whole,
+// counted once, and the run ends normally; the stop time of its first columns is read
+// as from any line.
+TEST(Faults, FiftyMegabytesWithoutLineEndAreOneLine) {
   ScratchDirectory directory;
   const std::string head = "Stop Time    12:34:56 01-02-03 ";
-  constexpr std::size_t kSize = 200 * 1000 * 1000;
+  constexpr std::size_t kSize = 50 * 1000 * 1000;
   writeRepeated(directory / "pn.log", head, "no line end here; ", kSize, "");
   writeConfiguration(directory.path(), "pn.log");
 
@@ -335,54 +338,64 @@ TEST(Faults, ClosedOrBrokenOutputEndsWithAMessageAndKeepsTheRecords) {
 }
 
 // ---------------------------------------------------------------------------------
-// A writer that goes on appending whole lines to the log, opening it for each line
-// as a logger does, while a batch run scans and rotates it: every line is kept once,
-// and every line set aside is counted once.
+// A writer that appends whole lines to the log, opening it for each line as a logger
+// does, while a batch run rotates it: a line in the middle of the copy, one after
+// the copy is complete but before the log is deleted, and one after the delete. Every
+// line is kept once, and every line set aside is counted once.
+
+// Appends `line` to the log at `path` as a logger does: opened for it, then closed.
+void appendLine(const fs::path& path, const std::string& line) {
+  const int log = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(log, 0);
+  EXPECT_EQ(static_cast<ssize_t>(line.size()), ::write(log, line.data(), line.size()));
+  ::close(log);
+}
+
+std::uint64_t sizeOf(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
 
 TEST(Faults, LinesAppendedDuringTheRotationAreNeverLostAndCountedOnce) {
   ScratchDirectory directory;
-  // Big enough that the scan and the copy take a while.
-  writeRepeated(directory / "pn.log", "", "Error while tossing a packet\r\n", 60 * 1000 * 1000,
-                "");
-  const std::string before = readFileBytes(directory / "pn.log");
+  const fs::path log = directory / "pn.log", day = directory / kToday.fileName(".log");
+  // Several pieces of the copy.
+  writeRepeated(log, "", "Error while tossing a packet\r\n", 30 * 40 * 1000, "");
+  const std::string before = readFileBytes(log);
   writeConfiguration(directory.path(), "pn.log", "Y");
+  const std::string during = "appended during the copy\r\n";
+  const std::string beforeTheDelete = "appended before the delete\r\n";
+  const std::string afterTheDelete = "appended after the delete\r\n";
 
-  std::atomic<bool> stop = false;
-  std::string written;
-  std::thread writer([&] {
-    const std::string logPath = (directory / "pn.log").string();
-    for (int number = 0; !stop || number < 1000; ++number) {
-      const std::string line = "appended line " + std::to_string(number) + "\r\n";
-      const int log = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-      if (log < 0) continue;
-      if (::write(log, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
-        written += line;
-      }
-      ::close(log);
-    }
-  });
-  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-  stop = true;
-  writer.join();
+  TracedRun run(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
+  ASSERT_TRUE(run.stopWhen([&](long) { return sizeOf(day) > 0; }));
+  ASSERT_LT(sizeOf(day), before.size()) << "stopped in the middle of the copy";
+  appendLine(log, during);
+  const std::uint64_t copied = before.size() + during.size();
+  ASSERT_TRUE(run.stopWhen([&](long call) { return call == SYS_fsync && sizeOf(day) == copied; }))
+      << "the run ended before it synced its copy";
+  ASSERT_TRUE(fs::exists(log)) << "stopped before the delete";
+  appendLine(log, beforeTheDelete);
+  ASSERT_TRUE(run.stopWhen([&](long) { return !fs::exists(log); }));
+  appendLine(log, afterTheDelete);
+  const RunResult result = run.finish();
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
-  ASSERT_TRUE(fs::exists(directory / kToday.fileName(".log")));
-  const std::string rotated = readFileBytes(directory / kToday.fileName(".log"));
-  const std::string fresh =
-      fs::exists(directory / "pn.log") ? readFileBytes(directory / "pn.log") : "";
+  EXPECT_EQ("", result.errors);
+  const std::string rotated = readFileBytes(day);
   // Every line, once, in the order written: the day's file, then the fresh log.
-  EXPECT_TRUE(rotated + fresh == before + written)
-      << rotated.size() << " + " << fresh.size() << " bytes kept of "
-      << before.size() + written.size() << " written";
-  // And every line of the day's file counted once, those appended during the copy too.
+  EXPECT_TRUE(rotated == before + during + beforeTheDelete)
+      << rotated.size() << " bytes set aside of " << copied + beforeTheDelete.size();
+  EXPECT_EQ(afterTheDelete, contentOf(log));
+  // And every line of the day's file counted once, those appended during the rotation too.
   const std::vector<std::string> statistics =
       linesOf(readFileBytes(directory / kToday.fileName(".scn")));
   ASSERT_EQ(14u, statistics.size());
-  const auto lines = static_cast<std::size_t>(std::count(rotated.begin(), rotated.end(), '\n'));
-  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  " + std::to_string(lines), statistics[13]);
+  EXPECT_EQ("TOTAL LINES PROCESSED     ====>  " + std::to_string(before.size() / 30 + 2),
+            statistics[13]);
   EXPECT_EQ("TOTAL ERRORS OCCURED      ====>  " + std::to_string(before.size() / 30),
             statistics[10]);
-  EXPECT_GT(rotated.size(), before.size()) << "no line was appended during the copy";
 }
 
 // ---------------------------------------------------------------------------------

@@ -159,15 +159,18 @@ std::string testNameOf(const std::string& words) {
 const Case kCases[] = {
     {"grows", false, {{Step::append, Text::first}}},
     {"set aside by a rename", false,
-     {{Step::append, Text::first}, {Step::setAside, Text::none}, {Step::appendWhole, Text::second}}},
+     {{Step::append, Text::first}, {Step::setAside, Text::none},
+      {Step::appendWhole, Text::second}}},
     {"deleted", false,
      {{Step::append, Text::first}, {Step::remove, Text::none}, {Step::appendWhole, Text::second}}},
     {"set aside by a rotating batch run", false,
      {{Step::append, Text::first}, {Step::rotate, Text::none}, {Step::appendWhole, Text::second}}},
     {"replaced", false,
-     {{Step::append, Text::first}, {Step::replace, Text::second}, {Step::appendWhole, Text::first}}},
+     {{Step::append, Text::first}, {Step::replace, Text::second},
+      {Step::appendWhole, Text::first}}},
     {"truncated", false,
-     {{Step::append, Text::first}, {Step::truncate, Text::none}, {Step::appendWhole, Text::second}}},
+     {{Step::append, Text::first}, {Step::truncate, Text::none},
+      {Step::appendWhole, Text::second}}},
     {"written again longer", false,
      {{Step::append, Text::second}, {Step::rewrite, Text::first},
       {Step::appendWhole, Text::second}}},
@@ -496,7 +499,8 @@ TEST(Follow, LeavesTheTerminalAloneWhenItsOutputIsNoTerminal) {
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
   while (contentOf(directory / "out.json").value_or("").find("\"lines\":2}") == std::string::npos) {
     ASSERT_FALSE(hasStopped(view)) << "stopped by the terminal: " << shell.output();
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << contentOf(directory / "out.json").value_or("");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << contentOf(directory / "out.json").value_or("");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const termios after = shell.terminalMode();

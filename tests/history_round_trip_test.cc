@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/batch_run.h"
@@ -105,14 +108,34 @@ TEST(HistoryRoundTrip, EveryStatisticsFileThatBatchRunsWriteReadsBackToItsFigure
   ScratchDirectory directory;
   std::vector<RandomLog> logs;
   using namespace std::chrono;
+  std::vector<year_month_day> dates;
   for (int n = 0; n < kLogs; ++n) {
     const year_month_day date{sys_days{2026y / January / 1} + days{n}};
     char name[16];
     std::snprintf(name, sizeof name, "%02u_%02u.scn", unsigned(date.month()), unsigned(date.day()));
+    dates.push_back(date);
     logs.push_back(randomLog(random));
     logs.back().name = name;
-    ASSERT_TRUE(batchRunAs(directory, logs.back().text, name)) << logs.back().text;
-    setModified(directory / name, 2026, unsigned(date.month()), unsigned(date.day()));
+  }
+  // The runs go a few at once, each in a directory of its own, from which its file
+  // moves into the one the history reads.
+  std::vector<char> written(logs.size(), 0);
+  std::atomic<std::size_t> next = 0;
+  const auto runOn = [&] {
+    ScratchDirectory own;
+    for (std::size_t n; (n = next++) < logs.size();) {
+      if (!batchRunAs(own, logs[n].text, logs[n].name)) continue;
+      std::filesystem::rename(own / logs[n].name, directory / logs[n].name);
+      written[n] = 1;
+    }
+  };
+  std::vector<std::thread> runners;
+  for (int runner = 0; runner < 6; ++runner) runners.emplace_back(runOn);
+  for (std::thread& runner : runners) runner.join();
+  for (std::size_t n = 0; n < logs.size(); ++n) {
+    ASSERT_TRUE(written[n]) << logs[n].text;
+    setModified(directory / logs[n].name, 2026, unsigned(dates[n].month()),
+                unsigned(dates[n].day()));
   }
   const RunResult result = runPnscan(directory.path(), {.arguments = {"--history", "--csv"}});
   EXPECT_EQ(0, result.exitStatus);

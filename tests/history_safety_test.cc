@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/child_process.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
 #include "support/vterm_screen.h"
@@ -387,8 +388,10 @@ TEST(PageWidth, AMonthsTableFitsA1280PixelWindowWithoutAHorizontalScrollBar) {
       "--user-data-dir=" + (directory / "profile").string(), "--dump-dom",
       "file://" + (directory / "probe.html").string()};
   if (::geteuid() == 0) arguments.insert(arguments.begin(), "--no-sandbox");
+  // The browser is a peer: it runs on the machine's clock, never libfaketime's.
   const RunResult dom = runPnscan(directory.path(), {.arguments = arguments,
-                                                     .environment = {{"HOME", directory.path().string()}}, .clock = kToday.clock(),
+                                                     .environment = {{"HOME", directory.path().string()}},
+                                                     .clock = kMachineClock,
                                                      .binary = browser});
   ASSERT_EQ(0, dom.exitStatus) << dom.errors;
   const std::size_t at = dom.output.find("data-widths=\"");

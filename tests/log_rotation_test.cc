@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -27,6 +28,7 @@
 #include "support/batch_run.h"
 #include "support/pty_session.h"
 #include "support/test_day.h"
+#include "support/traced_run.h"
 
 namespace pnscan::testing {
 namespace {
@@ -239,45 +241,6 @@ TEST(LogRotation, AFullDiskCostsNeitherTheLogNorTheDaysFile) {
   }
 }
 
-// Two batch runs that rotate at once, as when the scheduler starts a second one
-// before the first has ended: whatever their order, the day's file and the log hold
-// every byte of the log exactly once, the statistics file holds the whole day, and
-// the run that finds the log set aside by the other has nothing new: status 0, and
-// no word but that it waited, when it did.
-TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
-  const std::string log = readFileBytes(fs::path(PNSCAN_SOURCE_DIR) / "examples/pn.log");
-  const std::string examplesStatistics = [&] {
-    ScratchDirectory directory;
-    writeFileBytes(directory / "pn.log", log);
-    writeConfiguration(directory.path(), "pn.log", "N");
-    runPnscan(directory.path(), kBatchRun);
-    return readFileBytes(directory / kToday.fileName(".scn"));
-  }();
-  for (int pair = 1; pair <= 40; ++pair) {
-    SCOPED_TRACE("pair " + std::to_string(pair));
-    ScratchDirectory directory;
-    writeFileBytes(directory / "pn.log", log);
-    writeConfiguration(directory.path(), "pn.log", "Y");
-
-    RunResult first;
-    std::thread alongside([&] { first = runPnscan(directory.path(), kBatchRun); });
-    const RunResult second = runPnscan(directory.path(), kBatchRun);
-    alongside.join();
-
-    const std::string kept = contentOf(directory / kToday.fileName(".log")).value_or("") +
-                             contentOf(directory / "pn.log").value_or("");
-    EXPECT_TRUE(kept == log) << kept.size() << " bytes kept of " << log.size();
-    EXPECT_EQ("", contentOf(directory / "pn.log"));
-    EXPECT_EQ(examplesStatistics, contentOf(directory / kToday.fileName(".scn")));
-    const std::string waited = "pnscan: waiting up to 60.0 seconds for another run that holds " +
-                               kToday.fileName(".log") + "\n";
-    for (const RunResult* run : std::array<const RunResult*, 2>{&first, &second}) {
-      EXPECT_EQ(0, run->exitStatus) << run->errors;
-      EXPECT_TRUE(run->errors.empty() || run->errors == waited) << run->errors;
-    }
-  }
-}
-
 // How many bytes the day's file at `day` holds; 0 when there is none yet.
 std::uint64_t copiedSoFar(const fs::path& day) {
   std::error_code error;
@@ -285,46 +248,107 @@ std::uint64_t copiedSoFar(const fs::path& day) {
   return error ? 0 : size;
 }
 
-// MM_DD.log is removed while a large log is copied into it: the log must not be
-// deleted, since no file would then hold its bytes. The run is stopped while the copy
-// is visibly under way (a day's file removed before the copy starts is just made anew),
-// so that the remove surely comes before the rotation's check.
+// Two batch runs that rotate at once, as when the scheduler starts a second one
+// before the first has ended. The first is stopped at each point where the second
+// can come between its steps: before it has opened anything; with the log open and
+// the day's file made, but not yet locked; in the middle of its copy and just after
+// its delete, the day's lock held. Whatever their order, the day's file and the log
+// hold every byte of the log exactly once, the statistics file holds the whole day,
+// and the run that finds the log set aside by the other has nothing new: status 0,
+// and no word but that it waited, when it did.
+TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
+  // The sample log, over several pieces of the copy.
+  std::string log;
+  while (log.size() < (std::size_t{256} << 10)) {
+    log += readFileBytes(fs::path(PNSCAN_SOURCE_DIR) / "examples/pn.log");
+  }
+  const std::string statistics = [&] {
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", log);
+    writeConfiguration(directory.path(), "pn.log", "N");
+    runPnscan(directory.path(), kBatchRun);
+    return readFileBytes(directory / kToday.fileName(".scn"));
+  }();
+  const std::string waited = "pnscan: waiting up to 60.0 seconds for another run that holds " +
+                             kToday.fileName(".log") + "\n";
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path& directory)> stopped;  // empty: at its start
+    bool secondWaits;
+  };
+  const fs::path day = kToday.fileName(".log");
+  const Case cases[] = {
+      {"the first stopped at its start", {}, false},
+      {"the first stopped before it locks the day",
+       [&](const fs::path& directory) { return fs::exists(directory / day); }, false},
+      {"the first stopped in the middle of its copy",
+       [&](const fs::path& directory) { return copiedSoFar(directory / day) > 0; }, true},
+      {"the first stopped after its delete",
+       [&](const fs::path& directory) { return !fs::exists(directory / "pn.log"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    writeFileBytes(directory / "pn.log", log);
+    writeConfiguration(directory.path(), "pn.log", "Y");
+
+    TracedRun traced(directory.path(), kBatchRun);
+    if (c.stopped) {
+      ASSERT_TRUE(traced.stopWhen([&](long) { return c.stopped(directory.path()); }))
+          << "the first run ended before it got there";
+    }
+    RunResult first, second;
+    if (c.secondWaits) {
+      PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
+      ASSERT_TRUE(session.waitForErrors("waiting up to")) << session.errors();
+      first = traced.finish();
+      second.exitStatus = session.waitForExit(std::chrono::seconds(60));
+      second.errors = session.errors();
+    } else {
+      second = runPnscan(directory.path(), kBatchRun);
+      first = traced.finish();
+    }
+
+    const std::string kept = contentOf(directory / day).value_or("") +
+                             contentOf(directory / "pn.log").value_or("");
+    EXPECT_TRUE(kept == log) << kept.size() << " bytes kept of " << log.size();
+    EXPECT_EQ("", contentOf(directory / "pn.log"));
+    EXPECT_EQ(statistics, contentOf(directory / kToday.fileName(".scn")));
+    EXPECT_EQ(0, first.exitStatus) << first.errors;
+    EXPECT_EQ("", first.errors);
+    EXPECT_EQ(0, second.exitStatus) << second.errors;
+    EXPECT_EQ(c.secondWaits ? waited : "", second.errors);
+  }
+}
+
+// MM_DD.log is removed while the log is copied into it: the log must not be deleted,
+// since no file would then hold its bytes. The run is stopped once the first piece of
+// the copy is in the day's file (a day's file removed before the copy starts is just
+// made anew), so that the remove surely comes before the rotation's check.
 TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
   std::string log;
   const std::string line = "Error while tossing a packet\r\n";
-  while (log.size() < (std::size_t{128} << 20)) log += line;
+  while (log.size() < (std::size_t{1} << 20)) log += line;
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
   const fs::path day = directory / kToday.fileName(".log");
-  for (int attempt = 1;; ++attempt) {
-    ASSERT_LE(attempt, 5) << "the copy always ended before the run could be stopped";
-    fs::remove(day);
-    writeFileBytes(directory / "pn.log", log);
-    PtySession session(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (copiedSoFar(day) == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    session.sendSignal(SIGSTOP);
-    while (!session.hasStopped() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
-    const std::uint64_t copied = copiedSoFar(day);
-    const bool caught = copied > 0 && copied < log.size();
-    if (caught) fs::remove(day);
-    session.sendSignal(SIGCONT);
-    const int status = session.waitForExit(std::chrono::seconds(60));
-    if (!caught) continue;
+  writeFileBytes(directory / "pn.log", log);
+  TracedRun run(directory.path(), kBatchRun);
+  ASSERT_TRUE(run.stopWhen([&](long) { return copiedSoFar(day) > 0; }))
+      << "the run ended before its copy began";
+  const std::uint64_t copied = copiedSoFar(day);
+  ASSERT_LT(copied, log.size()) << "stopped in the middle of the copy";
+  fs::remove(day);
 
-    EXPECT_EQ(1, status) << session.errors();
-    EXPECT_NE(std::string::npos,
-              session.errors().find(kToday.fileName(".log") +
-                                    " was removed or replaced while the log was copied into it"))
-        << session.errors();
-    EXPECT_TRUE(contentOf(directory / "pn.log") == log);
-    EXPECT_FALSE(fs::exists(day));
-    break;
-  }
+  const RunResult result = run.finish();
+
+  EXPECT_EQ(1, result.exitStatus) << result.errors;
+  EXPECT_NE(std::string::npos,
+            result.errors.find(kToday.fileName(".log") +
+                               " was removed or replaced while the log was copied into it"))
+      << result.errors;
+  EXPECT_TRUE(contentOf(directory / "pn.log") == log);
+  EXPECT_FALSE(fs::exists(day));
 }
 
 // Run with a time limit: a run that waits for ever on a FIFO is killed (status 137).

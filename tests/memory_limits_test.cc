@@ -48,15 +48,16 @@ void writePattern(const fs::path& path, const std::string& pattern, std::size_t 
   }
 }
 
-// 500 MB under a limit of 200,000 KiB, again and again: every run scans the whole log
-// on the threads it can start, writes its figures and rotates the log byte for byte.
-TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabytes) {
+// A log of 126 MB, two and a half times a limit of 50,000 KiB, again and again: every
+// run scans the whole log on the threads it can start (all of them, in that limit),
+// writes its figures and rotates the log byte for byte.
+TEST(MemoryLimits, ALogLargerThanItsAddressSpaceIsScannedAndRotatedWhole) {
   if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
   ScratchDirectory directory;
   const std::string pattern =
       "   UNPACKED MAIL ARCHIVE 0000ffff.su1 from 2:3/4\r\n   Tossing message 12 of 500 now\r\n";
   ASSERT_EQ(84u, pattern.size());
-  constexpr std::size_t kPairs = 6'000'000;  // 504 MB
+  constexpr std::size_t kPairs = 1'500'000;  // 126 MB
   writePattern(directory / "pn.log", pattern, kPairs);
   writeConfiguration(directory.path(), "pn.log", "Y");
   const std::string rotated = kToday.fileName(".log");
@@ -64,14 +65,14 @@ TEST(MemoryLimits, AFiveHundredMegabyteLogIsScannedAndRotatedInTwoHundredMegabyt
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     const RunResult result = runPnscan(
-        directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = addressSpaceLimit(200000)});
+        directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = addressSpaceLimit(50000)});
     ASSERT_EQ(0, result.exitStatus) << result.errors;
     EXPECT_EQ("", result.errors);
     const std::vector<std::string> lines =
         linesOf(readFileBytes(directory / kToday.fileName(".scn")));
     ASSERT_EQ(14u, lines.size());
-    EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  6000000", lines[1]);
-    EXPECT_EQ("TOTAL LINES PROCESSED     ====>  12000000", lines[13]);
+    EXPECT_EQ("TOTAL ARCHIVES UNPACKED   ====>  1500000", lines[1]);
+    EXPECT_EQ("TOTAL LINES PROCESSED     ====>  3000000", lines[13]);
     ASSERT_FALSE(fs::exists(directory / "pn.log"));
     ASSERT_EQ(pattern.size() * kPairs, fs::file_size(directory / rotated));
     fs::rename(directory / rotated, directory / "pn.log");
@@ -105,15 +106,15 @@ TEST(MemoryLimits, ALogIsScannedOnOneThreadWhenNoMoreCanBeStarted) {
   EXPECT_EQ("TOTAL LINES PROCESSED     ====>  3000000", lines[13]);
 }
 
-// 200 MB without a line end are one line, the start time text of the heading: under a
-// limit of 250,000 KiB (1.28 times the line) the run holds it once, on the screen and
-// in MM_DD.scn alike, and writes the same file as without a limit.
+// 100 MB without a line end are one line, the start time text of the heading: under a
+// limit of 150,000 KiB (1.54 times the line, and some 50 MB from both the line once and
+// the line twice) the run holds it once, on the screen and in MM_DD.scn alike.
 TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
   if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
   ScratchDirectory directory;
   const std::string head = "Stop Time    12:34:56 01-02-03 ";
   const std::string pattern = "no line end here; ";
-  constexpr std::size_t kRepeats = 11'111'110;
+  constexpr std::size_t kRepeats = 5'555'550;
   {
     std::ofstream out(directory / "pn.log", std::ios::binary);
     out << head;
@@ -129,7 +130,7 @@ TEST(MemoryLimits, ALogWithoutLineEndCostsItsLineOnce) {
   writeConfiguration(directory.path(), "pn.log");
 
   const RunResult result =
-      runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = addressSpaceLimit(250000)});
+      runPnscan(directory.path(), {.arguments = {"B"}, .clock = kToday.clock(), .launcher = addressSpaceLimit(150000)});
 
   ASSERT_EQ(0, result.exitStatus) << result.errors;
   EXPECT_EQ("", result.errors);

@@ -223,12 +223,15 @@ TEST_F(RecordCheck, ADayWithoutItsStatisticsFileOrWithAnUnreadableLogExitsOne) {
             missing.output);
   writeFileBytes(statistics, kept);
 
+  // A link to the log is read through; one that leads to no file is not.
   fs::rename(log, directory_ / "elsewhere.log");
   fs::create_symlink("elsewhere.log", log);
+  EXPECT_EQ(0, pnscan({"--check"}).exitStatus);
+  fs::remove(directory_ / "elsewhere.log");
   const RunResult unreadable = pnscan({"--check"});
   EXPECT_EQ(1, unreadable.exitStatus) << unreadable.errors;
   EXPECT_EQ(faulty.isoDate() + "  " + faulty.fileName(".scn") + "  log unreadable: " +
-                faulty.fileName(".log") + " is a symbolic link, which is not followed\n" +
+                faulty.fileName(".log") + " is a symbolic link to no file\n" +
                 "2 days: 1 agrees, 1 has an unreadable log\n",
             unreadable.output);
 }

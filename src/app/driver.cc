@@ -113,7 +113,8 @@ void rotateThenReportTheDay(RunState& run) {
   const auto tell = [&run](const std::string& note) {
     run.environment.errors << failureLine(note);
   };
-  daily::RotatedDay day = daily::rotateLog(run.settings.logPath, run.start, tell);
+  daily::RotatedDay day =
+      daily::rotateLog(run.environment.system, run.settings.logPath, run.start, tell);
   std::vector<scan::LogSource> logs;
   if (day.dayFile) logs = daily::logSourcesOf(*day.dayFile, day.logs);
   if (day.logLeft) logs.push_back(sourceOf(*day.logLeft));

@@ -11,7 +11,6 @@
 #include "follow/follow_run.h"
 #include "history/history_request.h"
 #include "os/file.h"
-#include "os/file_watch.h"
 #include "os/system.h"
 #include "post/post_request.h"
 
@@ -68,9 +67,8 @@ std::optional<int> answerFollow(const RequestContext& request) {
   const std::optional<follow::FollowRequest> follow =
       follow::followRequestOf(request.line.arguments, error);
   if (!follow) throw UsageError(error);
-  os::PosixWatchSystem system;
   return follow::followLog(
-      *follow, request.system, system,
+      *follow, request.system,
       {request.output.descriptor, console::kStandardInput, request.output.errors});
 }
 

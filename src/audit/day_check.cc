@@ -9,6 +9,7 @@
 #include "audit/statistics_comparison.h"
 #include "daily/day_logs.h"
 #include "record/day_index.h"
+#include "record/record_file.h"
 #include "record/statistics_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
@@ -47,9 +48,9 @@ struct Standing {
   IndexRead index;
 };
 
-Standing standingOf(os::System& system, const std::string& logPath, const std::string& indexPath,
-                    const os::File& log, bool lockHeldHere) {
-  Standing standing{.log = log.status(), .named = stillNamed(system, logPath, log)};
+Standing standingOf(os::System& system, const std::string& logPath,
+                    const std::string& indexPath, const os::File& log, bool lockHeldHere) {
+  Standing standing{.log = log.status(), .named = record::stillLeadsTo(system, logPath, log)};
   standing.locked = !lockHeldHere && system.isFlockLocked(standing.log);
   standing.index = readIndex(system, indexPath);
   return standing;
@@ -61,27 +62,18 @@ bool stoodStill(const Standing& before, const Standing& after) {
          before.index.text == after.index.text && before.index.damage == after.index.damage;
 }
 
-// The statistics file that a rotating run writes from `logs` of the day's file.
-std::string statisticsOfLogs(const os::File& dayFile, const std::vector<record::LogRange>& logs,
-                             const scan::ChunkShape& shape) {
-  const std::vector<scan::LogSource> sources = daily::logSourcesOf(dayFile, logs);
-  scan::RunStatistics statistics;
-  // No one watches the counts of a check grow.
-  scan::scanLogsInChunks(sources, statistics, scan::CountingProgress::none(), shape);
-  const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
-  std::string bytes(content.beforeStartTime);
-  return bytes.append(content.startTime).append(content.afterStartTime);
-}
-
 // The day's logs scanned and MM_DD.scn held against them.
 DayReading compareOnce(os::System& system, const std::string& directory,
-                       const record::RecordDay& day, const os::File& log, const Standing& standing,
+                       const record::RecordDay& day,
+                       const os::File& log, const Standing& standing,
                        const scan::ChunkShape& shape) {
   const record::DayIndex asOneLog;
   const record::DayIndex& index = standing.index.damage.empty() ? standing.index.index : asOneLog;
   DayReading reading;
   try {
-    reading.content = statisticsOfLogs(log, record::logsOfDayFile(index, standing.log.size), shape);
+    // The statistics file that a rotating run writes from the day's logs.
+    reading.content = record::statisticsFileBytes(daily::statisticsOfDayLogs(
+        log, record::logsOfDayFile(index, standing.log.size), shape));
     reading.check = compareStatisticsFile(system, directory, day.name(text::kStatisticsExtension),
                                           reading.content, day.date);
   } catch (const Failure& failure) {
@@ -129,7 +121,7 @@ DayCheck checkDay(os::System& system, const std::string& directory, const record
   if (!day.log) return {DayState::notCheckable};
   try {
     const std::optional<os::File> log =
-        openAtName(system, record::pathIn(directory, day.name(text::kRotatedLogExtension)));
+        record::openRecordFile(system, record::pathIn(directory, day.name(text::kRotatedLogExtension)));
     if (!log) return {DayState::beingWritten, "its log was moved away while it was read"};
     return readDay(system, directory, day, *log, false, shape).check;
   } catch (const Failure& failure) {

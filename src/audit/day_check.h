@@ -28,7 +28,7 @@ struct DayReading {
   std::string content;
 };
 
-// Reads `day`, whose MM_DD.log is open as `log` (from openAtName). Unless
+// Reads `day`, whose MM_DD.log is open as `log` (from record::openRecordFile). Unless
 // `lockHeldHere` (this process holds the day's lock), a lock that any run holds on
 // MM_DD.log, before or after the reading, makes the day being written, as an index
 // that shows a rotation under way does. Each log is scanned on `shape.threads`.

@@ -77,21 +77,26 @@ TEST(CheckDay, FindsEachDayInItsState) {
          writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1], kDayLogs[2], "x\r\n"}));
        },
        DayState::holdsMore, ""},
-      {"its statistics file removed", [] { os::testing::removeNode("12_21.scn"); },
-       DayState::noStatisticsFile, ""},
-      {"a symbolic link for the statistics file",
+      {"its statistics file removed", [] { os::testing::removeNode("12_21.scn"); }, DayState::noStatisticsFile,
+       ""},
+      {"a symbolic link for the statistics file, read through",
        [] {
          os::testing::renameNode("12_21.scn", "elsewhere");
          os::testing::makeSymbolicLinkAt("12_21.scn", "elsewhere");
        },
-       DayState::differs, "12_21.scn is a symbolic link, which is not followed"},
+       DayState::agrees, ""},
+      {"a symbolic link to no file for the statistics file",
+       [] {
+         os::testing::removeNode("12_21.scn");
+         os::testing::makeSymbolicLinkAt("12_21.scn", "elsewhere");
+       },
+       DayState::differs, "12_21.scn is a symbolic link to no file"},
       {"its index damaged", [] { writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); },
        DayState::indexDamaged,
        "12_21.day is damaged: an unknown line on line 2; 12_21.log read as one log: holds more "
        "than its logs"},
       {"its index far too long for one",
-       [] { os::testing::setFileLength("12_21.day", std::uint64_t{1} << 40); },
-       DayState::indexDamaged,
+       [] { os::testing::setFileLength("12_21.day", std::uint64_t{1} << 40); }, DayState::indexDamaged,
        "12_21.day is damaged: it holds 1099511627776 bytes, more than an index ever does; ..."},
       {"its index a symbolic link",
        [] {
@@ -106,20 +111,26 @@ TEST(CheckDay, FindsEachDayInItsState) {
          writeBytes("12_21.day", record::dayIndexText(index));
        },
        DayState::beingWritten, "a rotation is under way"},
-      {"a symbolic link for the log",
+      {"a symbolic link for the log, read through",
        [] {
          os::testing::renameNode("12_21.log", "pn.log");
          os::testing::makeSymbolicLinkAt("12_21.log", "pn.log");
        },
-       DayState::logUnreadable, "12_21.log is a symbolic link, which is not followed"},
+       DayState::agrees, ""},
+      {"a symbolic link to no file for the log",
+       [] {
+         os::testing::removeNode("12_21.log");
+         os::testing::makeSymbolicLinkAt("12_21.log", "pn.log");
+       },
+       DayState::logUnreadable, "12_21.log is a symbolic link to no file"},
       {"a FIFO for the log",
        [] {
          os::testing::removeNode("12_21.log");
          os::testing::makeFifoAt("12_21.log");
        },
        DayState::logUnreadable, "12_21.log is not a regular file"},
-      {"no log: the day was not rotated", [] { os::testing::removeNode("12_21.log"); },
-       DayState::notCheckable, ""},
+      {"no log: the day was not rotated", [] { os::testing::removeNode("12_21.log"); }, DayState::notCheckable,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,8 +23,8 @@ std::optional<os::File> openAtName(os::System& system, const std::string& path) 
   if (!named) return std::nullopt;
   if (!named->regular) {
     throw Failure(path + (isLink(system, path, *named)
-                              ? " is a symbolic link, which is not followed"
-                              : " is not a regular file"));
+                                ? " is a symbolic link, which is not followed"
+                                : " is not a regular file"));
   }
   std::optional<os::File> file = system.openIfRegular(path);
   if (!file || !file->status().isSameFileAs(*named)) {
@@ -38,11 +38,6 @@ void requireOwnFolder(os::System& system, const std::string& path) {
   if (named && !named->regular && isLink(system, path, *named)) {
     throw Failure(path + " is a symbolic link, which is not followed");
   }
-}
-
-bool stillNamed(os::System& system, const std::string& path, const os::File& file) {
-  const std::optional<os::FileStatus> named = system.linkStatusOf(path);
-  return named && named->isSameFileAs(file.status());
 }
 
 }  // namespace pnscan::audit

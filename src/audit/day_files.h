@@ -1,6 +1,7 @@
-// The day's files opened as a reader of any directory must open them: a regular file
-// at the name itself, never a symbolic link followed (a link in a directory that
-// others may write could lead anywhere) and never a FIFO or a device waited on.
+// What a check or a rescan takes at the name itself, never through a symbolic link:
+// MM_DD.day, read as the rotation that writes it reads it, and the year folder a
+// rescan writes into. (MM_DD.scn and MM_DD.log are read by record/record_file.h.)
+// Nothing is ever waited on: a FIFO or a device is refused.
 #pragma once
 
 #include <optional>
@@ -11,7 +12,7 @@
 
 namespace pnscan::audit {
 
-// The file at `path` opened for reading; nothing when no file has that name.
+// The file at `path` of `system` opened for reading; nothing when no file has that name.
 // Raises Failure "PATH is a symbolic link, which is not followed", "PATH is not a
 // regular file", or the reason it cannot be opened.
 std::optional<os::File> openAtName(os::System& system, const std::string& path);
@@ -20,8 +21,5 @@ std::optional<os::File> openAtName(os::System& system, const std::string& path);
 // at `path` is one: a day's file is written only into a folder of the directory
 // itself, never into one that a link there leads to.
 void requireOwnFolder(os::System& system, const std::string& path);
-
-// Whether `path` still names the open `file`.
-bool stillNamed(os::System& system, const std::string& path, const os::File& file);
 
 }  // namespace pnscan::audit

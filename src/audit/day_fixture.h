@@ -33,10 +33,7 @@ inline std::string statisticsOf(const std::vector<std::string>& logs) {
   }
   scan::RunStatistics statistics;
   scan::scanLogs(sources, statistics, scan::CountingProgress::none());
-  const record::StatisticsFileContent content = record::statisticsFileContent(statistics);
-  return std::string(content.beforeStartTime)
-      .append(content.startTime)
-      .append(content.afterStartTime);
+  return record::statisticsFileBytes(statistics);
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {

@@ -5,6 +5,7 @@
 #include "audit/day_check.h"
 #include "audit/day_files.h"
 #include "audit/parallel_days.h"
+#include "record/record_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
 
@@ -12,11 +13,11 @@ namespace pnscan::audit {
 namespace {
 
 // Writes the statistics file that the logs give; says why when it cannot.
-DayRescan write(os::System& system, const std::string& directory, const record::RecordDay& day,
-                const os::File& log, const DayReading& reading, std::string said) {
+DayRescan write(os::System& system, const std::string& directory, const record::RecordDay& day, const os::File& log,
+                const DayReading& reading, std::string said) {
   try {
-    system.replaceKeepingAttributes(record::pathIn(directory, day.name(text::kStatisticsExtension)),
-                                    reading.content, log);
+    system.replaceKeepingAttributes(
+        record::pathIn(directory, day.name(text::kStatisticsExtension)), reading.content, log);
     return {reading.check, RescanOutcome::written, std::move(said)};
   } catch (const Failure& failure) {
     return {reading.check, RescanOutcome::notWritten,
@@ -29,8 +30,8 @@ DayRescan told(const DayCheck& check, RescanOutcome outcome) {
 }
 
 // What becomes of the day, read under its lock.
-DayRescan settle(os::System& system, const std::string& directory, const record::RecordDay& day,
-                 const os::File& log, const DayReading& reading) {
+DayRescan settle(os::System& system, const std::string& directory, const record::RecordDay& day, const os::File& log,
+                 const DayReading& reading) {
   const DayCheck& check = reading.check;
   switch (check.state) {
     case DayState::differs:
@@ -99,15 +100,16 @@ DayRescan rescanDay(os::System& system, const std::string& directory, const reco
     return {{}, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
   }
   try {
-    std::optional<os::File> log = openAtName(system, logPath);
+    std::optional<os::File> log = record::openRecordFile(system, logPath);
     if (!log) {
       return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);
     }
     // The lock must be that of the file at the name, not of one a run moved away.
-    if (!log->tryLock() || !stillNamed(system, logPath, *log)) {
+    if (!log->tryLock() || !record::stillLeadsTo(system, logPath, *log)) {
       return told({DayState::beingWritten, "another run holds its lock"}, RescanOutcome::skipped);
     }
-    return settle(system, directory, day, *log, readDay(system, directory, day, *log, true, shape));
+    return settle(system, directory, day, *log,
+                  readDay(system, directory, day, *log, true, shape));
   } catch (const Failure& failure) {
     return told({DayState::logUnreadable, failure.what()}, RescanOutcome::notWritten);
   }

@@ -12,11 +12,11 @@
 namespace pnscan::audit {
 namespace {
 
-using os::testing::NodeStatus;
-using os::testing::nodeStatusOf;
 using testing::kDayLogs;
 using testing::statisticsOf;
 using testing::writeBytes;
+using os::testing::nodeStatusOf;
+using os::testing::NodeStatus;
 
 // A modification time apart from the run's: a week and a second back, to the nanosecond.
 void dateBack(const char* path) {
@@ -75,9 +75,10 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
        "written from 12_21.log read as one log, its index damaged: 12_21.day is damaged: not a "
        "day's index on line 1",
        asOneLog, "12_21.log"},
-      {"a symbolic link for the statistics file",
+      {"a symbolic link for a statistics file that differs",
        [] {
-         os::testing::renameNode("12_21.scn", "elsewhere");
+         os::testing::removeNode("12_21.scn");
+         writeBytes("elsewhere", statisticsOf({kDayLogs[0], kDayLogs[1]}));
          os::testing::makeSymbolicLinkAt("12_21.scn", "elsewhere");
        },
        RescanOutcome::notWritten,
@@ -112,8 +113,9 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
       if (std::string_view(c.attributesOf) == "12_21.scn") {  // it was there: kept or replaced
         EXPECT_EQ(c.outcome != RescanOutcome::written, after.inode == inode);
       }
-    } else {
+    } else {  // nothing is written through the link
       EXPECT_TRUE(nodeStatusOf("12_21.scn").symbolicLink);
+      EXPECT_EQ(statisticsOf({kDayLogs[0], kDayLogs[1]}), os::testing::fileBytes("elsewhere"));
     }
     EXPECT_EQ(index, os::testing::fileBytes("12_21.day"));
     EXPECT_TRUE(sameTime(log, nodeStatusOf("12_21.log")));

@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 
-#include "audit/day_files.h"
 #include "os/directory.h"
 #include "os/file.h"
 #include "record/record_days.h"
+#include "record/record_file.h"
 #include "text/failure.h"
 
 namespace pnscan::audit {
@@ -76,7 +76,7 @@ DayCheck compareStatisticsFile(os::System& system, const std::string& directory,
                                text::CalendarDate date) {
   const std::string path = record::pathIn(directory, name);
   try {
-    const std::optional<os::File> file = openAtName(system, path);
+    const std::optional<os::File> file = record::openRecordFile(system, path);
     if (!file) return {DayState::noStatisticsFile};
     if (holdsExactly(*file, expected)) return {};
     const std::optional<os::DirectoryFile> read =

@@ -9,13 +9,11 @@
 #include <string>
 
 #include "os/file.h"
+#include "os/system.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
 
 namespace pnscan::daily {
-
-// Called with a note for the run's error stream (a wait, a mend).
-using Note = std::function<void(const std::string& note)>;
 
 // The day's lock not had in time: another run holds the day.
 class DayLockTimeout : public Failure {
@@ -24,7 +22,7 @@ class DayLockTimeout : public Failure {
 };
 
 // Whether `path` itself (not a link there) names the open file of `status`.
-bool namesFile(const std::string& path, const os::FileStatus& status);
+bool namesFile(os::System& system, const std::string& path, const os::FileStatus& status);
 
 // "60.0" for a minute.
 std::string secondsText(std::chrono::milliseconds time);
@@ -33,12 +31,12 @@ std::string secondsText(std::chrono::milliseconds time);
 // locked, with earlier years' files of the day moved apart first. Waits up to
 // `lockWait` for another run to let it go, telling `onWaiting` once; raises
 // DayLockTimeout naming `logPath` when it is still held then.
-os::File lockTheDay(const std::string& path, const std::string& logPath,
+os::File lockTheDay(os::System& system, const std::string& path, const std::string& logPath,
                     text::CalendarDate today, std::chrono::milliseconds lockWait,
-                    const Note& onWaiting);
+                    const std::function<void()>& onWaiting);
 
 // The day's file at `path` locked without waiting and without making it: nothing
 // when there is none (or no regular file), or another run holds its lock.
-std::optional<os::File> tryLockExistingDay(const std::string& path);
+std::optional<os::File> tryLockExistingDay(os::System& system, const std::string& path);
 
 }  // namespace pnscan::daily

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "record/earlier_years.h"
 #include "text/day_name.h"
@@ -21,19 +19,19 @@ std::vector<record::LogRange> logsOfDay(const record::FoundIndex& found,
   return record::logsOfDayFile(index, std::min(whole, dayFileLength));
 }
 
-DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
+DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept {
   const std::string dayPath = text::dayFileName(day, text::kRotatedLogExtension);
   const std::string indexPath = text::dayFileName(day, record::kDayIndexExtension);
   DayLogs result;
   try {
-    if (record::earlierYearOfDayFile(dayPath, day) ||
-        record::earlierYearOfDayFile(indexPath, day)) {
+    if (record::earlierYearOfDayFile(system, dayPath, day) ||
+        record::earlierYearOfDayFile(system, indexPath, day)) {
       return {};
     }
-    const std::optional<os::FileStatus> status = os::linkStatusOf(dayPath);
+    const std::optional<os::FileStatus> status = system.linkStatusOf(dayPath);
     if (!status || !status->regular) return {};
-    os::File file = os::File::openRegularForReading(dayPath);
-    result.logs = logsOfDay(record::findDayIndex(indexPath), file.status().size);
+    os::File file = system.openRegularForReading(dayPath);
+    result.logs = logsOfDay(record::findDayIndex(system, indexPath), file.status().size);
     result.dayFile = std::move(file);
   } catch (const std::exception&) {
     return {};
@@ -41,30 +39,28 @@ DayLogs readDayAsItStands(text::CalendarDate day) noexcept {
   return result;
 }
 
-bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today) {
-  const auto shows = [&logPath](const std::string& indexPath) {
-    const record::FoundIndex found = record::findDayIndex(indexPath);
+bool recordShowsSetAside(os::System& system, const std::string& logPath,
+                         text::CalendarDate today) {
+  const auto shows = [&system, &logPath](const std::string& indexPath) {
+    const record::FoundIndex found = record::findDayIndex(system, indexPath);
     return found.state == record::FoundIndex::State::read &&
            (!found.index.logs.empty() || found.index.rotation) &&
            record::namesLog(found.index, logPath);
   };
   const std::string todays = text::dayFileName(today, record::kDayIndexExtension);
-  if (os::linkStatusOf(todays)) {
+  if (system.linkStatusOf(todays)) {
     // An index that does not read still stands beside the logs pnscan set aside.
     const std::optional<os::FileStatus> dayFile =
-        os::linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
+        system.linkStatusOf(text::dayFileName(today, text::kRotatedLogExtension));
     return shows(todays) ||
-           (record::findDayIndex(todays).state != record::FoundIndex::State::read && dayFile &&
-            dayFile->regular && dayFile->size > 0);
+           (record::findDayIndex(system, todays).state != record::FoundIndex::State::read &&
+            dayFile && dayFile->regular && dayFile->size > 0);
   }
   std::optional<std::string> newest;
   std::int64_t newestTime = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::string& name : system.directoryNames(".")) {
     if (!text::isDayFileName(name, record::kDayIndexExtension)) continue;
-    const std::optional<os::FileStatus> status = os::linkStatusOf(name);
+    const std::optional<os::FileStatus> status = system.linkStatusOf(name);
     if (!status || !status->regular) continue;
     if (!newest || status->modificationTime > newestTime) {
       newest = name;
@@ -90,6 +86,16 @@ std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
     sources.push_back(std::move(source));
   }
   return sources;
+}
+
+scan::RunStatistics statisticsOfDayLogs(const os::File& dayFile,
+                                        const std::vector<record::LogRange>& logs,
+                                        const scan::ChunkShape& shape) {
+  scan::RunStatistics statistics;
+  // No one watches these counts grow.
+  scan::scanLogsInChunks(logSourcesOf(dayFile, logs), statistics, scan::CountingProgress::none(),
+                         shape);
+  return statistics;
 }
 
 std::string dayRecordFault(const record::DayIndex& index, std::uint64_t dayFileLength) {

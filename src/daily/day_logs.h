@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "os/file.h"
+#include "os/system.h"
 #include "record/day_index.h"
+#include "scan/chunked_scan.h"
 #include "scan/log_scan.h"
 #include "text/text_rules.h"
 
@@ -30,18 +32,26 @@ struct DayLogs {
 
 // The day's logs read as they stand, without the day's lock, when its files are
 // this year's; nothing when they cannot be read. Never raises.
-DayLogs readDayAsItStands(text::CalendarDate day) noexcept;
+DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept;
 
 // Whether the record of the current directory shows the log at `logPath` set aside
 // by pnscan: the index of `today`, or else the newest index of an earlier day, names
 // that log and holds a log set aside or a rotation under way (whose delete may have
-// come); or today's index does not read and today's MM_DD.log holds logs.
-bool recordShowsSetAside(const std::string& logPath, text::CalendarDate today);
+// come); or today's index does not read and today's MM_DD.log holds logs. Raises
+// Failure when the directory cannot be read.
+bool recordShowsSetAside(os::System& system, const std::string& logPath,
+                         text::CalendarDate today);
 
 // Each of `logs` of `dayFile` as a log of its own for the scan; they read `dayFile`,
 // which must outlive them.
 std::vector<scan::LogSource> logSourcesOf(const os::File& dayFile,
                                           const std::vector<record::LogRange>& logs);
+
+// The statistics of `logs` of `dayFile`, each scanned as a log of its own, as a
+// rotating run counts them for the day's MM_DD.scn (a mend and a rescan alike).
+scan::RunStatistics statisticsOfDayLogs(const os::File& dayFile,
+                                        const std::vector<record::LogRange>& logs,
+                                        const scan::ChunkShape& shape = {});
 
 // What is wrong with a day's record, empty when nothing is: the index's logs follow
 // one another from byte 0; with no journal they end where MM_DD.log (of

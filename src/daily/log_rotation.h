@@ -1,6 +1,6 @@
 // Sets the day's log aside: its bytes go onto the end of MM_DD.log in the current
 // directory, and the log is deleted only once that copy is complete on disk and the
-// day's file is still the file at its name (log_copy.h). The copy is made by the
+// day's file is still the file at its name (rotation_protocol.h). The copy is made by the
 // program itself: no command interpreter ever sees the log's path, so blanks, quotes
 // and shell characters in it are only bytes of a file name. MM_DD.day beside it
 // (day_index.h) names the log and says where each log of the day begins, so that the
@@ -9,12 +9,13 @@
 // One run at a time changes a day's files: a rotation holds the lock of MM_DD.log
 // (day_lock.h) from before it looks at the day until the object it returns goes, so
 // the run that rotates also writes the day's MM_DD.scn under it. Before it takes
-// today's lock, it mends every day's rotation that was cut short (rotation_mend.h).
+// today's lock, it mends every day's rotation that was cut short (rotation_protocol.h,
+// which says for each step what it leaves on disk).
 //
 // What is left on disk:
 // - A failure before the copy (or of the copy, or of the delete) and SIGINT, SIGTERM,
 //   SIGHUP or SIGQUIT during the copy: the log untouched, MM_DD.log cut back to its
-//   former length (removed when this run made it), MM_DD.day as it was. Such a
+//   former length (removed when that leaves it empty), MM_DD.day as it was. Such a
 //   signal that comes after the copy waits until the rotation is complete.
 // - SIGKILL or a power cut before the delete: the copy so far in MM_DD.log and, in
 //   MM_DD.day, the journal; the next rotating run of any day mends it.
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,13 +43,19 @@
 #include "daily/day_lock.h"
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "record/day_index.h"
 
 namespace pnscan::daily {
 
-// The longest log path a rotation accepts: the 105 bytes that a 124-byte copy command
-// line ("copy ", the path, a blank, MM_DD.log, ">nul") has room for.
+// The longest log path a rotation accepts, in bytes. pnscan copies the log itself, so
+// no command line bounds the path; the limit stays because the day's records keep to
+// it: every MM_DD.day names its log by a path of at most this length, and a
+// configuration whose log is rotated today is rotated on every later day as well.
 inline constexpr std::size_t kMaxLogPathLength = 105;
+
+// Called with a note for the run's error stream (a wait, a mend).
+using Note = std::function<void(const std::string& note)>;
 
 // How long a rotation waits for another run's rotation into the same day's file.
 inline constexpr std::chrono::milliseconds kDayFileLockWait{60'000};
@@ -76,11 +84,12 @@ struct RotatedDay {
 // `lockWait`), keeps earlier years' files apart, and sets the log aside. `start` is
 // the moment the run began: its date names MM_DD.log and MM_DD.day. An empty log is
 // left where it is: it adds nothing to the day. A log that is no regular file (a
-// FIFO), a symbolic link, and one whose path is longer than kMaxLogPathLength, is
-// scanned but not set aside. Raises MissingLogFailure when the log cannot be found
+// FIFO), a symbolic link, one whose path is longer than kMaxLogPathLength, and any
+// log while a rotation cut short could not be mended (its bytes could then be in two
+// days' files), is scanned but not set aside. Raises MissingLogFailure when the log cannot be found
 // or opened and the day's record does not show it set aside; every later failure is
 // kept in the result, with the files as the header says.
-RotatedDay rotateLog(const std::string& logPath, const os::LocalTime& start,
+RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::LocalTime& start,
                      const Note& onNote = {},
                      std::chrono::milliseconds lockWait = kDayFileLockWait);
 

@@ -1,6 +1,8 @@
 #include "follow/follow_run.h"
 
+#include <cassert>
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "follow/follow_view.h"
 #include "follow/log_watch.h"
 #include "os/file.h"
-#include "os/file_watch.h"
+#include "os/system.h"
 #include "report/report_lines.h"
 #include "scan/growing_scan.h"
 #include "text/failure.h"
@@ -26,11 +28,13 @@ namespace {
 // and when it last showed it.
 class Follower {
  public:
-  Follower(const std::string& path, const os::Clock& clock, os::WatchSystem& system,
-           FollowOutput output)
-      : clock_(clock), system_(system), output_(output), watch_(path, system) {
+  Follower(const std::string& path, os::System& system, FollowOutput output)
+      : system_(system),
+        output_(output),
+        watch_(path, system),
+        lastUpdate_(system.steadyNow() - kUpdateInterval) {
     status_.path = path;
-    status_.since = clock_.now();
+    status_.since = system_.now();
     openTerminal();
     // Keys are read only where the view is on a terminal: off one (JSON lines to a
     // file or a pipe) the terminal is not touched at all, so that a view started in
@@ -91,7 +95,7 @@ class Follower {
     }
     if (event != LogEvent::setAside) scan_ = std::make_unique<scan::GrowingScan>();
     status_.state = state;
-    status_.since = clock_.now();
+    status_.since = system_.now();
     changed_ = true;
     if (terminal_ && !escapes_ && state != FollowState::following) {
       output_.errors << text::failureLine(statusText(status_, scan_->linesProcessed(), 1 << 16));
@@ -101,7 +105,7 @@ class Follower {
   void showUpdate(os::SteadyTime now) {
     const scan::RunStatistics statistics = scan_->statistics();
     if (!terminal_) {
-      os::writeAll(output_.descriptor, jsonLine(statistics, status_, clock_.now()),
+      os::writeAll(output_.descriptor, jsonLine(statistics, status_, system_.now()),
                    "to standard output");
     } else {
       drawFollowScreen(screen_, channel_, statistics, status_, turn_);
@@ -118,6 +122,7 @@ class Follower {
     const int keys = keys_ ? keys_->descriptor() : -1;
     const int waits[] = {signals_.descriptor(), keys, watch_.descriptor()};
     const std::vector<bool> ready = system_.waitForInput(waits, longest);
+    assert(ready.size() == std::size(waits));
     for (const int signal : signals_.take()) {
       if (signal == SIGWINCH) {
         openTerminal();
@@ -137,8 +142,7 @@ class Follower {
     terminal_->finish(screen_, {});
   }
 
-  const os::Clock& clock_;
-  os::WatchSystem& system_;
+  os::System& system_;
   FollowOutput output_;
   console::SignalRestore signalRestore_;
   console::SignalWatch signals_;
@@ -166,10 +170,9 @@ std::string pathOf(const FollowRequest& request) {
 
 }  // namespace
 
-int followLog(const FollowRequest& request, const os::Clock& clock, os::WatchSystem& system,
-              FollowOutput output) {
+int followLog(const FollowRequest& request, os::System& system, FollowOutput output) {
   try {
-    Follower follower(pathOf(request), clock, system, output);
+    Follower follower(pathOf(request), system, output);
     follower.run();
     return 0;
   } catch (const std::exception& failure) {

@@ -8,8 +8,7 @@
 #include <ostream>
 
 #include "follow/follow_request.h"
-#include "os/clock.h"
-#include "os/file_watch.h"
+#include "os/system.h"
 
 namespace pnscan::follow {
 
@@ -25,9 +24,8 @@ struct FollowOutput {
 
 // Follows the log and returns the exit status: 0 once told to stop, 1 when the log
 // cannot be followed (its path holds no regular file, it cannot be read, PNSCAN.CFG
-// names none) or the output fails, the reason on `errors`. The times shown are
-// `clock`'s; the log, the steady clock and the waits are `system`'s.
-int followLog(const FollowRequest& request, const os::Clock& clock, os::WatchSystem& system,
-              FollowOutput output);
+// names none) or the output fails, the reason on `errors`. The log, the clocks (the
+// times shown are its wall clock's) and the waits are `system`'s.
+int followLog(const FollowRequest& request, os::System& system, FollowOutput output);
 
 }  // namespace pnscan::follow

@@ -11,7 +11,7 @@
 
 #include "follow/follow_view.h"
 #include "follow/log_watch.h"
-#include "os/fake_watch_system.h"
+#include "os/fake_system.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
 #include "scan/reference_scan.h"
@@ -20,7 +20,25 @@ namespace pnscan::follow {
 namespace {
 
 using namespace std::chrono_literals;
-using os::testing::FakeWatchSystem;
+using os::testing::FakeSystem;
+
+// What a writer, a rotation or another tool does to the log, as the world around the
+// run (the fake's own calls of a rename or a delete stand for another process's).
+void append(FakeSystem& system, const std::string& path, std::string_view bytes) {
+  if (const auto inode = system.inodeOf(path)) {
+    system.appendToNode(*inode, bytes);
+  } else {
+    system.writeFile(path, bytes);
+  }
+}
+void rename(FakeSystem& system, const std::string& from, const std::string& to) {
+  if (system.exists(to)) system.removeFile(to);
+  system.moveWithoutReplacing(from, to);
+}
+void replace(FakeSystem& system, const std::string& path, std::string_view bytes) {
+  system.writeFile(path + ".new", bytes);
+  rename(system, path + ".new", path);
+}
 
 const os::LocalTime kNow{.date = {2026, 12, 15}, .hour = 21, .minute = 4, .second = 5};
 
@@ -78,11 +96,10 @@ class InProcessFollow {
   // Plans the end at `after` and runs the view; its exit status.
   int run(os::SteadyDuration after) {
     system.planAt(after, [] { std::raise(SIGTERM); });
-    const os::testing::FixedClock clock(kNow);
-    return followLog({.path = "pn.log"}, clock, system, {output_.descriptor(), -1, errors});
+    return followLog({.path = "pn.log"}, system, {output_.descriptor(), -1, errors});
   }
 
-  FakeWatchSystem system;
+  FakeSystem system{{}, kNow};
   std::ostringstream errors;
 
  private:
@@ -94,8 +111,8 @@ class InProcessFollow {
 // always show the bytes that came before the interval's end.
 TEST(FollowLog, DrawsUpdatesAtMostTenTimesASecondAndAtOnceAfterAQuietStretch) {
   InProcessFollow follow;
-  FakeWatchSystem& system = follow.system;
-  system.append("pn.log", "Error one\r\n");
+  FakeSystem& system = follow.system;
+  append(system, "pn.log", "Error one\r\n");
   std::string bytes = "Error one\r\n";
   // A line every 10 ms for 250 ms: an update every 100 ms, at 0, 100 and 200 ms, each
   // with the lines up to its moment, and none between.
@@ -108,7 +125,7 @@ TEST(FollowLog, DrawsUpdatesAtMostTenTimesASecondAndAtOnceAfterAQuietStretch) {
         EXPECT_EQ(expectedLine(bytes, FollowState::following), follow.lastLine()) << step;
       }
       const std::string line = "Error " + std::to_string(step) + "\r\n";
-      system.append("pn.log", line);
+      append(system, "pn.log", line);
       bytes += line;
     });
   }
@@ -119,7 +136,7 @@ TEST(FollowLog, DrawsUpdatesAtMostTenTimesASecondAndAtOnceAfterAQuietStretch) {
     EXPECT_EQ(expectedLine(bytes, FollowState::following), follow.lastLine());
   });
   system.planAt(2000ms, [&] {
-    system.append("pn.log", "Error at last\r\n");
+    append(system, "pn.log", "Error at last\r\n");
     bytes += "Error at last\r\n";
   });
   system.planAt(2000ms + 1ns, [&] {
@@ -142,7 +159,7 @@ TEST(FollowLog, DrawsUpdatesAtMostTenTimesASecondAndAtOnceAfterAQuietStretch) {
 // A step of a log's life: what is done to it between two updates, the bytes of the
 // file then, and what the view says of it.
 struct Step {
-  std::function<void(FakeWatchSystem&)> change;
+  std::function<void(FakeSystem&)> change;
   std::string bytesAfter;  // what the update then shows: the bytes read so far
   FollowState state;
 };
@@ -157,11 +174,11 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
                                std::string bytes, FollowState state, unsigned seed) {
     for (const std::string& piece : randomPieces(text, seed)) {
       bytes += piece;
-      steps.push_back({[piece](FakeWatchSystem& system) { system.append("pn.log", piece); },
+      steps.push_back({[piece](FakeSystem& system) { append(system, "pn.log", piece); },
                        bytes, state});
     }
   };
-  const auto event = [](std::function<void(FakeWatchSystem&)> change, std::string bytes,
+  const auto event = [](std::function<void(FakeSystem&)> change, std::string bytes,
                         FollowState state) { return Step{std::move(change), bytes, state}; };
   const struct {
     std::string name;
@@ -184,7 +201,7 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
        [&] {
          std::vector<Step> steps;
          appendPieces(steps, first, "", FollowState::following, 3);
-         steps.push_back(event([](FakeWatchSystem& s) { s.rename("pn.log", "pn.old"); }, first,
+         steps.push_back(event([](FakeSystem& s) { rename(s, "pn.log", "pn.old"); }, first,
                                FollowState::setAside));
          appendPieces(steps, second, "", FollowState::replaced, 4);
          return steps;
@@ -194,10 +211,10 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
          std::vector<Step> steps;
          appendPieces(steps, first, "", FollowState::following, 5);
          steps.push_back(event(
-             [](FakeWatchSystem& s) {
-               s.beforeNextStatus([&s] {
-                 s.append("pn.log", "Error last\r\n");
-                 s.remove("pn.log");
+             [](FakeSystem& s) {
+               s.beforeNext(os::testing::Call::examine, [&s] {
+                 append(s, "pn.log", "Error last\r\n");
+                 s.removeFile("pn.log");
                });
              },
              first + "Error last\r\n", FollowState::setAside));
@@ -208,7 +225,7 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
        [&] {
          std::vector<Step> steps;
          appendPieces(steps, first, "", FollowState::following, 7);
-         steps.push_back(event([&](FakeWatchSystem& s) { s.replace("pn.log", second); }, second,
+         steps.push_back(event([&](FakeSystem& s) { replace(s, "pn.log", second); }, second,
                                FollowState::replaced));
          appendPieces(steps, first, second, FollowState::replaced, 8);
          return steps;
@@ -217,7 +234,7 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
        [&] {
          std::vector<Step> steps;
          appendPieces(steps, first, "", FollowState::following, 9);
-         steps.push_back(event([](FakeWatchSystem& s) { s.truncate("pn.log"); }, "",
+         steps.push_back(event([](FakeSystem& s) { s.writeFile("pn.log", ""); }, "",
                                FollowState::truncated));
          appendPieces(steps, second, "", FollowState::truncated, 10);
          return steps;
@@ -226,7 +243,7 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
        [&] {
          std::vector<Step> steps;
          appendPieces(steps, second, "", FollowState::following, 11);
-         steps.push_back(event([&](FakeWatchSystem& s) { s.rewrite("pn.log", first); }, first,
+         steps.push_back(event([&](FakeSystem& s) { s.writeFile("pn.log", first); }, first,
                                FollowState::truncated));
          appendPieces(steps, second, first, FollowState::truncated, 12);
          return steps;
@@ -235,7 +252,7 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InProcessFollow follow;
-    if (!c.missingAtStart) follow.system.append("pn.log", "");
+    if (!c.missingAtStart) append(follow.system, "pn.log", "");
     const std::vector<Step> steps = c.steps();
     // Each step a second after the last, long after the last update: the next update
     // comes at once.
@@ -262,12 +279,12 @@ TEST(FollowLog, EndsWithStatusOneWhenTheOutputFails) {
   os::testing::ScratchWorkingDirectory scratch;
   os::File::openForWriting("out.json");
   const os::File readOnly = os::File::openForReading("out.json");
-  FakeWatchSystem system;
-  system.append("pn.log", "Error one\r\n");
+  FakeSystem system;
+  append(system, "pn.log", "Error one\r\n");
   std::ostringstream errors;
-  const os::testing::FixedClock clock(kNow);
-  EXPECT_EQ(1, followLog({.path = "pn.log"}, clock, system, {readOnly.descriptor(), -1, errors}));
-  EXPECT_NE(std::string::npos, errors.str().find("cannot write to standard output")) << errors.str();
+  EXPECT_EQ(1, followLog({.path = "pn.log"}, system, {readOnly.descriptor(), -1, errors}));
+  EXPECT_NE(std::string::npos, errors.str().find("cannot write to standard output"))
+      << errors.str();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "follow/log_watch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -15,7 +16,7 @@ constexpr std::size_t kReadSize = std::size_t{1} << 20;
 
 }  // namespace
 
-LogWatch::LogWatch(std::string path, os::WatchSystem& system)
+LogWatch::LogWatch(std::string path, os::System& system)
     : path_(std::move(path)),
       system_(system),
       notifications_(system_.changeNotifications()),
@@ -26,8 +27,7 @@ LogWatch::LogWatch(std::string path, os::WatchSystem& system)
 LogWatch::~LogWatch() { close(); }
 
 std::chrono::milliseconds LogWatch::longestWait() const {
-  return directoryWatch_ >= 0 && (fileWatch_ >= 0 || !isOpen()) ? kNotifiedInterval
-                                                                 : kPollInterval;
+  return directoryWatch_ >= 0 && (fileWatch_ >= 0 || !isOpen()) ? kNotifiedInterval : kPollInterval;
 }
 
 // A directory that is missing now may come later: each look tries again until it
@@ -72,6 +72,7 @@ void LogWatch::noteRead(std::string_view read) {
 // only its bytes tell. Those just before the offset are those of the lines last
 // read, so a log written anew (other times, other lines) differs there.
 bool LogWatch::stillHoldsWhatWasRead() const {
+  assert(lastRead_.size() <= std::min<std::uint64_t>(offset_, kCheckedBytes));
   if (file_->status().size < offset_) return false;
   if (lastRead_.empty()) return true;
   char there[kCheckedBytes];
@@ -90,11 +91,10 @@ bool LogWatch::stillHoldsWhatWasRead() const {
 bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
   const std::uint64_t size = file_->status().size;
   if (offset_ == 0 && size >= kStartSize) {
-    const os::ReadableFile& file = *file_;
+    const os::File& file = *file_;
     try {
-      offset_ = start({.readAt = [&file](std::span<char> buffer, std::uint64_t at) {
-                         return file.readAt(buffer, at);
-                       },
+      offset_ = start({.readAt = [&file](std::span<char> buffer,
+                                         std::uint64_t at) { return file.readAt(buffer, at); },
                        .sizeAtOpening = size,
                        .name = path_},
                       size);
@@ -105,8 +105,8 @@ bool LogWatch::readAppended(const Bytes& bytes, const Start& start) {
     if (file_->status().size < offset_) return false;
     // The bytes the start ended with, for the next look's check.
     const std::uint64_t from = offset_ - std::min<std::uint64_t>(offset_, kCheckedBytes);
-    const std::size_t count = file_->readAt(
-        std::span(buffer_).first(static_cast<std::size_t>(offset_ - from)), from);
+    const std::size_t count =
+        file_->readAt(std::span(buffer_).first(static_cast<std::size_t>(offset_ - from)), from);
     if (from + count != offset_) return false;
     noteRead(std::string_view(buffer_.data(), count));
   }

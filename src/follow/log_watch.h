@@ -1,21 +1,23 @@
 // The followed log's life as `tail -F` follows it: the bytes appended to the file
 // since the last look, and what became of its name meanwhile (it appeared, was set
-// aside by a rename or a deletion, was replaced by another file, or shrank). A
+// aside by a rename or a deletion, was replaced by another file, or was cut). A
 // symbolic link is followed to its file; the file is only read, never locked. The
 // wait between looks is short and cheap: the system's notifications wake it where the
 // file system tells of changes, else it polls. Every call of the system goes through
-// an os::WatchSystem.
+// the run's os::System.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "os/file_watch.h"
+#include "os/file.h"
+#include "os/system.h"
 #include "scan/log_scan.h"
 
 namespace pnscan::follow {
@@ -37,7 +39,7 @@ class LogWatch {
   // rest comes through Bytes.
   using Start = std::function<std::uint64_t(const scan::LogSource& log, std::uint64_t size)>;
 
-  LogWatch(std::string path, os::WatchSystem& system);
+  LogWatch(std::string path, os::System& system);
   ~LogWatch();
   LogWatch(const LogWatch&) = delete;
   LogWatch& operator=(const LogWatch&) = delete;
@@ -52,7 +54,7 @@ class LogWatch {
   // cannot be opened or read.
   LogEvent look(const Bytes& bytes, const Start& start);
 
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.has_value(); }
   // The descriptor that becomes readable when the file or its directory may have
   // changed, or -1 where there is none; and the longest wait between looks.
   int descriptor() const { return notifications_->descriptor(); }
@@ -80,9 +82,9 @@ class LogWatch {
   void watchDirectory();
 
   std::string path_;
-  os::WatchSystem& system_;
+  os::System& system_;
   std::unique_ptr<os::ChangeNotifications> notifications_;
-  std::unique_ptr<os::ReadableFile> file_;
+  std::optional<os::File> file_;
   std::uint64_t offset_ = 0;
   // The last bytes before offset_, at most kCheckedBytes of them.
   std::string lastRead_;

@@ -2,16 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "os/fake_watch_system.h"
+#include "os/fake_system.h"
 
 namespace pnscan::follow {
 namespace {
 
-using os::testing::FakeWatchSystem;
+using os::testing::FakeSystem;
+
+// What a writer, a rotation or another tool does to the log, as the world around the
+// run (the fake's own calls of a rename or a delete stand for another process's).
+void append(FakeSystem& system, const std::string& path, std::string_view bytes) {
+  if (const auto inode = system.inodeOf(path)) {
+    system.appendToNode(*inode, bytes);
+  } else {
+    system.writeFile(path, bytes);
+  }
+}
+void rename(FakeSystem& system, const std::string& from, const std::string& to) {
+  if (system.exists(to)) system.removeFile(to);
+  system.moveWithoutReplacing(from, to);
+}
+// Another file in the place of the one at `path` (made beside it, renamed over it).
+void replace(FakeSystem& system, const std::string& path, std::string_view bytes) {
+  system.writeFile(path + ".new", bytes);
+  rename(system, path + ".new", path);
+}
+// The same file cut to its first `size` bytes (or written anew: writeFile).
+void truncate(FakeSystem& system, const std::string& path, std::size_t size = 0) {
+  system.writeFile(path, system.bytesOf(path).substr(0, size));
+}
 
 constexpr std::string_view kLog =
     "START TIME : 12-15-26 21:04:05\r\nError in packet\r\n#  17 msgs\r\n!  2 DUP\r\n"
@@ -43,7 +67,7 @@ class Watching {
     }
   }
 
-  FakeWatchSystem system;
+  FakeSystem system;
   LogWatch watch{"pn.log", system};
   std::string seen;
   // What the first reading of a long file takes of it at once.
@@ -56,10 +80,10 @@ TEST(LogWatch, HandsOnTheBytesAppendedAsTheyComeWhereverTheyAreCut) {
   for (std::size_t cut = 0; cut <= log.size(); ++cut) {
     SCOPED_TRACE(cut);
     Watching watching;
-    watching.system.append("pn.log", log.substr(0, cut));
+    append(watching.system, "pn.log", log.substr(0, cut));
     watching.look();
     watching.look();  // nothing new: nothing handed on
-    watching.system.append("pn.log", log.substr(cut));
+    append(watching.system, "pn.log", log.substr(cut));
     watching.look();
     ASSERT_EQ("<appeared>" + log, watching.seen);
   }
@@ -68,7 +92,7 @@ TEST(LogWatch, HandsOnTheBytesAppendedAsTheyComeWhereverTheyAreCut) {
   std::string expected = "<appeared>";
   for (const std::size_t length : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u}) {
     const std::string piece = log.substr(expected.size() - 10, length);
-    watching.system.append("pn.log", piece);
+    append(watching.system, "pn.log", piece);
     expected += piece;
     watching.look();
     ASSERT_EQ(expected, watching.seen);
@@ -79,7 +103,7 @@ TEST(LogWatch, WaitsForALogThatIsNotThereYet) {
   Watching watching;
   watching.look();
   EXPECT_FALSE(watching.watch.isOpen());
-  watching.system.append("pn.log", "Error one\r\n");
+  append(watching.system, "pn.log", "Error one\r\n");
   watching.look();
   EXPECT_EQ("<appeared>Error one\r\n", watching.seen);
 }
@@ -89,43 +113,44 @@ TEST(LogWatch, WaitsForALogThatIsNotThereYet) {
 TEST(LogWatch, ReadsTheLastBytesOfALogSetAsideThenWaitsForTheNext) {
   const struct {
     std::string name;
-    std::function<void(FakeWatchSystem&)> setAside;
+    std::function<void(FakeSystem&)> setAside;
   } cases[] = {
-      {"renamed", [](FakeWatchSystem& system) { system.rename("pn.log", "pn.old"); }},
-      {"deleted", [](FakeWatchSystem& system) { system.remove("pn.log"); }},
+      {"renamed", [](FakeSystem& system) { rename(system, "pn.log", "pn.old"); }},
+      {"deleted", [](FakeSystem& system) { system.removeFile("pn.log"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Watching watching;
-    watching.system.append("pn.log", "Error one\r\n");
+    append(watching.system, "pn.log", "Error one\r\n");
     watching.look();
-    watching.system.append("pn.log", "Error two\r\n");
-    watching.system.beforeNextStatus([&] {
-      watching.system.append("pn.log", "Error three\r\n");
+    append(watching.system, "pn.log", "Error two\r\n");
+    watching.system.beforeNext(os::testing::Call::examine, [&] {
+      append(watching.system, "pn.log", "Error three\r\n");
       c.setAside(watching.system);
     });
     watching.look();
     EXPECT_EQ("<appeared>Error one\r\nError two\r\nError three\r\n<set aside>", watching.seen);
     EXPECT_FALSE(watching.watch.isOpen());
     watching.look();
-    watching.system.append("pn.log", "a new log\r\n");
+    append(watching.system, "pn.log", "a new log\r\n");
     watching.look();
-    EXPECT_EQ("<appeared>Error one\r\nError two\r\nError three\r\n<set aside><appeared>a new log\r\n",
-              watching.seen);
+    EXPECT_EQ(
+        "<appeared>Error one\r\nError two\r\nError three\r\n<set aside><appeared>a new log\r\n",
+        watching.seen);
   }
 }
 
 TEST(LogWatch, ReadsTheLastBytesOfALogReplacedThenTheNewOneFromItsStart) {
   Watching watching;
-  watching.system.append("pn.log", "Error one\r\n");
+  append(watching.system, "pn.log", "Error one\r\n");
   watching.look();
-  watching.system.beforeNextStatus([&] {
-    watching.system.append("pn.log", "Error two\r\n");
-    watching.system.replace("pn.log", "a new log\r\n");
+  watching.system.beforeNext(os::testing::Call::examine, [&] {
+    append(watching.system, "pn.log", "Error two\r\n");
+    replace(watching.system, "pn.log", "a new log\r\n");
   });
   watching.look();
   EXPECT_EQ("<appeared>Error one\r\nError two\r\n<replaced>a new log\r\n", watching.seen);
-  watching.system.append("pn.log", "more\r\n");
+  append(watching.system, "pn.log", "more\r\n");
   watching.look();
   EXPECT_EQ("<appeared>Error one\r\nError two\r\n<replaced>a new log\r\nmore\r\n", watching.seen);
 }
@@ -154,13 +179,13 @@ TEST(LogWatch, ReadsALogCutAndWrittenAgainFromItsStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Watching watching;
-    watching.system.append("pn.log", log);
+    append(watching.system, "pn.log", log);
     watching.look();
     watching.seen.clear();
-    watching.system.rewrite("pn.log", c.rewritten);
+    watching.system.writeFile("pn.log", c.rewritten);
     watching.look();
     EXPECT_EQ(c.expected, watching.seen);
-    watching.system.append("pn.log", "after\r\n");
+    append(watching.system, "pn.log", "after\r\n");
     watching.look();
     EXPECT_EQ(c.expected + "after\r\n", watching.seen);
   }
@@ -179,7 +204,7 @@ TEST(LogWatch, ReadsALongLogsStartAtOnceAndTheRestAsBytes) {
     EXPECT_EQ(3u, source.readAt(first, 0));
     return size - 50;
   };
-  watching.system.append("pn.log", log);
+  append(watching.system, "pn.log", log);
   watching.look();
   EXPECT_EQ(log.size(), startSize);
   EXPECT_EQ("<appeared>" + log.substr(log.size() - 50), watching.seen);
@@ -188,17 +213,17 @@ TEST(LogWatch, ReadsALongLogsStartAtOnceAndTheRestAsBytes) {
   watching.seen.clear();
   std::string anew = log;
   anew[log.size() - 51] = 'y';
-  watching.system.rewrite("pn.log", anew);
+  watching.system.writeFile("pn.log", anew);
   watching.look();
   EXPECT_EQ("<truncated>" + anew.substr(anew.size() - 50), watching.seen);
 
   // Cut while the start was read: read again from the start.
   watching.seen.clear();
-  watching.system.rewrite("pn.log", "");
+  watching.system.writeFile("pn.log", "");
   watching.look();
-  watching.system.append("pn.log", log);
+  append(watching.system, "pn.log", log);
   watching.startFrom = [&](const scan::LogSource&, std::uint64_t size) {
-    watching.system.truncate("pn.log", 10);
+    truncate(watching.system, "pn.log", 10);
     return size - 50;
   };
   watching.look();
@@ -208,7 +233,7 @@ TEST(LogWatch, ReadsALongLogsStartAtOnceAndTheRestAsBytes) {
 TEST(LogWatch, RefusesWhatIsNoRegularFileAndALogThatCannotBeOpened) {
   {
     Watching watching;
-    watching.system.makeOther("pn.log");
+    watching.system.makeFifo("pn.log");
     EXPECT_THROW(
         {
           try {
@@ -222,8 +247,8 @@ TEST(LogWatch, RefusesWhatIsNoRegularFileAndALogThatCannotBeOpened) {
         Failure);
   }
   Watching watching;
-  watching.system.append("pn.log", "");
-  watching.system.refuseOpen("pn.log");
+  append(watching.system, "pn.log", "");
+  watching.system.failNext(os::testing::Call::open, "pn.log", EACCES);
   EXPECT_THROW(watching.look(), Failure);
 }
 
@@ -234,7 +259,7 @@ TEST(LogWatch, WaitsForANotificationOrPollsWhereNoneComes) {
   {
     Watching watching;
     EXPECT_EQ(LogWatch::kNotifiedInterval, watching.watch.longestWait());
-    watching.system.append("pn.log", "Error one\r\n");
+    append(watching.system, "pn.log", "Error one\r\n");
     const int descriptor = watching.watch.descriptor();
     const os::SteadyTime before = watching.system.steadyNow();
     EXPECT_EQ(std::vector<bool>{true},
@@ -244,7 +269,7 @@ TEST(LogWatch, WaitsForANotificationOrPollsWhereNoneComes) {
     EXPECT_EQ(LogWatch::kNotifiedInterval, watching.watch.longestWait());
     watching.watch.drainNotifications();
     // The file's own changes wake the wait too.
-    watching.system.append("pn.log", "Error two\r\n");
+    append(watching.system, "pn.log", "Error two\r\n");
     EXPECT_EQ(std::vector<bool>{true},
               watching.system.waitForInput({&descriptor, 1}, watching.watch.longestWait()));
     watching.watch.drainNotifications();
@@ -254,11 +279,11 @@ TEST(LogWatch, WaitsForANotificationOrPollsWhereNoneComes) {
   }
   for (const bool shared : {true, false}) {
     SCOPED_TRACE(shared);
-    FakeWatchSystem system;
+    FakeSystem system;
     system.setShared(shared);
     system.setWithoutNotifications(!shared);
     LogWatch watch("pn.log", system);
-    system.append("pn.log", "Error one\r\n");
+    append(system, "pn.log", "Error one\r\n");
     EXPECT_EQ(LogWatch::kPollInterval, watch.longestWait());
     const int descriptor = watch.descriptor();
     EXPECT_EQ(std::vector<bool>{false}, system.waitForInput({&descriptor, 1}, watch.longestWait()));

@@ -1,7 +1,6 @@
 #include "history/history_request.h"
 
 #include <algorithm>
-#include <charconv>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "record/range_options.h"
 #include "record/record_directory.h"
 #include "text/day_name.h"
-#include "text/day_year.h"
 #include "text/failure.h"
 #include "text/message_line.h"
 

@@ -54,6 +54,9 @@ class Directory {
                                                        std::size_t mostBytes) const = 0;
   // The path of `name` as the system knows it.
   virtual std::string pathOf(const std::string& name) const = 0;
+  // The status of the entry `name`, a symbolic link there followed when `links` is
+  // Links::follow; nothing when nothing has that name (or a link leads nowhere).
+  virtual std::optional<FileStatus> entryStatus(const std::string& name, Links links) const = 0;
 };
 
 // The directory at `path` of `system`, read through it.
@@ -66,6 +69,10 @@ class SystemDirectory final : public Directory {
   std::optional<DirectoryFile> readRegularFile(const std::string& name,
                                                std::size_t mostBytes) const override;
   std::string pathOf(const std::string& name) const override { return path_ + "/" + name; }
+  std::optional<FileStatus> entryStatus(const std::string& name, Links links) const override {
+    return links == Links::follow ? system_.statusOf(pathOf(name))
+                                  : system_.linkStatusOf(pathOf(name));
+  }
 
  private:
   System& system_;

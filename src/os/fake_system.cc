@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "text/failure.h"
 
@@ -221,8 +222,10 @@ void FakeSystem::failNext(Call call, const std::string& path, int error) {
 
 void FakeSystem::enter(Call call, std::string_view verb, const std::string& shownPath,
                        const std::string& path) {
+  if (beforeNext_ && beforeNextCall_ == call) std::exchange(beforeNext_, nullptr)();
   ++calls_;
   callNames_.push_back(std::string(verb) + " " + shownPath);
+  if (const auto action = actions_.find(calls_); action != actions_.end()) action->second(*this);
   if (stoppedTree_) throw Failure("the run was stopped");
   if (stopAt_ && calls_ == *stopAt_) {
     stoppedTree_ = tree_;

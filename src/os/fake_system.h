@@ -87,6 +87,10 @@ class FakeSystem final : public System {
   void setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch);
   // Whether another process holds the file at `path` open for writing, from now on.
   void setWriters(const std::string& path, Writers writers);
+  // Runs `action` just before call `number`, as another process that acts meanwhile.
+  void beforeCall(std::uint64_t number, std::function<void(FakeSystem&)> action) {
+    actions_[number] = std::move(action);
+  }
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
   // The user's state directory from now on; nothing for a user without a home.
@@ -95,6 +99,26 @@ class FakeSystem final : public System {
   void setWorkingDirectory(std::optional<std::string> path) { workingDirectory_ = std::move(path); }
   // Whether a pager starts from now on.
   void setPagerStarts(bool starts) { pagerStarts_ = starts; }
+
+  // --- A view that follows a file: notifications, waits and what comes meanwhile
+  // (os/fake_change_notifications.cc). A watch tells of a change when what it
+  // watches (a directory's names, a file's bytes and links) differs from what it was
+  // at the last drain.
+  // The descriptor of the fake's notifications, which no open file of a test has.
+  static constexpr int kNotificationDescriptor = 1 << 20;
+  // The file system tells of no change (a shared one), or the system has no
+  // notifications at all.
+  void setShared(bool shared) { shared_ = shared; }
+  void setWithoutNotifications(bool without) { withoutNotifications_ = without; }
+  // Runs `action` once the steady clock reaches now + `after`: a wait that would pass
+  // that moment ends there, after the action.
+  void planAt(SteadyDuration after, std::function<void()> action);
+  bool hasPlans() const { return !planned_.empty(); }
+  // Runs `action` just before the next call of `call`: a change that comes between two
+  // steps of the run.
+  void beforeNext(Call call, std::function<void()> action);
+  // The longest time of each wait so far, in order.
+  const std::vector<SteadyDuration>& waitsAsked() const { return waitsAsked_; }
 
   // --- What the test reads back.
   const FakeTree& tree() const { return tree_; }
@@ -144,6 +168,10 @@ class FakeSystem final : public System {
   SteadyTime steadyNow() const override { return steady_; }
   void sleepFor(std::chrono::milliseconds time) override { steady_ += time; }
   std::unique_ptr<EndingSignalHold> holdEndingSignals() override;
+  bool notifiesEveryChange(const std::string& path) override;
+  std::unique_ptr<ChangeNotifications> changeNotifications() override;
+  std::vector<bool> waitForInput(std::span<const int> descriptors,
+                                 SteadyDuration longest) override;
 
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
@@ -161,6 +189,7 @@ class FakeSystem final : public System {
  private:
   class FakeOpenFile;
   class FakeSignalHold;
+  class FakeNotifications;
   struct Handle {
     std::uint64_t inode = 0;
     Access access = Access::reading;
@@ -202,9 +231,18 @@ class FakeSystem final : public System {
   std::uint64_t calls_ = 0;
   std::vector<std::string> callNames_;
   std::vector<PlannedFailure> failures_;
+  std::map<std::uint64_t, std::function<void(FakeSystem&)>> actions_;
   std::optional<std::uint64_t> stopAt_;
   std::optional<FakeTree> stoppedTree_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  FakeNotifications* notifications_ = nullptr;  // the one set of watches, while it lives
+  bool shared_ = false;
+  bool withoutNotifications_ = false;
+  std::multimap<SteadyTime, std::function<void()>> planned_;
+  std::optional<Call> beforeNextCall_;
+  std::function<void()> beforeNext_;
+  std::vector<SteadyDuration> waitsAsked_;
+
   // What the views of the record, the post and the setup ask besides.
   std::optional<std::string> stateDirectory_ = "/home/user/.local/state";
   std::optional<std::string> workingDirectory_ = "/srv/stats";

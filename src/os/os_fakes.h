@@ -87,6 +87,12 @@ class FakeDirectory final : public Directory {
     return excerptOf(file->head, mostBytes, file->modified);
   }
   std::string pathOf(const std::string& name) const override { return "fake/" + name; }
+  std::optional<FileStatus> entryStatus(const std::string& name, Links) const override {
+    const auto file = files_.find(name);
+    if (file == files_.end()) return std::nullopt;
+    return FileStatus{.size = file->second ? file->second->head.size() : 0,
+                      .regular = file->second.has_value()};
+  }
 
  private:
   // The names under `prefix`, a folder's once, in no particular order.

@@ -33,7 +33,9 @@ File System::openForReading(const std::string& path) {
 
 File System::openRegularForReading(const std::string& path) {
   std::optional<File> file = openIfRegular(path);
-  if (!file) throw Failure("cannot open " + (path.empty() ? "\"\"" : path) + ": not a regular file");
+  if (!file) {
+    throw Failure("cannot open " + (path.empty() ? "\"\"" : path) + ": not a regular file");
+  }
   return *std::move(file);
 }
 

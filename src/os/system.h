@@ -10,18 +10,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "os/change_notifications.h"
 #include "os/clock.h"
 #include "os/file.h"
 #include "os/open_holders.h"
 
 namespace pnscan::os {
 
-// A moment of the steady clock, which only goes forward.
+// A moment of the steady clock, which only goes forward, and a span of it.
 using SteadyTime = std::chrono::steady_clock::time_point;
+using SteadyDuration = std::chrono::steady_clock::duration;
 
 // How a file is opened: as it is (which may wait on a FIFO), or by the one write rule
 // (file.h): a regular file only, opened without waiting.
@@ -86,6 +89,19 @@ class System : public Clock {
 
   // Holds back the signals that end the process while the object lives.
   virtual std::unique_ptr<EndingSignalHold> holdEndingSignals() = 0;
+
+  // What a view that follows a file asks besides (os/change_notifications.h).
+  // Whether notifications tell of every change at `path`: false on a file system that
+  // other machines change (NFS, SMB, FUSE and the like), which inotify never hears
+  // of; one that cannot be asked counts as telling.
+  virtual bool notifiesEveryChange(const std::string& path) = 0;
+  // A new set of watches; one whose descriptor() is -1 when the system has none.
+  virtual std::unique_ptr<ChangeNotifications> changeNotifications() = 0;
+  // Waits until one of `descriptors` may be read (or has hung up) or `longest` has
+  // passed (at once for a span of zero or less); whether each of them may be read. A
+  // descriptor of -1 is passed over.
+  virtual std::vector<bool> waitForInput(std::span<const int> descriptors,
+                                         SteadyDuration longest) = 0;
 
   // --- What the views of the record, the post and the setup ask besides.
   // The names in the directory at `path` as directoryNames gives them; nothing when
@@ -157,6 +173,11 @@ class RealSystem final : public System {
   SteadyTime steadyNow() const override { return std::chrono::steady_clock::now(); }
   void sleepFor(std::chrono::milliseconds time) override;
   std::unique_ptr<EndingSignalHold> holdEndingSignals() override;
+  // inotify, statfs and poll (os/change_notifications.cc).
+  bool notifiesEveryChange(const std::string& path) override;
+  std::unique_ptr<ChangeNotifications> changeNotifications() override;
+  std::vector<bool> waitForInput(std::span<const int> descriptors,
+                                 SteadyDuration longest) override;
 
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;

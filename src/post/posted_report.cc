@@ -4,6 +4,7 @@
 
 #include "history/history_request.h"
 #include "os/directory.h"
+#include "os/system.h"
 #include "record/day_record.h"
 #include "record/earlier_years.h"
 #include "record/record_directory.h"

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <optional>
 
-#include "os/file.h"
-#include "os/file_replacement.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
 

@@ -98,11 +98,4 @@ void recordDayIndex(os::System& system, const std::string& path, const DayIndex&
 // changed is thus still read whole, every byte once.
 std::vector<LogRange> logsOfDayFile(const DayIndex& index, std::uint64_t fileLength);
 
-// --- The same through the system pnscan runs on, for the rotation until it is handed
-// the run's System (record/real_system_forms.cc).
-FoundIndex findDayIndex(const std::string& path);
-std::string keepDamagedIndex(const std::string& path);
-void writeDayIndex(const std::string& path, const DayIndex& index);
-void recordDayIndex(const std::string& path, const DayIndex& index);
-
 }  // namespace pnscan::record

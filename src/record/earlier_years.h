@@ -31,9 +31,4 @@ std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& p
 // year's folder and the others where they were, each whole; raises Failure.
 bool keepEarlierYearsApart(os::System& system, text::CalendarDate today);
 
-// --- The same through the system pnscan runs on, for the rotation until it is handed
-// the run's System (record/real_system_forms.cc).
-std::optional<int> earlierYearOfDayFile(const std::string& path, text::CalendarDate today);
-bool keepEarlierYearsApart(text::CalendarDate today);
-
 }  // namespace pnscan::record

@@ -7,6 +7,7 @@
 #include "os/clock.h"
 #include "os/directory.h"
 #include "os/file.h"
+#include "record/record_file.h"
 #include "record/record_directory.h"
 #include "text/day_name.h"
 #include "text/day_year.h"
@@ -18,20 +19,22 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {text::kStatisticsExtension, text::kRotatedLogExtension};
 
-// The day of `day`'s files: that of the first of them that is a regular file, else
-// of the first there.
-text::CalendarDate dateOf(os::System& system, const std::string& directory, const RecordDay& day) {
+// The day of `day`'s files: that of the first of them that is a record file (dated by
+// the file a link leads to, as it is read), else of the first there.
+text::CalendarDate dateOf(os::System& system, const std::string& directory,
+                          const RecordDay& day) {
   std::optional<std::pair<std::string_view, os::FileStatus>> dating;
   for (const std::string_view extension : kExtensions) {
-    const std::optional<os::FileStatus> status =
-        system.linkStatusOf(pathIn(directory, day.name(extension)));
+    const std::string path = pathIn(directory, day.name(extension));
+    std::optional<os::FileStatus> status = system.linkStatusOf(path);
+    if (status && !whyNoRecordFile(system, path)) status = system.statusOf(path);
     if (status && (!dating || (status->regular && !dating->second.regular))) {
       dating.emplace(extension, *status);
     }
   }
   if (!dating) throw Failure("it is gone");
   return dayOfDayFile(day.name(dating->first), dating->first,
-                               os::localDateOf(dating->second.modificationTime));
+                      os::localDateOf(dating->second.modificationTime));
 }
 
 bool isEarlier(const RecordDay& left, const RecordDay& right) {

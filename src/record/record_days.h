@@ -30,10 +30,10 @@ struct RecordDay {
 std::string pathIn(const std::string& directory, const std::string& name);
 
 // The days of `directory` of `system`, oldest first, those of one date in the order of their
-// names. A day is dated by its MM_DD.scn when that is a regular file, else by its
-// MM_DD.log. A name that is no day of its year, and a year folder that cannot be
-// read, are named on `errors` with the reason and left out. Raises Failure when the
-// directory cannot be read.
+// names. A day is dated by its MM_DD.scn when that is a record file (record_file.h),
+// else by its MM_DD.log. A name that is no day of its year, and a year folder that
+// cannot be read, are named on `errors` with the reason and left out. Raises Failure
+// when the directory cannot be read.
 std::vector<RecordDay> recordDays(os::System& system, const std::string& directory,
                                   std::ostream& errors);
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <tuple>
 
+#include "record/record_file.h"
 #include "text/day_name.h"
 #include "text/day_year.h"
 #include "text/failure.h"
@@ -24,14 +25,31 @@ std::optional<int> yearOfFolderName(std::string_view name) {
   return year;
 }
 
-// Reads the statistics file `name` in a few kilobytes and hands `use` the day read
-// and the bytes it was read from.
+// The statistics file `name` read in a few kilobytes by the rule of record files; a
+// name that is none raises Failure "it is " and why.
+os::DirectoryFile readStatisticsFile(const os::Directory& directory, const std::string& name) {
+  std::optional<os::DirectoryFile> file;
+  try {
+    file = directory.readRegularFile(name, kExcerptBytes);
+  } catch (const Failure&) {
+    const std::optional<std::string> why = whyNoRecordFile(directory, name);
+    if (!why) throw;
+    throw Failure("it is " + *why);
+  }
+  if (!file) {
+    const std::optional<std::string> why = whyNoRecordFile(directory, name);
+    throw Failure("it is " + why.value_or("not a regular file"));
+  }
+  return *std::move(file);
+}
+
+// Reads the statistics file `name` and hands `use` the day read and the bytes it was
+// read from.
 template <typename Use>
 auto withStatisticsFile(const os::Directory& directory, const std::string& name, Use use) {
-  const std::optional<os::DirectoryFile> file = directory.readRegularFile(name, kExcerptBytes);
-  if (!file) throw Failure("it is not a regular file");
-  const FileExcerpt excerpt{.head = file->head, .omitted = file->omitted, .tail = file->tail};
-  const text::CalendarDate day = dayOfDayFile(name, text::kStatisticsExtension, file->modified);
+  const os::DirectoryFile file = readStatisticsFile(directory, name);
+  const FileExcerpt excerpt{.head = file.head, .omitted = file.omitted, .tail = file.tail};
+  const text::CalendarDate day = dayOfDayFile(name, text::kStatisticsExtension, file.modified);
   return use(readDayRecord(name, excerpt, day), excerpt);
 }
 

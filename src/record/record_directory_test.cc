@@ -97,6 +97,9 @@ class StarvedDirectory final : public os::Directory {
     return os::DirectoryFile{.head = statisticsText("12-22-26 02:00:00"), .modified = {2026, 12, 22}};
   }
   std::string pathOf(const std::string& name) const override { return name; }
+  std::optional<os::FileStatus> entryStatus(const std::string&, os::Links) const override {
+    return std::nullopt;
+  }
 };
 
 TEST(ReadHistory, AFileOrFolderThatCannotBeReadIsSkippedWithItsLine) {
@@ -134,8 +137,7 @@ TEST_F(Directory, WhatIsNoRegularFileIsSkippedWithoutWaiting) {
   EXPECT_EQ(
       "pnscan: 12_23.scn skipped: it is not a regular file\n"
       "pnscan: 12_24.scn skipped: it is not a regular file\n"
-      "pnscan: 12_25.scn skipped: cannot read " + (path_ / "12_25.scn").string() +
-          ": No such file or directory\n",
+      "pnscan: 12_25.scn skipped: it is a symbolic link to no file\n",
       errors.str());
 }
 

@@ -25,6 +25,13 @@ StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistic
   return content;
 }
 
+std::string statisticsFileBytes(const scan::RunStatistics& statistics) {
+  const StatisticsFileContent content = statisticsFileContent(statistics);
+  return std::string(content.beforeStartTime)
+      .append(content.startTime)
+      .append(content.afterStartTime);
+}
+
 bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rotateAnswer) == "Y"; }
 
 namespace {

@@ -22,6 +22,8 @@ struct StatisticsFileContent {
   std::string afterStartTime;
 };
 StatisticsFileContent statisticsFileContent(const scan::RunStatistics& statistics);
+// The same, as the file's bytes in one piece.
+std::string statisticsFileBytes(const scan::RunStatistics& statistics);
 
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
@@ -37,9 +39,5 @@ void writeDailyStatistics(os::System& system, const scan::RunStatistics& statist
 // Writes the statistics file at `path` (never through a link) and closes it.
 void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
                          const std::string& path);
-
-// --- The same through the system pnscan runs on, for the rotation until it is handed
-// the run's System (record/real_system_forms.cc).
-void writeStatisticsFile(const scan::RunStatistics& statistics, const std::string& path);
 
 }  // namespace pnscan::record

@@ -39,8 +39,9 @@ deb=$work/package/pnscan_${version}_$(dpkg --print-architecture).deb
 expect_equal "dpkg-deb -c, the files" "$files" \
   "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
 expect_contains "dependencies" "$(dpkg-deb -f "$deb" Depends)" "libc6 (>= "
-lintian_output=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $lintian_output"
-[[ "$lintian_output" != *"E: "* ]] || fail "lintian: $lintian_output"
+# lintian, the slowest check, reads the package while the others go on.
+lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 &
+lintian_run=$!
 
 # Unpacked into a scratch root.
 system=$work/root
@@ -79,5 +80,11 @@ expect_equal "make uninstall, what is left" "./usr
 ./usr/local/share
 ./usr/local/share/man
 ./usr/local/share/man/other" "$(cd "$stage" && find . -mindepth 1 | sort)"
+
+lintian_status=0
+wait "$lintian_run" || lintian_status=$?
+lintian_output=$(cat "$work/lintian.log")
+[ "$lintian_status" -eq 0 ] || fail "lintian: $lintian_output"
+[[ "$lintian_output" != *"E: "* ]] || fail "lintian: $lintian_output"
 
 finish_checks "package checks"

@@ -1,4 +1,7 @@
-#include "os/file_watch.h"
+// The system's side of the notifications (inotify), and of what else a view that
+// follows a file asks of RealSystem: whether a file system tells of every change
+// (statfs), and the wait for input with its longest time (poll).
+#include "os/change_notifications.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -6,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <iterator>
-#include <utility>
+
+#include "os/system.h"
 
 namespace pnscan::os {
 namespace {
@@ -25,18 +30,6 @@ constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_
 constexpr unsigned long kSharedFileSystems[] = {
     0x6969,     0x517b,     0xff534d42, 0xfe534d42, 0x73757245, 0x5346414f, 0x6b414653,
     0x01021997, 0x00c36400, 0x65735546, 0x01161970, 0x7461636f, 0x0bd00bd0, 0x47504653};
-
-class PosixReadableFile final : public ReadableFile {
- public:
-  explicit PosixReadableFile(File file) : file_(std::move(file)) {}
-  FileStatus status() const override { return file_.status(); }
-  std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const override {
-    return file_.readAt(buffer, offset);
-  }
-
- private:
-  File file_;
-};
 
 class Inotify final : public ChangeNotifications {
  public:
@@ -71,17 +64,7 @@ class Inotify final : public ChangeNotifications {
 
 }  // namespace
 
-std::optional<FileStatus> PosixWatchSystem::statusOf(const std::string& path) const {
-  return os::statusOf(path);
-}
-
-std::unique_ptr<ReadableFile> PosixWatchSystem::openIfRegular(const std::string& path) const {
-  std::optional<File> file = File::openIfRegular(path);
-  if (!file) return nullptr;
-  return std::make_unique<PosixReadableFile>(*std::move(file));
-}
-
-bool PosixWatchSystem::notifiesEveryChange(const std::string& path) const {
+bool RealSystem::notifiesEveryChange(const std::string& path) {
   struct statfs system {};
   if (::statfs(path.c_str(), &system) != 0) return true;
   const auto type = static_cast<unsigned long>(system.f_type) & 0xffffffffUL;
@@ -89,18 +72,16 @@ bool PosixWatchSystem::notifiesEveryChange(const std::string& path) const {
          std::end(kSharedFileSystems);
 }
 
-std::unique_ptr<ChangeNotifications> PosixWatchSystem::changeNotifications() {
+std::unique_ptr<ChangeNotifications> RealSystem::changeNotifications() {
   return std::make_unique<Inotify>();
 }
 
-SteadyTime PosixWatchSystem::steadyNow() const { return std::chrono::steady_clock::now(); }
-
-std::vector<bool> PosixWatchSystem::waitForInput(std::span<const int> descriptors,
-                                                 SteadyDuration longest) {
+std::vector<bool> RealSystem::waitForInput(std::span<const int> descriptors,
+                                           SteadyDuration longest) {
   std::vector<pollfd> waits;
   for (const int descriptor : descriptors) waits.push_back({descriptor, POLLIN, 0});
   const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(longest).count();
-  const int timeout = static_cast<int>(std::clamp<std::int64_t>(milliseconds, 0, INT32_MAX));
+  const int timeout = static_cast<int>(std::clamp<std::int64_t>(milliseconds, 0, INT_MAX));
   // An interrupted wait ends early, as a change would: the caller looks again.
   ::poll(waits.data(), waits.size(), timeout);
   std::vector<bool> ready;

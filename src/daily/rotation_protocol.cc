@@ -1,0 +1,437 @@
+#include "daily/rotation_protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include "daily/day_lock.h"
+#include "daily/day_logs.h"
+#include "record/statistics_file.h"
+#include "scan/log_scan.h"
+#include "text/day_name.h"
+
+namespace pnscan::daily {
+namespace {
+
+using os::File;
+using os::FileStatus;
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// A log that grows while it is copied is copied on, up to this many times; what a
+// writer adds after that is carried over once the log is deleted.
+constexpr int kCatchUpRounds = 8;
+
+// A writer that opened the log just before it was deleted may still be adding lines
+// to it; the rotation waits this long for the deleted log to stay put, and gives up
+// waiting after kSettleRounds (a writer that never stops cannot be waited for).
+constexpr std::chrono::milliseconds kSettleTime{10};
+constexpr int kSettleRounds = 50;
+
+// Once it stays put, the deleted log is watched this long more: a writer that the
+// system shows holding it open is given that long to let go, and where the system
+// cannot show every process, one that still holds it is seen as it grows.
+constexpr std::chrono::milliseconds kWatchTime{250};
+
+std::string wordsOf(const Aftermath& aftermath) {
+  struct Words {
+    std::string operator()(const UndoFailed& undo) const { return "; and " + undo.reason; }
+    std::string operator()(const LinesPutBack& back) const {
+      return "; the lines added during the rotation are back in " + back.logPath;
+    }
+    std::string operator()(const LinesLost& lost) const {
+      return "; and the lines added during the rotation are lost: " + lost.reason;
+    }
+  };
+  return std::visit(Words{}, aftermath);
+}
+
+std::string failureText(std::string cause, const std::vector<Aftermath>& aftermath) {
+  for (const Aftermath& part : aftermath) cause += wordsOf(part);
+  return cause;
+}
+
+// --- The copy (journalWritten -> copying -> copied).
+
+// Reads the log from its read position to its end, handing each piece to `take`;
+// returns the number of bytes read.
+template <typename Take>
+std::uint64_t readToEnd(File& log, Take take) {
+  std::array<char, kBufferSize> buffer;
+  std::uint64_t total = 0;
+  for (;;) {
+    const std::size_t got = log.read(buffer);
+    if (got == 0) return total;
+    take(std::string_view(buffer.data(), got));
+    total += got;
+  }
+}
+
+// Raises Failure when an ending signal waits, so that the copy is undone before the
+// signal is taken.
+void throwIfASignalWaits(const os::EndingSignalHold& held, const std::string& logPath) {
+  if (held.endingSignalWaits()) {
+    throw Failure("cannot rotate " + logPath + ": a signal ended the run during the copy");
+  }
+}
+
+// Copies the log onto the day's file up to its end, copying on while it grows, and
+// makes the copy durable. Returns the number of bytes copied.
+std::uint64_t copyToEnd(File& log, DayFile& day, const std::string& logPath,
+                        const os::EndingSignalHold& held) {
+  std::uint64_t copied = 0;
+  for (int round = 0; round < kCatchUpRounds; ++round) {
+    copied += readToEnd(log, [&](std::string_view bytes) {
+      throwIfASignalWaits(held, logPath);
+      day.file().write(bytes);
+    });
+    const std::uint64_t logLength = log.status().size;
+    if (logLength < copied) {
+      throw Failure("cannot rotate " + logPath + ": the log was cut short while it was copied");
+    }
+    if (logLength == copied) break;
+  }
+  day.makeDurable(copied);
+  return copied;
+}
+
+// --- The late bytes (logDeleted -> lateBytesCarried).
+
+// Reads into `late` what was added to the deleted log through its descriptor, from
+// `position` on, until the log stays put; returns the new position.
+std::uint64_t collectLateBytes(os::System& system, File& log, std::uint64_t position,
+                               std::string& late) {
+  const auto collect = [&late](std::string_view bytes) { late.append(bytes); };
+  for (int round = 0; round < kSettleRounds; ++round) {
+    position += readToEnd(log, collect);
+    system.sleepFor(kSettleTime);
+    if (log.status().size <= position) return position;
+  }
+  return position + readToEnd(log, collect);
+}
+
+// Whether a writer still holds the deleted log open a moment after the delete: the
+// system shows a process that holds it for writing still after kWatchTime (one
+// that lets go meanwhile, as a writer that opens the log for each line does, is
+// none), or, where the system cannot show every process, the log grows past
+// `position` within kWatchTime.
+bool writerHoldsOpen(os::System& system, const File& log, std::uint64_t position) {
+  const os::SteadyTime deadline = system.steadyNow() + kWatchTime;
+  for (;;) {
+    const os::Writers writers = system.writersOf(log.status());
+    const bool grown = log.status().size > position;
+    if (writers == os::Writers::none) return false;
+    if (writers == os::Writers::unknown && grown) return true;
+    if (system.steadyNow() >= deadline) return writers == os::Writers::some || grown;
+    system.sleepFor(kSettleTime);
+  }
+}
+
+// Gives bytes that could not be carried into the day's file back to a log at
+// `logPath`, as the start of a new one; what became of them, when there were any.
+std::optional<Aftermath> putBack(os::System& system, const std::string& logPath,
+                                 std::string_view late) noexcept {
+  if (late.empty()) return std::nullopt;
+  try {
+    File log = system.openForAppending(logPath, os::Links::refuse);
+    log.write(late);
+    log.sync();
+    log.close();
+    return LinesPutBack{logPath};
+  } catch (const std::exception& failure) {
+    return LinesLost{failure.what()};
+  }
+}
+
+// Records the index when it may be written.
+void recordIfWritable(os::System& system, const IndexPlace& place, const record::DayIndex& index) {
+  if (place.writable) record::recordDayIndex(system, place.path, index);
+}
+
+// --- The mend.
+
+// Whether the log holds, from its first byte, the `length` bytes of the day's file
+// from `begin` on.
+bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64_t length) {
+  if (log.status().size < length) return false;
+  std::array<char, kBufferSize> ours, theirs;
+  for (std::uint64_t at = 0; at < length;) {
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(ours.size(), length - at));
+    const std::size_t got = day.readAt(std::span(ours).first(wanted), begin + at);
+    if (got == 0 || log.readAt(std::span(theirs).first(got), at) != got ||
+        std::string_view(ours.data(), got) != std::string_view(theirs.data(), got)) {
+      return false;
+    }
+    at += got;
+  }
+  return true;
+}
+
+// The names of the day's files of the current directory whose index may hold a
+// journal: "MM_DD" of each MM_DD.day there.
+std::vector<std::string> daysWithAnIndex(os::System& system) {
+  std::vector<std::string> days;
+  for (const std::string& name : system.directoryNames(".")) {
+    if (text::isDayFileName(name, record::kDayIndexExtension)) {
+      days.push_back(name.substr(0, name.size() - record::kDayIndexExtension.size()));
+    }
+  }
+  std::sort(days.begin(), days.end());
+  return days;
+}
+
+// MM_DD.scn of the day written again from its logs.
+void rewriteStatistics(os::System& system, const File& day, const std::vector<record::LogRange>& logs,
+                       const std::string& statisticsPath) {
+  record::writeStatisticsFile(system, statisticsOfDayLogs(day, logs), statisticsPath);
+}
+
+void tellMend(const RotationNotes& notes, const std::string& dayPath, const Mend& mend) {
+  if (mend.kind == Mend::Kind::takenBack) notes(MendedTakenBack{dayPath, mend.bytes});
+  if (mend.kind == Mend::Kind::kept) notes(MendedKept{dayPath, mend.bytes});
+}
+
+// Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free.
+void mendDay(os::System& system, const std::string& name, const File* log,
+             const RotationNotes& notes) {
+  const std::string dayPath = name + std::string(text::kRotatedLogExtension);
+  const std::string indexPath = name + std::string(record::kDayIndexExtension);
+  const std::string statisticsPath = name + std::string(text::kStatisticsExtension);
+  record::FoundIndex found = record::findDayIndex(system, indexPath);
+  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
+  std::optional<File> day = tryLockExistingDay(system, dayPath);
+  if (!day) return;
+  // Read again under the lock: the day's own run may have mended it meanwhile.
+  found = record::findDayIndex(system, indexPath);
+  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
+  // Each file keeps its last change time, and so the year it belongs to; one that the
+  // mend makes takes the day's file's.
+  const std::string paths[] = {dayPath, indexPath, statisticsPath};
+  std::int64_t changed[std::size(paths)];
+  for (std::size_t file = 0; file < std::size(paths); ++file) {
+    const std::optional<FileStatus> status = system.linkStatusOf(paths[file]);
+    changed[file] = status ? status->modificationTime : day->status().modificationTime;
+  }
+  const Mend mend = undoInterruptedRotation(system, found.index, *day, log, indexPath);
+  if (mend.kind == Mend::Kind::kept) {
+    rewriteStatistics(system, *day, found.index.logs, statisticsPath);
+  }
+  for (std::size_t file = 0; file < std::size(paths); ++file) {
+    if (system.linkStatusOf(paths[file])) system.setModificationTime(paths[file], changed[file]);
+  }
+  tellMend(notes, dayPath, mend);
+}
+
+}  // namespace
+
+RotationFailure::RotationFailure(std::string cause, std::vector<Aftermath> aftermath)
+    : Failure(failureText(std::move(cause), aftermath)), aftermath_(std::move(aftermath)) {}
+
+bool leadsTo(os::System& system, const std::string& logPath, const File& log) {
+  const FileStatus status = log.status();
+  const std::optional<FileStatus> atPath = system.statusOf(logPath);
+  return status.links > 0 && atPath && atPath->isSameFileAs(status);
+}
+
+void DayFile::makeDurable(std::uint64_t appended) {
+  file_.sync();
+  system_.syncDirectory(os::directoryOf(path_));
+  const std::uint64_t expected = formerLength_ + appended;
+  const std::uint64_t length = file_.status().size;
+  if (length != expected) {
+    throw Failure("cannot complete " + path_ + ": it holds " + std::to_string(length) +
+                  " bytes instead of " + std::to_string(expected));
+  }
+}
+
+void DayFile::checkStillNamed(const std::string& logPath) const {
+  if (!namesFile(system_, path_, file_.status())) {
+    throw Failure("cannot rotate " + logPath + ": " + path_ +
+                  " was removed or replaced while the log was copied into it");
+  }
+}
+
+std::optional<UndoFailed> DayFile::cutBack(std::uint64_t kept) noexcept {
+  try {
+    if (file_.status().size > formerLength_ + kept) {
+      file_.truncate(formerLength_ + kept);
+      file_.sync();
+    }
+    removeIfEmpty();
+    return std::nullopt;
+  } catch (const std::exception& failure) {
+    return UndoFailed{failure.what()};
+  }
+}
+
+void DayFile::removeIfEmpty() {
+  const FileStatus status = file_.status();
+  if (status.size == 0 && namesFile(system_, path_, status)) system_.removeFile(path_);
+}
+
+void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& index,
+                 const std::string& logPath, const IndexPlace& indexPlace, RotationStep& step) {
+  step = RotationStep::noJournal;
+  const FileStatus logAtStart = log.status();
+  if (day.file().status().isSameFileAs(logAtStart)) {
+    throw Failure("cannot rotate " + logPath + " into " + day.path() + ": they are one file");
+  }
+  if (logAtStart.size == 0) return;
+  const auto forgetJournal = [&] {
+    index.rotation.reset();
+    recordIfWritable(system, indexPlace, index);
+  };
+  // Before the delete: this run's bytes out of the day's file again, and the journal
+  // out of its index; what of that failed.
+  const auto undoCopy = [&] {
+    std::vector<Aftermath> aftermath;
+    if (const auto failed = day.cutBack(0)) aftermath.push_back(*failed);
+    try {
+      if (index.rotation) forgetJournal();
+    } catch (const std::exception& recordFailure) {
+      aftermath.push_back(UndoFailed{recordFailure.what()});
+    }
+    return aftermath;
+  };
+
+  // An ending signal that comes during the copy has it undone; one that comes later
+  // waits until the rotation is complete. Either way the run then ends by it.
+  const std::unique_ptr<os::EndingSignalHold> held = system.holdEndingSignals();
+  std::uint64_t copied = 0;
+  try {
+    if (indexPlace.writable) {
+      index.rotation = record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
+      recordIfWritable(system, indexPlace, index);
+      assertDayRecord(index, day.file().status().size);
+    }
+    step = RotationStep::journalWritten;
+    if (day.isNew()) day.file().takeAccessOf(logAtStart);
+    step = RotationStep::copying;
+    copied = copyToEnd(log, day, logPath, *held);
+    if (!leadsTo(system, logPath, log)) {
+      throw Failure("cannot rotate " + logPath +
+                    ": another file took its place while it was copied");
+    }
+    day.checkStillNamed(logPath);
+    throwIfASignalWaits(*held, logPath);
+    step = RotationStep::copied;
+  } catch (const std::exception& failure) {
+    throw RotationFailure(failure.what(), undoCopy());
+  }
+
+  try {
+    system.removeFile(logPath);
+  } catch (const std::exception& failure) {
+    // The log stays whole: its copy goes again, so that no byte is in both.
+    throw RotationFailure(failure.what(), undoCopy());
+  }
+  step = RotationStep::logDeleted;
+
+  std::string late;
+  std::exception_ptr lateFailure;
+  try {
+    const bool writerStays =
+        writerHoldsOpen(system, log, collectLateBytes(system, log, copied, late));
+    readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
+    if (writerStays) {
+      std::vector<Aftermath> aftermath;
+      if (const auto back = putBack(system, logPath, late)) aftermath.push_back(*back);
+      lateFailure = std::make_exception_ptr(RotationFailure(
+          "a writer still holds " + logPath + " open after its rotation: what it writes from " +
+              "now on is lost; run pnscan after the mail processor ends",
+          std::move(aftermath)));
+      late.clear();
+    } else if (!late.empty()) {
+      day.file().write(late);
+      day.makeDurable(copied + late.size());
+    }
+  } catch (const std::exception& failure) {
+    std::vector<Aftermath> aftermath;
+    if (const auto failed = day.cutBack(copied)) aftermath.push_back(*failed);
+    if (const auto back = putBack(system, logPath, late)) aftermath.push_back(*back);
+    lateFailure = std::make_exception_ptr(RotationFailure(failure.what(), std::move(aftermath)));
+    late.clear();
+  }
+  step = RotationStep::lateBytesCarried;
+  index.logs.push_back({day.formerLength(), copied + late.size()});
+  forgetJournal();
+  step = RotationStep::done;
+  assertDayRecord(index, day.file().status().size);
+  if (lateFailure) std::rethrow_exception(lateFailure);
+}
+
+Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day, const File* log,
+                             const std::string& indexPath) {
+  if (!index.rotation) return {};
+  const record::RotationUnderWay rotation = *index.rotation;
+  const std::uint64_t length = day.status().size;
+  Mend mend;
+  if (length > rotation.formerLength) {
+    // copying or copied: the log at its path is the journal's and holds the copy.
+    const std::uint64_t copied = length - rotation.formerLength;
+    const bool sameLog = log != nullptr && log->status().device == rotation.logDevice &&
+                         log->status().inode == rotation.logInode;
+    if (sameLog && logHolds(*log, day, rotation.formerLength, copied)) {
+      day.truncate(rotation.formerLength);
+      day.sync();
+      mend = {Mend::Kind::takenBack, copied};
+    } else {
+      // logDeleted or lateBytesCarried: the copy was complete, and is the day's alone.
+      index.logs = record::logsOfDayFile(index, rotation.formerLength);
+      index.logs.push_back({index.end(), length - index.end()});
+      mend = {Mend::Kind::kept, copied};
+    }
+  }
+  index.rotation.reset();
+  record::recordDayIndex(system, indexPath, index);
+  assertDayRecord(index, day.status().size);
+  return mend;
+}
+
+LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
+                        const std::string& dayPath, const std::string& indexPath,
+                        const RotationNotes& notes) {
+  LockedDay day{.place = {.path = indexPath}};
+  const record::FoundIndex found = record::findDayIndex(system, indexPath);
+  if (found.state == record::FoundIndex::State::read) day.index = found.index;
+  if (found.state == record::FoundIndex::State::damaged) {
+    const std::string kept = record::keepDamagedIndex(system, indexPath);
+    day.fault = IndexKeptAside{found.problem, kept, dayPath};
+  } else if (found.state == record::FoundIndex::State::notRegular) {
+    day.place.writable = false;
+    day.fault = IndexLeftAlone{found.problem, dayPath};
+  } else if (day.index.rotation) {
+    tellMend(notes, dayPath, undoInterruptedRotation(system, day.index, dayFile, log, indexPath));
+  }
+  day.index.logs = record::logsOfDayFile(day.index, dayFile.status().size);
+  if (found.state == record::FoundIndex::State::damaged) record::recordDayIndex(system, indexPath, day.index);
+  assertDayRecord(day.index, dayFile.status().size);
+  return day;
+}
+
+bool mendEveryDay(os::System& system, const File* log, const RotationNotes& notes) noexcept {
+  std::vector<std::string> days;
+  try {
+    days = daysWithAnIndex(system);
+  } catch (const std::exception& failure) {
+    notes(CannotListDays{failure.what()});
+    return false;
+  }
+  bool mended = true;
+  for (const std::string& day : days) {
+    try {
+      mendDay(system, day, log, notes);
+    } catch (const std::exception& failure) {
+      notes(CannotMend{day, failure.what()});
+      mended = false;
+    }
+  }
+  return mended;
+}
+
+}  // namespace pnscan::daily
