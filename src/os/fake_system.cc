@@ -74,15 +74,18 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     Handle& open = begin(Call::write, "write");
     if (!system_.writable(open)) raise("write", path_, EBADF);
     FakeTree::Node& node = system_.node(open.inode);
-    const bool atEnd = open.access == Access::appending ||
-                       open.access == Access::appendingAndReading;
+    const bool atEnd =
+        open.access == Access::appending || open.access == Access::appendingAndReading;
     const std::uint64_t at = atEnd ? node.bytes.size() : open.position;
     if (node.bytes.size() < at + bytes.size()) node.bytes.resize(at + bytes.size(), '\0');
     node.bytes.replace(at, bytes.size(), bytes);
     open.position = at + bytes.size();
     node.modificationTime = system_.now_.unixSeconds;
   }
-  void sync() override { begin(Call::sync, "sync"); }
+  void sync() override {
+    FakeTree::Node& node = system_.node(begin(Call::sync, "sync").inode);
+    node.durableBytes = node.bytes;
+  }
   FileStatus status() const override {
     return system_.statusOfNode(begin(Call::status, "examine").inode);
   }
@@ -156,26 +159,44 @@ void FakeSystem::writeFile(const std::string& path, std::string_view bytes) {
   if (const auto inode = inodeOf(name)) {
     node(*inode).bytes = bytes;
     node(*inode).modificationTime = now_.unixSeconds;
+    settle(name, *inode);
     return;
   }
-  makeNode(name, {.kind = Kind::regular, .bytes = std::string(bytes)});
+  makeNode(name, {.kind = Kind::regular, .bytes = std::string(bytes)}, true);
 }
 
 void FakeSystem::appendToNode(std::uint64_t inode, std::string_view bytes) {
   node(inode).bytes.append(bytes);
   node(inode).modificationTime = now_.unixSeconds;
+  node(inode).durableBytes = node(inode).bytes;
 }
 
 void FakeSystem::makeDirectoryNode(const std::string& path) {
-  makeNode(normal(path), {.kind = Kind::directory, .permissions = 0755});
+  makeNode(normal(path), {.kind = Kind::directory, .permissions = 0755}, true);
 }
 
 void FakeSystem::makeSymbolicLink(const std::string& path, const std::string& target) {
-  makeNode(normal(path), {.kind = Kind::symbolicLink, .bytes = target, .permissions = 0777});
+  makeNode(normal(path), {.kind = Kind::symbolicLink, .bytes = target, .permissions = 0777}, true);
 }
 
 void FakeSystem::makeFifo(const std::string& path) {
-  makeNode(normal(path), {.kind = Kind::fifo});
+  makeNode(normal(path), {.kind = Kind::fifo}, true);
+}
+
+void FakeSystem::settle(const std::string& name, std::uint64_t inode) {
+  node(inode).durableBytes = node(inode).bytes;
+  tree_.durableNames[name] = inode;
+}
+
+FakeTree FakeSystem::powerCutTree() const {
+  FakeTree cut = stoppedTree_ ? *stoppedTree_ : tree_;
+  cut.names = cut.durableNames;
+  for (auto& [inode, node] : cut.nodes) {
+    node.bytes = node.durableBytes;
+    node.links = 0;
+  }
+  for (const auto& [name, inode] : cut.names) ++cut.nodes.at(inode).links;
+  return cut;
 }
 
 void FakeSystem::setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch) {
@@ -285,13 +306,22 @@ bool FakeSystem::isDirectory(const std::string& name) const {
   return found != tree_.names.end() && tree_.nodes.at(found->second).kind == Kind::directory;
 }
 
-std::uint64_t FakeSystem::makeNode(const std::string& name, FakeTree::Node node) {
+std::uint64_t FakeSystem::makeNode(const std::string& name, FakeTree::Node node, bool settled) {
   const std::uint64_t inode = tree_.nextInode++;
   node.links = 1;
   if (node.modificationTime == 0) node.modificationTime = now_.unixSeconds;
   tree_.nodes[inode] = std::move(node);
   tree_.names[name] = inode;
+  if (settled) settle(name, inode);
   return inode;
+}
+
+void FakeSystem::syncNames(const std::string& directory) {
+  std::erase_if(tree_.durableNames,
+                [&](const auto& entry) { return parentOf(entry.first) == directory; });
+  for (const auto& [name, inode] : tree_.names) {
+    if (parentOf(name) == directory) tree_.durableNames[name] = inode;
+  }
 }
 
 void FakeSystem::unname(const std::string& name) {
@@ -300,8 +330,7 @@ void FakeSystem::unname(const std::string& name) {
   --node(inode).links;
 }
 
-FakeSystem::Handle& FakeSystem::handle(int number, std::string_view verb,
-                                       const std::string& path) {
+FakeSystem::Handle& FakeSystem::handle(int number, std::string_view verb, const std::string& path) {
   const auto found = handles_.find(number);
   if (found == handles_.end() || !found->second.open) raise(verb, path, EBADF);
   return found->second;
@@ -350,7 +379,7 @@ std::optional<File> FakeSystem::open(const std::string& path, Access access, Lin
   } else {
     if (reads) raise("open", path, ENOENT);
     if (!isDirectory(parentOf(name))) raise("create", path, ENOENT);
-    inode = makeNode(name, {.kind = Kind::regular, .permissions = newPermissions & ~kUmask});
+    inode = makeNode(name, {.kind = Kind::regular, .permissions = newPermissions & ~kUmask}, false);
     created = true;
   }
   const int number = nextHandle_++;
@@ -422,7 +451,7 @@ void FakeSystem::makeDirectory(const std::string& path) {
     raise("make the directory", path, EEXIST);
   }
   if (!isDirectory(parentOf(name))) raise("make the directory", path, ENOENT);
-  makeNode(name, {.kind = Kind::directory, .permissions = 0777 & ~kUmask});
+  makeNode(name, {.kind = Kind::directory, .permissions = 0777 & ~kUmask}, false);
 }
 
 void FakeSystem::syncDirectory(const std::string& path) {
@@ -430,6 +459,7 @@ void FakeSystem::syncDirectory(const std::string& path) {
   const std::string name = followed(path, "open");
   if (!isRoot(name) && !tree_.names.contains(name)) raise("open", path, ENOENT);
   if (!isDirectory(name)) raise("open", path, ENOTDIR);
+  syncNames(name);
 }
 
 std::vector<std::string> FakeSystem::directoryNames(const std::string& path) {
@@ -450,9 +480,8 @@ void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Li
     }
     name = followed(path, "replace");
   }
-  FakeTree::Node replacement{.kind = Kind::regular,
-                             .bytes = std::string(bytes),
-                             .permissions = 0666 & ~kUmask};
+  FakeTree::Node replacement{
+      .kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask};
   if (const auto found = tree_.names.find(name); found != tree_.names.end()) {
     const FakeTree::Node& former = tree_.nodes.at(found->second);
     if (former.kind != Kind::regular) {
@@ -465,7 +494,10 @@ void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Li
   } else if (!isDirectory(parentOf(name))) {
     raise("create a temporary file for", path, ENOENT);
   }
-  makeNode(name, std::move(replacement));
+  // The temporary file is synced, renamed over the name, and its directory synced.
+  replacement.durableBytes = replacement.bytes;
+  makeNode(name, std::move(replacement), false);
+  syncNames(parentOf(name));
 }
 
 void FakeSystem::removeLeftoverReplacements(const std::string& directory,
@@ -529,7 +561,10 @@ void FakeSystem::replaceKeepingAttributes(const std::string& path, std::string_v
     replacement.group = status.group;
     replacement.modificationTime = status.modificationTime;
   }
-  makeNode(name, std::move(replacement));
+  // The temporary file is synced, renamed over the name, and its directory synced.
+  replacement.durableBytes = replacement.bytes;
+  makeNode(name, std::move(replacement), false);
+  syncNames(parentOf(name));
 }
 
 std::string FakeSystem::writeNewFile(const std::string& directory, std::string_view bytes,
@@ -542,8 +577,12 @@ std::string FakeSystem::writeNewFile(const std::string& directory, std::string_v
   for (const std::string& name : names) {
     const std::string path = normal(directory + "/" + name);
     if (tree_.names.contains(path)) continue;
-    makeNode(path,
-             {.kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask});
+    // The temporary file is synced, given the free name, and its directory synced.
+    FakeTree::Node made{
+        .kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask};
+    made.durableBytes = made.bytes;
+    makeNode(path, std::move(made), false);
+    syncNames(parentOf(path));
     return name;
   }
   throw Failure("cannot write " + shownName + ": all " + std::to_string(names.size()) +
@@ -576,7 +615,7 @@ void FakeSystem::makePrivateDirectories(const std::string& path) {
     if (isDirectory(followed(made, "make the directory"))) continue;
     if (tree_.names.contains(made)) raise("make the directory", made, ENOTDIR);
     if (!isDirectory(parentOf(made))) raise("make the directory", made, ENOENT);
-    makeNode(made, {.kind = Kind::directory, .permissions = 0700});
+    makeNode(made, {.kind = Kind::directory, .permissions = 0700}, false);
   }
 }
 

@@ -6,8 +6,9 @@
 // at any chosen call as SIGKILL would: the tree is frozen as it stood before that
 // call (locks dropped, as a dead process's are; bytes written kept, as the page
 // cache keeps them), and every call from then on fails without effect. The frozen
-// tree is the next run's starting tree. Only what pnscan asks of the system is
-// modelled; the fake obeys the same write rule as the real side (file.h).
+// tree, or what a power cut there would have left of it (only what was synced), is
+// the next run's starting tree. Only what pnscan asks of the system is modelled; the
+// fake obeys the same write rule as the real side (file.h).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,10 @@
 
 namespace pnscan::os::testing {
 
-// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one.
+// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one. What
+// a power cut would leave is kept beside: the bytes of each file as its last sync
+// left them, and the names as the last sync of their directory left them (the test's
+// own changes, as the settled world, are durable at once).
 struct FakeTree {
   struct Node {
     enum class Kind { regular, directory, symbolicLink, fifo };
@@ -33,10 +37,12 @@ struct FakeTree {
     std::uint32_t owner = 1000;
     std::uint32_t group = 1000;
     std::int64_t modificationTime = 0;
-    std::uint64_t links = 0;  // names it has; 0 once the last one is gone
+    std::uint64_t links = 0;   // names it has; 0 once the last one is gone
+    std::string durableBytes;  // a regular file's bytes as of its last sync
   };
-  std::map<std::uint64_t, Node> nodes;         // by inode, the deleted ones too
-  std::map<std::string, std::uint64_t> names;  // a normal path ("a/b", "/a") -> inode
+  std::map<std::uint64_t, Node> nodes;                // by inode, the deleted ones too
+  std::map<std::string, std::uint64_t> names;         // a normal path ("a/b", "/a") -> inode
+  std::map<std::string, std::uint64_t> durableNames;  // as of their directories' syncs
   std::uint64_t nextInode = 2;
 };
 
@@ -67,9 +73,9 @@ enum class Call {
 
 class FakeSystem final : public System {
  public:
-  explicit FakeSystem(FakeTree tree = {}, LocalTime now = {.date = {2026, 6, 15},
-                                                           .hour = 12,
-                                                           .unixSeconds = 1781524800});
+  explicit FakeSystem(FakeTree tree = {},
+                      LocalTime now = {
+                          .date = {2026, 6, 15}, .hour = 12, .unixSeconds = 1781524800});
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;
   ~FakeSystem() override;
@@ -146,6 +152,9 @@ class FakeSystem final : public System {
   bool stopped() const { return stoppedTree_.has_value(); }
   // The tree as the stop left it (REQUIRES: stopped()).
   const FakeTree& stoppedTree() const { return *stoppedTree_; }
+  // The tree a power cut at the stop (or now, when there was none) would have left:
+  // only what was synced.
+  FakeTree powerCutTree() const;
 
   // --- The System.
   LocalTime now() const override { return now_; }
@@ -214,8 +223,13 @@ class FakeSystem final : public System {
   bool isDirectory(const std::string& name) const;
   // The names in the directory of the normal name `name`.
   std::vector<std::string> namesIn(const std::string& name) const;
-  std::uint64_t makeNode(const std::string& name, FakeTree::Node node);
+  // A new node named `name`; `settled` (the test's own) makes both durable at once.
+  std::uint64_t makeNode(const std::string& name, FakeTree::Node node, bool settled);
+  // The test's change of the file of `inode` at `name`, durable at once.
+  void settle(const std::string& name, std::uint64_t inode);
   void unname(const std::string& name);
+  // The names in the directory `name` made durable as they stand.
+  void syncNames(const std::string& name);
   Handle& handle(int number, std::string_view verb, const std::string& path);
   void closeQuietly(int number);
   bool writable(const Handle& handle) const;

@@ -146,5 +146,31 @@ TEST(FakeSystem, AStopFreezesTheTreeBeforeItsCallAndLeavesEveryLaterCallWithoutE
   EXPECT_TRUE(next.openForAppendingAndReading("03_10.log", Links::refuse, 0600).tryLock());
 }
 
+// A power cut keeps a file's bytes as its last sync left them and a name as the last
+// sync of its directory left it; a replacement is durable whole.
+TEST(FakeSystem, APowerCutKeepsOnlyWhatWasSynced) {
+  FakeSystem fake;
+  fake.makeDirectoryNode("spool");
+  fake.writeFile("spool/pn.log", "the log");
+  File day = fake.openForAppending("03_10.log");
+  day.write("synced");
+  day.sync();
+  day.write(" and not");
+  fake.replaceFile("03_10.day", "index", Links::refuse);  // syncs "." too
+  File lost = fake.openForAppending("lost.log");
+  lost.write("x");
+  lost.sync();  // its bytes, but not its name
+  fake.removeFile("spool/pn.log");
+
+  const FakeSystem cut(fake.powerCutTree());
+  EXPECT_EQ("synced", cut.bytesOf("03_10.log"));
+  EXPECT_EQ("index", cut.bytesOf("03_10.day"));
+  EXPECT_FALSE(cut.exists("lost.log"));
+  EXPECT_EQ("the log", cut.bytesOf("spool/pn.log"));
+
+  fake.syncDirectory("spool");
+  EXPECT_FALSE(FakeSystem(fake.powerCutTree()).exists("spool/pn.log"));
+}
+
 }  // namespace
 }  // namespace pnscan::os::testing

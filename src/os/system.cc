@@ -47,8 +47,7 @@ File System::openForWriting(const std::string& path, Links links) {
   return *open(path, Access::writing, links, 0666);
 }
 
-File System::openForAppending(const std::string& path, Links links,
-                              std::uint32_t newPermissions) {
+File System::openForAppending(const std::string& path, Links links, std::uint32_t newPermissions) {
   return *open(path, Access::appending, links, newPermissions);
 }
 
@@ -57,8 +56,7 @@ File System::openForAppendingAndReading(const std::string& path, Links links,
   return *open(path, Access::appendingAndReading, links, newPermissions);
 }
 
-File System::openForUpdating(const std::string& path, Links links,
-                             std::uint32_t newPermissions) {
+File System::openForUpdating(const std::string& path, Links links, std::uint32_t newPermissions) {
   return *open(path, Access::updating, links, newPermissions);
 }
 
@@ -73,18 +71,13 @@ bool System::lockBefore(File& file, SteadyTime deadline) {
 std::optional<File> RealSystem::open(const std::string& path, Access access, Links links,
                                      std::uint32_t newPermissions) {
   switch (access) {
-    case Access::reading:
-      return File::openForReading(path);
-    case Access::readingIfRegular:
-      return File::openIfRegular(path);
-    case Access::writing:
-      return File::openForWriting(path, links);
-    case Access::appending:
-      return File::openForAppending(path, links, newPermissions);
+    case Access::reading: return File::openForReading(path);
+    case Access::readingIfRegular: return File::openIfRegular(path);
+    case Access::writing: return File::openForWriting(path, links);
+    case Access::appending: return File::openForAppending(path, links, newPermissions);
     case Access::appendingAndReading:
       return File::openForAppendingAndReading(path, links, newPermissions);
-    case Access::updating:
-      return File::openForUpdating(path, links, newPermissions);
+    case Access::updating: return File::openForUpdating(path, links, newPermissions);
   }
   return std::nullopt;
 }
