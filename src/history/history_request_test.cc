@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "os/fake_system.h"
+#include "record/statistics_text_fake.h"
 
 namespace pnscan::history {
 namespace {
@@ -121,6 +122,41 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
     std::ostringstream out, errors;
     EXPECT_EQ(1, answerHistoryRequest(argumentsOf(tail), empty, {}, out, errors, system));
     EXPECT_EQ(0u, out.str().find(document)) << out.str();
+  }
+}
+
+// Text taller than the terminal goes through the pager, and only that: --no-pager,
+// a pager that cannot be started and a short text go to the output itself.
+TEST(AnswerHistoryRequest, TextTallerThanTheTerminalGoesThroughThePager) {
+  os::testing::FakeSystem system;
+  for (const char* day : {"06_12", "06_13", "06_14"}) {
+    system.writeFile(std::string(day) + ".scn",
+                     record::testing::statisticsFileText("TOTAL STATS FROM  x  TO  y", " 1", " 9"));
+  }
+  const struct Case {
+    std::string_view tail;
+    int rows;
+    bool pagerStarts;
+    bool paged;
+  } cases[] = {
+      {"--history", 5, true, true},
+      {"--history --no-pager", 5, true, false},
+      {"--history", 5, false, false},
+      {"--history", 500, true, false},
+      {"--history", 0, true, false},  // no terminal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + " on " + std::to_string(c.rows) + " rows");
+    system.setPagerStarts(c.pagerStarts);
+    const std::size_t pagedBefore = system.pagedTexts().size();
+    std::ostringstream out, errors;
+    EXPECT_EQ(0, answerHistoryRequest(argumentsOf(c.tail), ".", {.rows = c.rows}, out, errors,
+                                      system));
+    EXPECT_EQ("", errors.str());
+    EXPECT_EQ(c.paged ? 1u : 0u, system.pagedTexts().size() - pagedBefore);
+    const std::string shown = c.paged ? system.pagedTexts().back() : out.str();
+    EXPECT_NE(std::string::npos, shown.find("06-14")) << shown;
+    EXPECT_EQ(c.paged, out.str().empty());
   }
 }
 
