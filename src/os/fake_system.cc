@@ -293,6 +293,14 @@ std::string FakeSystem::followed(const std::string& path, std::string_view verb)
   raise(verb, path, ELOOP);
 }
 
+std::vector<std::string> FakeSystem::namesIn(const std::string& name) const {
+  std::vector<std::string> names;
+  for (const auto& [entry, inode] : tree_.names) {
+    if (parentOf(entry) == name) names.push_back(entry.substr(entry.rfind('/') + 1));
+  }
+  return names;
+}
+
 bool FakeSystem::isDirectory(const std::string& name) const {
   if (isRoot(name)) return true;
   const auto found = tree_.names.find(name);
@@ -460,11 +468,7 @@ std::vector<std::string> FakeSystem::directoryNames(const std::string& path) {
   const std::string name = followed(path, "read the directory");
   if (!isRoot(name) && !tree_.names.contains(name)) raise("read the directory", path, ENOENT);
   if (!isDirectory(name)) raise("read the directory", path, ENOTDIR);
-  std::vector<std::string> names;
-  for (const auto& [entry, inode] : tree_.names) {
-    if (parentOf(entry) == name) names.push_back(entry.substr(entry.rfind('/') + 1));
-  }
-  return names;
+  return namesIn(name);
 }
 
 void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Links links) {
@@ -515,6 +519,112 @@ Writers FakeSystem::writersOf(const FileStatus& status) {
 
 std::unique_ptr<EndingSignalHold> FakeSystem::holdEndingSignals() {
   return std::make_unique<FakeSignalHold>(*this);
+}
+
+// --- What the views of the record, the post and the setup ask besides.
+
+std::optional<std::vector<std::string>> FakeSystem::directoryNamesIfAny(const std::string& path) {
+  enter(Call::list, "read the directory", path, path);
+  const std::string name = followed(path, "read the directory");
+  if (!isDirectory(name)) return std::nullopt;
+  return namesIn(name);
+}
+
+void FakeSystem::requireDirectory(std::string_view operation, const std::string& path) {
+  enter(Call::examine, operation, path, path);
+  const std::string name = followed(path, operation);
+  if (!isRoot(name) && !tree_.names.contains(name)) raise(operation, path, ENOENT);
+  if (!isDirectory(name)) raise(operation, path, ENOTDIR);
+}
+
+void FakeSystem::replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                          const File& like) {
+  enter(Call::replace, "replace", path, path);
+  const std::string name = normal(path);
+  FakeTree::Node replacement{.kind = Kind::regular, .bytes = std::string(bytes)};
+  if (const auto found = tree_.names.find(name); found != tree_.names.end()) {
+    const FakeTree::Node& former = tree_.nodes.at(found->second);
+    if (former.kind == Kind::symbolicLink) {
+      throw Failure("cannot replace " + path + ": a symbolic link, which is not followed");
+    }
+    if (former.kind != Kind::regular)
+      throw Failure("cannot replace " + path + ": not a regular file");
+    replacement.permissions = former.permissions;
+    replacement.owner = former.owner;
+    replacement.group = former.group;
+    replacement.modificationTime = former.modificationTime;
+    unname(name);
+  } else {
+    if (!isDirectory(parentOf(name))) raise("create a temporary file for", path, ENOENT);
+    const FileStatus status = like.status();
+    replacement.permissions = status.permissions & 0777;
+    replacement.owner = status.owner;
+    replacement.group = status.group;
+    replacement.modificationTime = status.modificationTime;
+  }
+  // The temporary file is synced, renamed over the name, and its directory synced.
+  replacement.durableBytes = replacement.bytes;
+  makeNode(name, std::move(replacement), false);
+  syncNames(parentOf(name));
+}
+
+std::string FakeSystem::writeNewFile(const std::string& directory, std::string_view bytes,
+                                     const std::vector<std::string>& names) {
+  const std::string shownName = "a new file in " + directory;
+  enter(Call::writeNew, "write", shownName, directory);
+  if (!isDirectory(followed(directory, "write"))) {
+    raise("create a temporary file for", shownName, ENOENT);
+  }
+  for (const std::string& name : names) {
+    const std::string path = normal(directory + "/" + name);
+    if (tree_.names.contains(path)) continue;
+    // The temporary file is synced, given the free name, and its directory synced.
+    FakeTree::Node made{
+        .kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask};
+    made.durableBytes = made.bytes;
+    makeNode(path, std::move(made), false);
+    syncNames(parentOf(path));
+    return name;
+  }
+  throw Failure("cannot write " + shownName + ": all " + std::to_string(names.size()) +
+                " names offered are taken");
+}
+
+void FakeSystem::removeLeftoverNewFiles(const std::string& directory, std::int64_t) {
+  // A new file here is made in one step: it leaves no temporary file behind.
+  enter(Call::removeLeftovers, "read the directory", directory, directory);
+}
+
+std::string FakeSystem::userStateDirectory() {
+  if (!stateDirectory_) {
+    throw Failure("cannot find the home directory: HOME is not set and the user has none");
+  }
+  return *stateDirectory_;
+}
+
+void FakeSystem::makePrivateDirectories(const std::string& path) {
+  const std::string name = normal(path);
+  std::string made = name.starts_with('/') ? "/" : "";
+  std::size_t at = made.size();
+  while (at <= name.size()) {
+    std::size_t end = name.find('/', at);
+    if (end == std::string::npos) end = name.size();
+    if (!made.empty() && made != "/") made += '/';
+    made += name.substr(at, end - at);
+    at = end + 1;
+    enter(Call::makeDirectory, "make the directory", made, made);
+    if (isDirectory(followed(made, "make the directory"))) continue;
+    if (tree_.names.contains(made)) raise("make the directory", made, ENOTDIR);
+    if (!isDirectory(parentOf(made))) raise("make the directory", made, ENOENT);
+    makeNode(made, {.kind = Kind::directory, .permissions = 0700}, false);
+  }
+}
+
+bool FakeSystem::showThroughPager(std::string_view text) {
+  enter(Call::page, "page", "the text", "");
+  if (!pagerStarts_) return false;
+  pagedTexts_.emplace_back(text);
+  return true;
 }
 
 }  // namespace pnscan::os::testing

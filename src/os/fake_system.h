@@ -66,7 +66,10 @@ enum class Call {
   syncDirectory,
   list,
   replace,
-  removeLeftovers
+  removeLeftovers,
+  // What the views of the record, the post and the setup ask besides.
+  writeNew,
+  page
 };
 
 class FakeSystem final : public System {
@@ -97,6 +100,12 @@ class FakeSystem final : public System {
   }
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
+  // The user's state directory from now on; nothing for a user without a home.
+  void setUserStateDirectory(std::optional<std::string> path) { stateDirectory_ = std::move(path); }
+  // The working directory's path from now on; nothing when it cannot be told.
+  void setWorkingDirectory(std::optional<std::string> path) { workingDirectory_ = std::move(path); }
+  // Whether a pager starts from now on.
+  void setPagerStarts(bool starts) { pagerStarts_ = starts; }
 
   // --- A view that follows a file: notifications, waits and what comes meanwhile
   // (os/fake_change_notifications.cc). A watch tells of a change when what it
@@ -127,6 +136,8 @@ class FakeSystem final : public System {
   std::string bytesOf(const std::string& path) const;
   // Every name, sorted.
   std::vector<std::string> allNames() const;
+  // The texts shown through a pager, in order.
+  const std::vector<std::string>& pagedTexts() const { return pagedTexts_; }
 
   // --- Failures and stops.
   // The calls made so far; the next call is number calls() + 1.
@@ -172,6 +183,19 @@ class FakeSystem final : public System {
   std::vector<bool> waitForInput(std::span<const int> descriptors,
                                  SteadyDuration longest) override;
 
+  // --- What the views of the record, the post and the setup ask besides.
+  std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
+  void requireDirectory(std::string_view operation, const std::string& path) override;
+  void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                const File& like) override;
+  std::string writeNewFile(const std::string& directory, std::string_view bytes,
+                           const std::vector<std::string>& names) override;
+  void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) override;
+  std::string userStateDirectory() override;
+  void makePrivateDirectories(const std::string& path) override;
+  std::optional<std::string> workingDirectory() override { return workingDirectory_; }
+  bool showThroughPager(std::string_view text) override;
+
  private:
   class FakeOpenFile;
   class FakeSignalHold;
@@ -198,6 +222,8 @@ class FakeSystem final : public System {
   // raises Failure "cannot VERB PATH: Too many levels of symbolic links" for a loop.
   std::string followed(const std::string& path, std::string_view verb) const;
   bool isDirectory(const std::string& name) const;
+  // The names in the directory of the normal name `name`.
+  std::vector<std::string> namesIn(const std::string& name) const;
   // A new node named `name`; `settled` (the test's own) makes both durable at once.
   std::uint64_t makeNode(const std::string& name, FakeTree::Node node, bool settled);
   // The test's change of the file of `inode` at `name`, durable at once.
@@ -227,7 +253,6 @@ class FakeSystem final : public System {
   // again by an action the test planned before a call, which calls the fake itself).
   std::recursive_mutex callsMutex_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
   FakeNotifications* notifications_ = nullptr;  // the one set of watches, while it lives
   bool shared_ = false;
   bool withoutNotifications_ = false;
@@ -235,6 +260,12 @@ class FakeSystem final : public System {
   std::optional<Call> beforeNextCall_;
   std::function<void()> beforeNext_;
   std::vector<SteadyDuration> waitsAsked_;
+
+  // What the views of the record, the post and the setup ask besides.
+  std::optional<std::string> stateDirectory_ = "/home/user/.local/state";
+  std::optional<std::string> workingDirectory_ = "/srv/stats";
+  bool pagerStarts_ = true;
+  std::vector<std::string> pagedTexts_;
 };
 
 }  // namespace pnscan::os::testing

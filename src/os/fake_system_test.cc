@@ -73,6 +73,49 @@ TEST(FakeSystem, KeepsTheWriteRuleAndSaysItsRefusalsAsTheRealSideDoes) {
             failureOf([&] { fake.replaceFile("link", "y", Links::refuse); }));
 }
 
+// The calls of the record's views, the post and the setup on the same nodes on both
+// sides: what each refuses, in the same words, and what each finds.
+TEST(FakeSystem, TheViewsCallsSayWhatTheRealSideSays) {
+  const ScratchWorkingDirectory scratch;
+  FakeSystem fake;
+  RealSystem real;
+  std::ofstream("file") << "x";
+  fake.writeFile("file", "x");
+  std::filesystem::create_directory("folder");
+  fake.makeDirectoryNode("folder");
+  std::filesystem::create_symlink("file", "link");
+  fake.makeSymbolicLink("link", "file");
+  ASSERT_EQ(0, ::mkfifo("fifo", 0600));
+  fake.makeFifo("fifo");
+  const File like = real.openForReading("file");
+  const File fakeLike = fake.openForReading("file");
+
+  const std::function<void(System&, const File&)> calls[] = {
+      [](System& system, const File&) { system.requireDirectory("post into", "file"); },
+      [](System& system, const File&) { system.requireDirectory("post into", "missing"); },
+      [](System& system, const File&) { system.requireDirectory("post into", "folder"); },
+      [](System& system, const File& l) { system.replaceKeepingAttributes("link", "y", l); },
+      [](System& system, const File& l) { system.replaceKeepingAttributes("fifo", "y", l); },
+      [](System& system, const File& l) { system.replaceKeepingAttributes("folder", "y", l); },
+      [](System& system, const File&) { system.writeNewFile("missing", "y", {"a.pkt"}); },
+      [](System& system, const File&) { system.writeNewFile(".", "y", {"file", "link"}); },
+      [](System& system, const File&) { system.makePrivateDirectories("file/state"); },
+      [](System& system, const File&) { system.makePrivateDirectories("folder/a/b"); },
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(failureOf([&] { calls[i](real, like); }),
+              failureOf([&] { calls[i](fake, fakeLike); }));
+  }
+  for (const char* path : {"file", "missing", "fifo", "folder", "folder/a"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(real.directoryNamesIfAny(path), fake.directoryNamesIfAny(path));
+  }
+  EXPECT_EQ(0700u, fake.statusOf("folder/a/b")->permissions);
+  EXPECT_EQ(real.writeNewFile(".", "z", {"file", "new"}), fake.writeNewFile(".", "z", {"file", "new"}));
+  EXPECT_EQ("z", fake.bytesOf("new"));
+}
+
 TEST(FakeSystem, AFailedCallSaysWhatTheRealOneWouldAndHasNoEffect) {
   FakeSystem fake;
   File log = fake.openForAppending("pn.log");

@@ -5,7 +5,11 @@
 #include "os/directory.h"
 #include "os/file_locks.h"
 #include "os/file_replacement.h"
+#include "os/file_rewrite.h"
 #include "os/held_signals.h"
+#include "os/new_file.h"
+#include "os/pager.h"
+#include "os/user_state.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -122,6 +126,42 @@ void RealSystem::sleepFor(std::chrono::milliseconds time) { std::this_thread::sl
 
 std::unique_ptr<EndingSignalHold> RealSystem::holdEndingSignals() {
   return std::make_unique<HeldEndingSignals>();
+}
+
+// --- What the views of the record, the post and the setup ask besides.
+
+std::optional<std::vector<std::string>> RealSystem::directoryNamesIfAny(const std::string& path) {
+  return os::namesInDirectoryIfAny(path);
+}
+
+void RealSystem::requireDirectory(std::string_view operation, const std::string& path) {
+  os::requireDirectory(operation, path);
+}
+
+void RealSystem::replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                          const File& like) {
+  os::replaceKeepingAttributes(path, bytes, like);
+}
+
+std::string RealSystem::writeNewFile(const std::string& directory, std::string_view bytes,
+                                     const std::vector<std::string>& names) {
+  return os::writeNewFile(directory, bytes, names);
+}
+
+void RealSystem::removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) {
+  os::removeLeftoverNewFiles(directory, nowSeconds);
+}
+
+std::string RealSystem::userStateDirectory() { return os::userStateDirectory(); }
+
+void RealSystem::makePrivateDirectories(const std::string& path) {
+  os::makePrivateDirectories(path);
+}
+
+std::optional<std::string> RealSystem::workingDirectory() { return os::workingDirectory(); }
+
+bool RealSystem::showThroughPager(std::string_view text) {
+  return os::showThroughPager(text, os::pagerCommand());
 }
 
 }  // namespace pnscan::os
