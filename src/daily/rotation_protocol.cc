@@ -160,8 +160,7 @@ bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64
   if (log.status().size < length) return false;
   std::array<char, kBufferSize> ours, theirs;
   for (std::uint64_t at = 0; at < length;) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(ours.size(), length - at));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(ours.size(), length - at));
     const std::size_t got = day.readAt(std::span(ours).first(wanted), begin + at);
     if (got == 0 || log.readAt(std::span(theirs).first(got), at) != got ||
         std::string_view(ours.data(), got) != std::string_view(theirs.data(), got)) {
@@ -186,7 +185,8 @@ std::vector<std::string> daysWithAnIndex(os::System& system) {
 }
 
 // MM_DD.scn of the day written again from its logs.
-void rewriteStatistics(os::System& system, const File& day, const std::vector<record::LogRange>& logs,
+void rewriteStatistics(os::System& system, const File& day,
+                       const std::vector<record::LogRange>& logs,
                        const std::string& statisticsPath) {
   record::writeStatisticsFile(system, statisticsOfDayLogs(day, logs), statisticsPath);
 }
@@ -305,7 +305,8 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   std::uint64_t copied = 0;
   try {
     if (indexPlace.writable) {
-      index.rotation = record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
+      index.rotation =
+          record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
       recordIfWritable(system, indexPlace, index);
       assertDayRecord(index, day.file().status().size);
     }
@@ -335,6 +336,9 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   std::string late;
   std::exception_ptr lateFailure;
   try {
+    // The delete made durable before the journal goes: else a power cut could bring
+    // the log back whole beside an index that holds its copy.
+    system.syncDirectory(os::directoryOf(logPath));
     const bool writerStays =
         writerHoldsOpen(system, log, collectLateBytes(system, log, copied, late));
     readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
@@ -365,8 +369,8 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   if (lateFailure) std::rethrow_exception(lateFailure);
 }
 
-Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day, const File* log,
-                             const std::string& indexPath) {
+Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day,
+                             const File* log, const std::string& indexPath) {
   if (!index.rotation) return {};
   const record::RotationUnderWay rotation = *index.rotation;
   const std::uint64_t length = day.status().size;
@@ -409,7 +413,8 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
     tellMend(notes, dayPath, undoInterruptedRotation(system, day.index, dayFile, log, indexPath));
   }
   day.index.logs = record::logsOfDayFile(day.index, dayFile.status().size);
-  if (found.state == record::FoundIndex::State::damaged) record::recordDayIndex(system, indexPath, day.index);
+  if (found.state == record::FoundIndex::State::damaged)
+    record::recordDayIndex(system, indexPath, day.index);
   assertDayRecord(day.index, dayFile.status().size);
   return day;
 }
