@@ -1,7 +1,6 @@
 #include "follow/follow_run.h"
 
 #include <cassert>
-#include <csignal>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -123,8 +122,8 @@ class Follower {
     const int waits[] = {signals_.descriptor(), keys, watch_.descriptor()};
     const std::vector<bool> ready = system_.waitForInput(waits, longest);
     assert(ready.size() == std::size(waits));
-    for (const int signal : signals_.take()) {
-      if (signal == SIGWINCH) {
+    for (const console::WatchedSignal signal : signals_.take()) {
+      if (signal == console::WatchedSignal::resize) {
         openTerminal();
       } else {
         stopping_ = true;

@@ -198,6 +198,12 @@ inline void makeSymbolicLinkAt(const std::filesystem::path& path,
   requireDone(::symlink(target.c_str(), path.c_str()) == 0, "linking", path);
 }
 
+// Gives the file at `existing` the second name `path`.
+inline void makeHardLinkAt(const std::filesystem::path& path,
+                           const std::filesystem::path& existing) {
+  requireDone(::link(existing.c_str(), path.c_str()) == 0, "linking", path);
+}
+
 inline void makeFifoAt(const std::filesystem::path& path) {
   requireDone(::mkfifo(path.c_str(), 0600) == 0, "making the FIFO", path);
 }
@@ -265,6 +271,7 @@ struct NodeStatus {
   bool regular = false;
   bool directory = false;
   bool symbolicLink = false;
+  bool fifo = false;
   std::int64_t modificationSeconds = 0;
   long modificationNanoseconds = 0;
 };
@@ -279,6 +286,7 @@ inline NodeStatus nodeStatusOf(const std::filesystem::path& path) {
           .regular = S_ISREG(info.st_mode),
           .directory = S_ISDIR(info.st_mode),
           .symbolicLink = S_ISLNK(info.st_mode),
+          .fifo = S_ISFIFO(info.st_mode),
           .modificationSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
           .modificationNanoseconds = static_cast<long>(info.st_mtim.tv_nsec)};
 }
