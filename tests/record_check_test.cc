@@ -6,14 +6,19 @@
 // removed and an index damaged are named, exactly those; the rescan writes the first
 // three back as the batch runs wrote them and leaves every other file as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "support/batch_run.h"
+#include "support/piped_run.h"
 #include "support/test_day.h"
 
 namespace pnscan::testing {
@@ -234,6 +239,112 @@ TEST_F(RecordCheck, ADayWithoutItsStatisticsFileOrWithAnUnreadableLogExitsOne) {
                 faulty.fileName(".log") + " is a symbolic link to no file\n" +
                 "2 days: 1 agrees, 1 has an unreadable log\n",
             unreadable.output);
+}
+
+// A day of the record made by hand in `folder`: its log of `lines` lines, an index
+// of that one log, and a statistics file of `statistics`.
+void writeHandMadeDay(const fs::path& folder, const TestDay& day, int lines,
+                      const std::string& statistics) {
+  std::string log = "START TIME : " + logDate(day) + " 02:00:01 PELICORN 2.1\r\n";
+  for (int i = 0; i < lines; ++i) log += "#  3 messages imported into FIDO.GENERAL\r\n";
+  writeFileBytes(folder / day.fileName(".log"), log);
+  writeFileBytes(folder / day.fileName(".day"),
+                 "pnscan day 1\r\nlog 0 " + std::to_string(log.size()) + "\r\n");
+  writeFileBytes(folder / day.fileName(".scn"), statistics);
+}
+
+bool isWholeStatisticsFile(const std::string& bytes) {
+  return bytes.starts_with("TOTAL STATS FROM ") && bytes.ends_with("\r\n") &&
+         std::count(bytes.begin(), bytes.end(), '\n') == 14;
+}
+
+// SIGTERM in the middle of a rescan of many days: every thread that writes holds the
+// ending signals, so the days under way are written whole and the signal is taken
+// then; no temporary file stays, and each statistics file is the former one or a
+// whole new one.
+TEST_F(RecordCheck, ARescanStoppedBySigtermLeavesNoTemporaryAndNoCutFile) {
+  constexpr int kDays = 300;
+  const std::string edited = "edited\r\n";
+  for (int i = 1; i <= kDays; ++i) writeHandMadeDay(directory_.path(), kToday.plus(-i), 2000, edited);
+  const auto writtenOnes = [&] {
+    int written = 0;
+    for (int i = 1; i <= kDays; ++i) {
+      written += fs::file_size(directory_ / kToday.plus(-i).fileName(".scn")) != edited.size();
+    }
+    return written;
+  };
+
+  PipedRun rescan(directory_.path(), {"--rescan"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (writtenOnes() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  rescan.sendSignal(SIGTERM);
+  const int status = rescan.waitForExit(std::chrono::seconds(60));
+
+  EXPECT_TRUE(status == 128 + SIGTERM || status == 0) << status << rescan.errors();
+  for (const auto& entry : fs::directory_iterator(directory_.path())) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".scn."))
+        << entry.path();
+  }
+  for (int i = 1; i <= kDays; ++i) {
+    const std::string bytes = readFileBytes(directory_ / kToday.plus(-i).fileName(".scn"));
+    EXPECT_TRUE(bytes == edited || isWholeStatisticsFile(bytes)) << bytes;
+  }
+}
+
+// Run as an ordinary user, a rescan never takes over a statistics file of root's that
+// it cannot read: the day is not written, the file stays root's as it was, and the
+// rescan exits 1.
+TEST(RescanFaults, AStatisticsFileTheRescanCannotReadIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file the rescan cannot read";
+  UnprivilegedCase unprivileged;
+  const fs::path run = unprivileged.run();
+  fs::permissions(run, fs::perms::all);
+  const TestDay day = kToday.plus(-1);
+  writeHandMadeDay(run, day, 3, "root's\r\n");
+  fs::permissions(run / day.fileName(".scn"), fs::perms(0600));
+
+  const RunResult result = runPnscan(run, {.arguments = {"--rescan"},
+                                           .binary = unprivileged.binary(),
+                                           .launcher = unprivilegedLauncher()});
+
+  EXPECT_EQ(1, result.exitStatus) << result.errors;
+  EXPECT_NE(std::string::npos, result.output.find(day.fileName(".scn") + "  not written: cannot open " +
+                                                  day.fileName(".scn") + ": Permission denied"))
+      << result.output;
+  EXPECT_EQ("root's\r\n", readFileBytes(run / day.fileName(".scn")));
+  struct stat info {};
+  ASSERT_EQ(0, ::stat((run / day.fileName(".scn")).c_str(), &info));
+  EXPECT_EQ(0u, info.st_uid);
+}
+
+// A year folder that is a symbolic link is read, never written into: a day there that
+// agrees with its logs is no failure; one that differs is not written, and the rescan
+// exits 1.
+TEST(RescanFaults, AYearFolderThatIsALinkIsReadAndNeverWrittenInto) {
+  ScratchDirectory directory;
+  const TestDay day = kToday.plus(-400);
+  const fs::path elsewhere = directory / "elsewhere";
+  fs::create_directory(elsewhere);
+  writeHandMadeDay(elsewhere, day, 3, "edited\r\n");
+  ASSERT_EQ(0, runPnscan(elsewhere, {.arguments = {"--rescan"}}).exitStatus);
+  const std::string right = readFileBytes(elsewhere / day.fileName(".scn"));
+  ASSERT_TRUE(isWholeStatisticsFile(right)) << right;
+  const std::string year = std::to_string(day.year());
+  fs::create_directory_symlink("elsewhere", directory / year);
+
+  const RunResult agreeing = runPnscan(directory.path(), {.arguments = {"--rescan"}});
+  EXPECT_EQ(0, agreeing.exitStatus) << agreeing.output << agreeing.errors;
+  EXPECT_EQ(std::string::npos, agreeing.output.find("not written")) << agreeing.output;
+
+  writeFileBytes(elsewhere / day.fileName(".scn"), "edited\r\n");
+  const RunResult differing = runPnscan(directory.path(), {.arguments = {"--rescan"}});
+  EXPECT_EQ(1, differing.exitStatus) << differing.output << differing.errors;
+  EXPECT_NE(std::string::npos,
+            differing.output.find("not written: " + year + " is a symbolic link, which is not followed"))
+      << differing.output;
+  EXPECT_EQ("edited\r\n", readFileBytes(elsewhere / day.fileName(".scn")));
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ DayReading compareOnce(os::System& system, const std::string& directory,
 void sayDamaged(DayCheck& check, const std::string& damage, const std::string& logName) {
   if (check.state == DayState::logUnreadable) return;
   check = {DayState::indexDamaged,
-           damage + "; " + logName + " read as one log: " + checkText(check), damage, check.state};
+           damage + "; " + logName + " read as one log: " + checkText(check), damage, check.state,
+           check.statisticsRead};
 }
 
 }  // namespace

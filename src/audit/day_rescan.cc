@@ -1,5 +1,6 @@
 #include "audit/day_rescan.h"
 
+#include <memory>
 #include <set>
 
 #include "audit/day_check.h"
@@ -12,12 +13,30 @@
 namespace pnscan::audit {
 namespace {
 
-// Writes the statistics file that the logs give; says why when it cannot.
-DayRescan write(os::System& system, const std::string& directory, const record::RecordDay& day, const os::File& log,
-                const DayReading& reading, std::string said) {
+// The statistics file that the logs give, written through one opening of its
+// folder (a year folder that is a link is read, never written into); says why when
+// it cannot be. A statistics file there that the day's reading could not read is
+// never replaced, nor one whose owner or group cannot be kept.
+DayRescan write(os::System& system, const std::string& directory, const record::RecordDay& day,
+                const os::File& log, const DayReading& reading, std::string said) {
   try {
-    system.replaceKeepingAttributes(
-        record::pathIn(directory, day.name(text::kStatisticsExtension)), reading.content, log);
+    std::string folderPath = directory;
+    std::string name = day.name(text::kStatisticsExtension);
+    if (const std::size_t slash = name.find('/'); slash != std::string::npos) {
+      folderPath = record::pathIn(directory, name.substr(0, slash));
+      requireOwnFolder(system, folderPath);
+      name.erase(0, slash + 1);
+    }
+    const std::unique_ptr<os::Folder> folder = system.openFolder(folderPath);
+    if (!reading.check.statisticsRead) {
+      const std::optional<os::FileStatus> former = folder->linkStatusOf(name);
+      if (former && former->regular) {
+        throw Failure(reading.check.detail.empty()
+                          ? folder->pathOf(name) + " was made while the day was read"
+                          : reading.check.detail);
+      }
+    }
+    folder->replaceFile(name, reading.content, {.newLike = &log, .keepTime = true});
     return {reading.check, RescanOutcome::written, std::move(said)};
   } catch (const Failure& failure) {
     return {reading.check, RescanOutcome::notWritten,
@@ -93,13 +112,6 @@ DayRescan rescanDay(os::System& system, const std::string& directory, const reco
   if (!day.log) return {{DayState::notCheckable}};
   const std::string logPath = record::pathIn(directory, day.name(text::kRotatedLogExtension));
   try {
-    if (const std::size_t slash = day.stem.find('/'); slash != std::string::npos) {
-      requireOwnFolder(system, record::pathIn(directory, day.stem.substr(0, slash)));
-    }
-  } catch (const Failure& failure) {
-    return {{}, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
-  }
-  try {
     std::optional<os::File> log = record::openRecordFile(system, logPath);
     if (!log) {
       return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);
@@ -119,9 +131,16 @@ std::vector<DayRescan> rescanDays(os::System& system, const std::string& directo
                                   const std::vector<record::RecordDay>& days,
                                   std::int64_t nowSeconds) {
   removeLeftoverStatistics(system, directory, days, nowSeconds);
-  return forEachDay(days, [&](const record::RecordDay& day, const scan::ChunkShape& shape) {
-    return rescanDay(system, directory, day, shape);
-  });
+  // Held on this thread before the workers start, and so on every one of them: an
+  // ending signal waits until each day under way is written whole, and no day
+  // starts after it; it is taken once the hold ends.
+  const std::unique_ptr<os::EndingSignalHold> held = system.holdEndingSignals();
+  return forEachDay(
+      days,
+      [&](const record::RecordDay& day, const scan::ChunkShape& shape) {
+        return rescanDay(system, directory, day, shape);
+      },
+      [&held] { return held->endingSignalWaits(); });
 }
 
 }  // namespace pnscan::audit

@@ -5,9 +5,12 @@
 //
 // What is left on disk: a day that agrees, holds more than its logs, has a damaged
 // index beside its MM_DD.scn or is being written, untouched; a day written, its
-// MM_DD.scn replaced in one step (os/file_rewrite.h), keeping the replaced file's
-// owner, group, mode and modification time, or new with its log's; a failure, the
-// former MM_DD.scn and no temporary file. No log and no index is ever written.
+// MM_DD.scn replaced in one step through one opening of its folder (os/folder.h),
+// keeping the replaced file's owner, group, mode and modification time, or new with
+// its log's; a failure, the former MM_DD.scn and no temporary file. A statistics file
+// the day's reading could not read, or whose owner or group this process may not
+// give, is never replaced, and nothing is written into a year folder that is a
+// symbolic link (it is read). No log and no index is ever written.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +42,11 @@ DayRescan rescanDay(os::System& system, const std::string& directory, const reco
                     const scan::ChunkShape& shape);
 
 // Rescans `days` side by side, calling `system` from several threads at once; one
-// result per day, in their order. First, in each
-// folder of theirs (never one that a link leads to), the temporaries of a statistics
-// file that a rescan ended by SIGKILL left there go, once they are more than a minute
-// old at `nowSeconds`.
+// result per day, in their order. First, in each folder of theirs (never one that a
+// link leads to), the temporaries of a statistics file that a rescan ended by SIGKILL
+// left there go, once they are more than a minute old at `nowSeconds`. The signals
+// that end the process are held on every thread meanwhile: one that comes lets the
+// days under way end whole, starts no other, and is taken when the rescan returns.
 std::vector<DayRescan> rescanDays(os::System& system, const std::string& directory,
                                   const std::vector<record::RecordDay>& days,
                                   std::int64_t nowSeconds);

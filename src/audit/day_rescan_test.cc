@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <sstream>
 
 #include "audit/day_fixture.h"
+#include "os/fake_system.h"
 #include "os/os_fakes.h"
 #include "os/system.h"
 
 namespace pnscan::audit {
 namespace {
+
+using os::testing::FakeSystem;
+using os::testing::FakeTree;
 
 using testing::kDayLogs;
 using testing::statisticsOf;
@@ -139,21 +144,87 @@ TEST(RescanDay, ADayWhoseLockIsHeldIsSkipped) {
   EXPECT_EQ("edited\r\n", os::testing::fileBytes("12_21.scn"));
 }
 
-// A year folder that is a symbolic link is read, but nothing is written through it.
+// A year folder that is a symbolic link is read, but nothing is written through it:
+// a day there that agrees with its logs is no failure, one that differs is not
+// written.
 TEST(RescanDay, WritesNothingThroughAYearFolderThatIsALink) {
-  os::testing::ScratchWorkingDirectory directory;
-  os::testing::makeDirectories("elsewhere");
-  os::testing::changeWorkingDirectory("elsewhere");
-  testing::writeDay("12_21", kDayLogs, "edited\r\n");
-  os::testing::changeWorkingDirectory(directory.path());
-  os::testing::makeSymbolicLinkAt("2025", "elsewhere");
+  struct Case {
+    const char* name;
+    std::string statistics;
+    RescanOutcome outcome;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"agrees", statisticsOf(kDayLogs), RescanOutcome::untouched, ""},
+      {"differs", "edited\r\n", RescanOutcome::notWritten,
+       "not written: 2025 is a symbolic link, which is not followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::testing::ScratchWorkingDirectory directory;
+    os::testing::makeDirectories("elsewhere");
+    os::testing::changeWorkingDirectory("elsewhere");
+    testing::writeDay("12_21", kDayLogs, c.statistics);
+    os::testing::changeWorkingDirectory(directory.path());
+    os::testing::makeSymbolicLinkAt("2025", "elsewhere");
 
-  os::RealSystem system;
-  const DayRescan rescan =
-      rescanDay(system, ".", {.stem = "2025/12_21", .statistics = true, .log = true}, {});
+    os::RealSystem system;
+    const DayRescan rescan =
+        rescanDay(system, ".", {.stem = "2025/12_21", .statistics = true, .log = true}, {});
 
-  EXPECT_EQ("not written: 2025 is a symbolic link, which is not followed", rescan.said);
-  EXPECT_EQ("edited\r\n", os::testing::fileBytes("elsewhere/12_21.scn"));
+    EXPECT_EQ(outcomeText(c.outcome), outcomeText(rescan.outcome));
+    EXPECT_EQ(c.said, rescan.said);
+    EXPECT_EQ(c.statistics, os::testing::fileBytes("elsewhere/12_21.scn"));
+  }
+}
+
+// A day in the fake: its logs, its index and a statistics file that differs, of
+// another owner.
+FakeTree dayOfAnotherOwner() {
+  FakeSystem system;
+  std::string joined;
+  record::DayIndex index;
+  for (const std::string& log : kDayLogs) {
+    index.logs.push_back({joined.size(), log.size()});
+    joined += log;
+  }
+  system.writeFile("12_21.log", joined);
+  system.writeFile("12_21.day", record::dayIndexText(index));
+  system.writeFile("12_21.scn", "edited\r\n");
+  FakeTree tree = system.tree();
+  tree.nodes.at(tree.names.at("12_21.scn")).owner = 0;
+  tree.nodes.at(tree.names.at("12_21.scn")).group = 0;
+  return tree;
+}
+
+// A statistics file that the rescan could not read, or whose owner it cannot keep
+// (run as an ordinary user), is never replaced: the day is not written, and says why.
+TEST(RescanDay, NeverReplacesAFileItCouldNotReadOrWhoseOwnerItCannotKeep) {
+  struct Case {
+    const char* name;
+    bool unreadable;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"unreadable", true, "not written: cannot open 12_21.scn: Permission denied"},
+      {"another owner's", false,
+       "not written: cannot keep the owner of 12_21.scn: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem system(dayOfAnotherOwner());
+    system.runAs(65534, 65534);
+    if (c.unreadable) system.failNext(os::testing::Call::open, "12_21.scn", EACCES);
+
+    const DayRescan rescan =
+        rescanDay(system, ".", {.stem = "12_21", .statistics = true, .log = true}, {});
+
+    EXPECT_EQ(c.said, rescan.said);
+    EXPECT_EQ("edited\r\n", system.bytesOf("12_21.scn"));
+    EXPECT_EQ(0u, system.tree().nodes.at(*system.inodeOf("12_21.scn")).owner);
+    EXPECT_EQ((std::vector<std::string>{"12_21.day", "12_21.log", "12_21.scn"}),
+              system.allNames());
+  }
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ struct DayCheck {
   // MM_DD.log read as one log (agrees, differs, holdsMore or noStatisticsFile).
   std::string indexDamage;
   DayState asOneLog = DayState::agrees;
+  // Whether MM_DD.scn was read for the comparison: false for one that is missing, and
+  // for one that could not be opened or read (the detail says why).
+  bool statisticsRead = false;
 };
 
 // "agrees", "differs", "holds more than its logs", "no statistics file", "index

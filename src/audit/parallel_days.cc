@@ -10,13 +10,14 @@
 namespace pnscan::audit {
 
 void forEachInParallel(std::size_t count, unsigned workers,
-                       const std::function<void(std::size_t)>& job) {
+                       const std::function<void(std::size_t)>& job,
+                       const std::function<bool()>& stops) {
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> failed = false;
   std::mutex failureMutex;
   std::exception_ptr failure;  // GUARDED_BY(failureMutex)
   const auto work = [&] {
-    for (std::size_t i; !failed && (i = next++) < count;) {
+    for (std::size_t i; !failed && !(stops && stops()) && (i = next++) < count;) {
       try {
         job(i);
       } catch (...) {

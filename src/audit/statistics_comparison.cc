@@ -78,19 +78,22 @@ DayCheck compareStatisticsFile(os::System& system, const std::string& directory,
   try {
     const std::optional<os::File> file = record::openRecordFile(system, path);
     if (!file) return {DayState::noStatisticsFile};
-    if (holdsExactly(*file, expected)) return {};
+    if (holdsExactly(*file, expected)) return {.statisticsRead = true};
     const std::optional<os::DirectoryFile> read =
         os::SystemDirectory(system, directory).readRegularFile(name, record::kExcerptBytes);
     if (!read) throw Failure(path + " is not a regular file");
     const record::DayRecord logs = record::readDayRecord(name, expected, date);
+    DayCheck check;
     try {
-      return differenceOf(
+      check = differenceOf(
           record::readDayRecord(
               name, {.head = read->head, .omitted = read->omitted, .tail = read->tail}, date),
           logs);
     } catch (const Failure& failure) {
-      return {DayState::differs, std::string("it is no statistics file: ") + failure.what()};
+      check = {DayState::differs, std::string("it is no statistics file: ") + failure.what()};
     }
+    check.statisticsRead = true;
+    return check;
   } catch (const Failure& failure) {
     return {DayState::differs, failure.what()};
   }

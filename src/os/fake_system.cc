@@ -537,37 +537,6 @@ void FakeSystem::requireDirectory(std::string_view operation, const std::string&
   if (!isDirectory(name)) raise(operation, path, ENOTDIR);
 }
 
-void FakeSystem::replaceKeepingAttributes(const std::string& path, std::string_view bytes,
-                                          const File& like) {
-  enter(Call::replace, "replace", path, path);
-  const std::string name = normal(path);
-  FakeTree::Node replacement{.kind = Kind::regular, .bytes = std::string(bytes)};
-  if (const auto found = tree_.names.find(name); found != tree_.names.end()) {
-    const FakeTree::Node& former = tree_.nodes.at(found->second);
-    if (former.kind == Kind::symbolicLink) {
-      throw Failure("cannot replace " + path + ": a symbolic link, which is not followed");
-    }
-    if (former.kind != Kind::regular)
-      throw Failure("cannot replace " + path + ": not a regular file");
-    replacement.permissions = former.permissions;
-    replacement.owner = former.owner;
-    replacement.group = former.group;
-    replacement.modificationTime = former.modificationTime;
-    unname(name);
-  } else {
-    if (!isDirectory(parentOf(name))) raise("create a temporary file for", path, ENOENT);
-    const FileStatus status = like.status();
-    replacement.permissions = status.permissions & 0777;
-    replacement.owner = status.owner;
-    replacement.group = status.group;
-    replacement.modificationTime = status.modificationTime;
-  }
-  // The temporary file is synced, renamed over the name, and its directory synced.
-  replacement.durableBytes = replacement.bytes;
-  makeNode(name, std::move(replacement), false);
-  syncNames(parentOf(name));
-}
-
 std::string FakeSystem::writeNewFile(const std::string& directory, std::string_view bytes,
                                      const std::vector<std::string>& names) {
   const std::string shownName = "a new file in " + directory;

@@ -188,8 +188,6 @@ class FakeSystem final : public System {
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
   void requireDirectory(std::string_view operation, const std::string& path) override;
-  void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
-                                const File& like) override;
   std::string writeNewFile(const std::string& directory, std::string_view bytes,
                            const std::vector<std::string>& names) override;
   void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) override;

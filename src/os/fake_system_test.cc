@@ -94,9 +94,15 @@ TEST(FakeSystem, TheViewsCallsSayWhatTheRealSideSays) {
       [](System& system, const File&) { system.requireDirectory("post into", "file"); },
       [](System& system, const File&) { system.requireDirectory("post into", "missing"); },
       [](System& system, const File&) { system.requireDirectory("post into", "folder"); },
-      [](System& system, const File& l) { system.replaceKeepingAttributes("link", "y", l); },
-      [](System& system, const File& l) { system.replaceKeepingAttributes("fifo", "y", l); },
-      [](System& system, const File& l) { system.replaceKeepingAttributes("folder", "y", l); },
+      [](System& system, const File& l) {
+        system.openFolder(".")->replaceFile("link", "y", {.newLike = &l, .keepTime = true});
+      },
+      [](System& system, const File& l) {
+        system.openFolder(".")->replaceFile("fifo", "y", {.newLike = &l, .keepTime = true});
+      },
+      [](System& system, const File& l) {
+        system.openFolder(".")->replaceFile("folder", "y", {.newLike = &l, .keepTime = true});
+      },
       [](System& system, const File&) { system.writeNewFile("missing", "y", {"a.pkt"}); },
       [](System& system, const File&) { system.writeNewFile(".", "y", {"file", "link"}); },
       [](System& system, const File&) { system.makePrivateDirectories("file/state"); },

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "os/os_fakes.h"
 #include "text/failure.h"
@@ -22,6 +23,79 @@ using testing::statusOf;
 
 void writeBytes(const char* path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void setTime(const char* path, std::time_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                                    {.tv_sec = seconds, .tv_nsec = nanoseconds}};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path, times, 0));
+}
+
+// The replaced file's mode and time, to the nanosecond, or a new file's from the log,
+// when the time is kept.
+TEST(SystemFolder, KeepsTheModeAndTimeOfTheFileItReplacesOrTakesThoseOfItsLike) {
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    ScratchWorkingDirectory directory;
+    std::ofstream("12_21.log", std::ios::binary) << "the log\r\n";
+    ASSERT_EQ(0, ::chmod("12_21.log", 0640));
+    setTime("12_21.log", 1'700'000'000, 111);
+    if (replacing) {
+      std::ofstream("12_21.scn", std::ios::binary) << "a much longer former text\r\n";
+      ASSERT_EQ(0, ::chmod("12_21.scn", 0604));
+      setTime("12_21.scn", 1'600'000'000, 222);
+    }
+    const struct stat kept = statusOf(replacing ? "12_21.scn" : "12_21.log");
+
+    const File like = File::openForReading("12_21.log");
+    openSystemFolder(".")->replaceFile("12_21.scn", "new\r\n", {.newLike = &like, .keepTime = true});
+
+    const struct stat after = statusOf("12_21.scn");
+    EXPECT_EQ("new\r\n", fileBytes("12_21.scn"));
+    EXPECT_EQ(kept.st_mode, after.st_mode);
+    EXPECT_EQ(kept.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(kept.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ((std::vector<std::string>{"12_21.log", "12_21.scn"}), entriesOf(directory.path()));
+  }
+}
+
+// Nothing but a regular file is replaced; the node is left as it was, and no
+// temporary file.
+TEST(SystemFolder, RefusesEveryNodeButARegularFile) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"a link", [] { fs::create_symlink("12_21.log", "12_21.scn"); },
+       "cannot replace 12_21.scn: a symbolic link, which is not followed"},
+      {"a dangling link", [] { fs::create_symlink("nowhere", "12_21.scn"); },
+       "cannot replace 12_21.scn: a symbolic link, which is not followed"},
+      {"a FIFO", [] { ASSERT_EQ(0, ::mkfifo("12_21.scn", 0600)); },
+       "cannot replace 12_21.scn: not a regular file"},
+      {"a directory", [] { fs::create_directory("12_21.scn"); },
+       "cannot replace 12_21.scn: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchWorkingDirectory directory;
+    std::ofstream("12_21.log", std::ios::binary) << "the log\r\n";
+    c.make();
+    const struct stat before = statusOf("12_21.scn");
+
+    try {
+      const File like = File::openForReading("12_21.log");
+    openSystemFolder(".")->replaceFile("12_21.scn", "new\r\n", {.newLike = &like, .keepTime = true});
+      ADD_FAILURE() << "replaced";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.failure, failure.what());
+    }
+
+    EXPECT_EQ(before.st_ino, statusOf("12_21.scn").st_ino);
+    EXPECT_EQ("the log\r\n", fileBytes("12_21.log"));
+    EXPECT_EQ((std::vector<std::string>{"12_21.log", "12_21.scn"}), entriesOf(directory.path()));
+  }
 }
 
 // A replaced file keeps its mode and, where the process may give it (as root), its

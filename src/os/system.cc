@@ -5,7 +5,6 @@
 #include "os/directory.h"
 #include "os/file_locks.h"
 #include "os/file_replacement.h"
-#include "os/file_rewrite.h"
 #include "os/held_signals.h"
 #include "os/new_file.h"
 #include "os/pager.h"
@@ -136,11 +135,6 @@ std::optional<std::vector<std::string>> RealSystem::directoryNamesIfAny(const st
 
 void RealSystem::requireDirectory(std::string_view operation, const std::string& path) {
   os::requireDirectory(operation, path);
-}
-
-void RealSystem::replaceKeepingAttributes(const std::string& path, std::string_view bytes,
-                                          const File& like) {
-  os::replaceKeepingAttributes(path, bytes, like);
 }
 
 std::string RealSystem::writeNewFile(const std::string& directory, std::string_view bytes,

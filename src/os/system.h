@@ -111,9 +111,6 @@ class System : public Clock {
   // Raises Failure "cannot OPERATION PATH: reason" unless `path` names a directory (a
   // symbolic link to one is followed).
   virtual void requireDirectory(std::string_view operation, const std::string& path) = 0;
-  // Writes a day's file again in one step, keeping its attributes (file_rewrite.h).
-  virtual void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
-                                        const File& like) = 0;
   // A new file under the first free one of `names` (new_file.h); returns that name.
   virtual std::string writeNewFile(const std::string& directory, std::string_view bytes,
                                    const std::vector<std::string>& names) = 0;
@@ -190,8 +187,6 @@ class RealSystem final : public System {
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
   void requireDirectory(std::string_view operation, const std::string& path) override;
-  void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
-                                const File& like) override;
   std::string writeNewFile(const std::string& directory, std::string_view bytes,
                            const std::vector<std::string>& names) override;
   void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) override;
