@@ -54,8 +54,7 @@ void presentThenWriteDailyStatistics(RunState& run) {
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
-  record::writeDailyStatistics(run.environment.system, run.statistics, run.dataSlot,
-                               run.start.date);
+  record::writeDailyStatistics(run.environment.system, run.statistics, run.start.date);
   if (unshown) std::rethrow_exception(unshown);
 }
 

@@ -53,6 +53,13 @@ Standing standingOf(os::System& system, const std::string& logPath,
   Standing standing{.log = log.status(), .named = record::stillLeadsTo(system, logPath, log)};
   standing.locked = !lockHeldHere && system.isFlockLocked(standing.log);
   standing.index = readIndex(system, indexPath);
+  if (standing.index.damage.empty()) {
+    try {
+      record::requireWithinDayFile(standing.index.index, standing.log.size, indexPath);
+    } catch (const Failure& failure) {
+      standing.index.damage = failure.what();
+    }
+  }
   return standing;
 }
 

@@ -95,6 +95,24 @@ TEST(CheckDay, FindsEachDayInItsState) {
        DayState::indexDamaged,
        "12_21.day is damaged: an unknown line on line 2; 12_21.log read as one log: holds more "
        "than its logs"},
+      {"its index wraps past 2^64",
+       [] {
+         const std::string first = std::to_string(kDayLogs[0].size());
+         writeBytes("12_21.day", "pnscan day 1\r\nlog 0 " + first + "\r\nlog " + first +
+                                     " 18446744073709551610\r\nlog 4 5\r\n");
+       },
+       DayState::indexDamaged,
+       "12_21.day is damaged: a log that ends past the largest length on line 3; 12_21.log read "
+       "as one log: holds more than its logs"},
+      {"its index points past the end of its log",
+       [] {
+         writeBytes("12_21.day", "pnscan day 1\r\nlog 0 " +
+                                     std::to_string(joined(kDayLogs).size() + 1) + "\r\n");
+       },
+       DayState::indexDamaged,
+       "12_21.day is damaged: it ends at byte " + std::to_string(joined(kDayLogs).size() + 1) +
+           ", past the end of 12_21.log (" + std::to_string(joined(kDayLogs).size()) +
+           " bytes); 12_21.log read as one log: holds more than its logs"},
       {"its index far too long for one",
        [] { os::testing::setFileLength("12_21.day", std::uint64_t{1} << 40); }, DayState::indexDamaged,
        "12_21.day is damaged: it holds 1099511627776 bytes, more than an index ever does; ..."},

@@ -627,4 +627,151 @@ bool FakeSystem::showThroughPager(std::string_view text) {
   return true;
 }
 
+// --- One opening of a folder.
+
+class FakeSystem::FakeFolder final : public Folder {
+ public:
+  FakeFolder(FakeSystem& system, std::uint64_t inode, std::string path)
+      : system_(system), inode_(inode), path_(std::move(path)) {}
+
+  const std::string& path() const override { return path_; }
+
+  std::optional<FileStatus> linkStatusOf(const std::string& name) override {
+    system_.enter(Call::examine, "examine", pathOf(name), pathOf(name));
+    const auto found = system_.tree_.names.find(nameOf(name, "examine"));
+    if (found == system_.tree_.names.end()) return std::nullopt;
+    return system_.statusOfNode(found->second);
+  }
+
+  using Folder::replaceFile;
+  void replaceFile(const std::string& name, std::span<const std::string_view> pieces,
+                   const Replacement& rule) override {
+    const std::string shown = pathOf(name);
+    system_.enter(Call::examine, "examine", shown, shown);
+    const std::string target = nameOf(name, "examine");
+    std::optional<FakeTree::Node> kept;
+    bool replaced = false;
+    if (const auto found = system_.tree_.names.find(target);
+        found != system_.tree_.names.end()) {
+      const FakeTree::Node& former = system_.tree_.nodes.at(found->second);
+      if (former.kind == Kind::symbolicLink) {
+        throw Failure("cannot replace " + shown + ": a symbolic link, which is not followed");
+      }
+      if (former.kind != Kind::regular) {
+        throw Failure("cannot replace " + shown + ": not a regular file");
+      }
+      kept = former;
+      replaced = true;
+    } else if (rule.newLike != nullptr) {
+      const FileStatus like = rule.newLike->status();
+      kept = FakeTree::Node{.permissions = like.permissions & 0777,
+                            .owner = like.owner,
+                            .group = like.group,
+                            .modificationTime = like.modificationTime};
+    }
+
+    system_.enter(Call::open, "create a temporary file for", shown, shown);
+    const std::string temporary = nameOf(name, "create a temporary file for") + "." +
+                                  std::to_string(1000000 + ++system_.temporaries_).substr(1);
+    FakeTree::Node made{.kind = Kind::regular, .permissions = 0600};
+    if (system_.runsAs_) {
+      made.owner = system_.runsAs_->user;
+      made.group = system_.runsAs_->group;
+    }
+    const std::uint64_t inode = system_.makeNode(temporary, made, false);
+    try {
+      FakeTree::Node& node = system_.node(inode);
+      if (kept && (kept->owner != node.owner || kept->group != node.group)) {
+        system_.enter(Call::takeAccess, "keep the owner of", shown, shown);
+        const bool mayGive = !system_.runsAs_ || (kept->owner == system_.runsAs_->user &&
+                                                  kept->group == system_.runsAs_->group);
+        if (mayGive) {
+          node.owner = kept->owner;
+          node.group = kept->group;
+        } else if (replaced) {
+          raise("keep the owner of", shown, EPERM);
+        }
+      }
+      node.permissions = kept ? kept->permissions : 0666 & ~kUmask;
+      system_.enter(Call::write, "write", shown, shown);
+      node.bytes.clear();
+      for (const std::string_view piece : pieces) node.bytes.append(piece);
+      node.modificationTime =
+          rule.keepTime && kept ? kept->modificationTime : system_.now_.unixSeconds;
+      system_.enter(Call::sync, "sync", shown, shown);
+      node.durableBytes = node.bytes;
+      system_.enter(Call::replace, "replace", shown, shown);
+      const std::string now = nameOf(name, "replace");
+      if (system_.tree_.names.contains(now)) system_.unname(now);
+      system_.tree_.names.erase(temporary);
+      system_.tree_.names[now] = inode;
+    } catch (...) {
+      // As the temporary's destructor does; a stop leaves it, as SIGKILL would.
+      if (!system_.stopped() && system_.tree_.names.contains(temporary)) {
+        system_.unname(temporary);
+      }
+      throw;
+    }
+    sync();
+  }
+
+  bool moveHere(const std::string& from, const std::string& name) override {
+    const std::string both = shown(from) + " to " + pathOf(name);
+    system_.enter(Call::move, "move", both, from);
+    const std::string source = normal(from);
+    const std::string target = nameOf(name, "move");
+    if (!system_.tree_.names.contains(source)) raise("move", both, ENOENT);
+    if (system_.tree_.names.contains(target)) return false;
+    system_.tree_.names[target] = system_.tree_.names.at(source);
+    system_.tree_.names.erase(source);
+    return true;
+  }
+
+  bool mayMakeFiles() override {
+    system_.enter(Call::examine, "examine", path_, path_);
+    const std::string folder = system_.folderName(inode_, "examine", path_);
+    return folder.empty() || (system_.node(system_.tree_.names.at(folder)).permissions & 0200);
+  }
+
+  void sync() override {
+    system_.enter(Call::syncDirectory, "sync", path_, path_);
+    system_.syncNames(system_.folderName(inode_, "sync", path_));
+  }
+
+ private:
+  // The normal name of `name` in the folder as it now stands.
+  std::string nameOf(const std::string& name, std::string_view verb) const {
+    const std::string folder = system_.folderName(inode_, verb, pathOf(name));
+    return folder.empty() ? normal(name) : folder + "/" + normal(name);
+  }
+
+  FakeSystem& system_;
+  std::uint64_t inode_;
+  std::string path_;
+};
+
+std::string FakeSystem::folderName(std::uint64_t inode, std::string_view verb,
+                                   const std::string& shownPath) const {
+  if (inode == kRootInode) return "";
+  for (const auto& [name, named] : tree_.names) {
+    if (named == inode) return name;
+  }
+  raise(verb, shownPath, ENOENT);
+}
+
+std::unique_ptr<Folder> FakeSystem::openFolder(const std::string& path) {
+  enter(Call::openFolder, "open the directory", path, path);
+  const std::string name = normal(path);
+  if (isRoot(name)) return std::make_unique<FakeFolder>(*this, kRootInode, path);
+  const auto found = tree_.names.find(name);
+  if (found == tree_.names.end()) raise("open the directory", path, ENOENT);
+  const Kind kind = tree_.nodes.at(found->second).kind;
+  if (kind == Kind::symbolicLink) {
+    throw Failure("cannot open the directory " + shown(path) +
+                  ": a symbolic link, which is not followed");
+  }
+  if (kind != Kind::directory) raise("open the directory", path, ENOTDIR);
+  return std::make_unique<FakeFolder>(*this, found->second, path);
+}
+
 }  // namespace pnscan::os::testing

@@ -69,7 +69,9 @@ enum class Call {
   removeLeftovers,
   // What the views of the record, the post and the setup ask besides.
   writeNew,
-  page
+  page,
+  // One opening of a folder (os/folder.h).
+  openFolder
 };
 
 class FakeSystem final : public System {
@@ -196,7 +198,18 @@ class FakeSystem final : public System {
   std::optional<std::string> workingDirectory() override { return workingDirectory_; }
   bool showThroughPager(std::string_view text) override;
 
+  // --- One opening of a folder (os/folder.h): the opening holds the folder itself,
+  // found again by its identity at each call, so a folder moved or swapped for a link
+  // meanwhile keeps taking what is done through it. A replacement is its steps, each
+  // a call: the former file examined, the temporary "NAME.000001" made, its owner
+  // given, written, synced, renamed over NAME, the folder synced.
+  std::unique_ptr<Folder> openFolder(const std::string& path) override;
+  // The process runs as `user` and `group`, unprivileged: a replacement may not give
+  // a file another owner or group (EPERM). Without it the process may, as root.
+  void runAs(std::uint32_t user, std::uint32_t group) { runsAs_ = {user, group}; }
+
  private:
+  class FakeFolder;
   class FakeOpenFile;
   class FakeSignalHold;
   class FakeNotifications;
@@ -266,6 +279,19 @@ class FakeSystem final : public System {
   std::optional<std::string> workingDirectory_ = "/srv/stats";
   bool pagerStarts_ = true;
   std::vector<std::string> pagedTexts_;
+
+  // --- One opening of a folder.
+  static constexpr std::uint64_t kRootInode = 1;  // the working directory
+  // The name of the folder of `inode` now ("" for the working directory); raises
+  // "cannot VERB PATH: No such file or directory" when it has none.
+  std::string folderName(std::uint64_t inode, std::string_view verb,
+                         const std::string& shownPath) const;
+  struct RunsAs {
+    std::uint32_t user = 0;
+    std::uint32_t group = 0;
+  };
+  std::optional<RunsAs> runsAs_;
+  std::uint64_t temporaries_ = 0;
 };
 
 }  // namespace pnscan::os::testing

@@ -164,4 +164,10 @@ bool RealSystem::showThroughPager(std::string_view text) {
   return os::showThroughPager(text, os::pagerCommand());
 }
 
+// --- One opening of a folder.
+
+std::unique_ptr<Folder> RealSystem::openFolder(const std::string& path) {
+  return openSystemFolder(path);
+}
+
 }  // namespace pnscan::os

@@ -18,6 +18,7 @@
 #include "os/change_notifications.h"
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/folder.h"
 #include "os/open_holders.h"
 
 namespace pnscan::os {
@@ -128,6 +129,11 @@ class System : public Clock {
   // it cannot be started.
   virtual bool showThroughPager(std::string_view text) = 0;
 
+  // --- One opening of a folder (os/folder.h), that the record's files are replaced
+  // in and moved into: a directory only, a symbolic link at `path` not followed.
+  // Raises Failure as openSystemFolder says.
+  virtual std::unique_ptr<Folder> openFolder(const std::string& path) = 0;
+
   // The openers of file.h, through this system.
   File openForReading(const std::string& path);
   File openRegularForReading(const std::string& path);
@@ -178,6 +184,8 @@ class RealSystem final : public System {
   std::unique_ptr<ChangeNotifications> changeNotifications() override;
   std::vector<bool> waitForInput(std::span<const int> descriptors,
                                  SteadyDuration longest) override;
+  // --- One opening of a folder (os/folder.cc).
+  std::unique_ptr<Folder> openFolder(const std::string& path) override;
 
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
