@@ -22,8 +22,4 @@ struct ScanSettings {
 // be read or holds fewer than two lines.
 ScanSettings readSettings(os::System& system, os::DataSlot& dataSlot);
 
-// --- The same through the system pnscan runs on, for the follow view until it is
-// handed the run's System (config/real_system_forms.cc).
-ScanSettings readSettings(os::DataSlot& dataSlot);
-
 }  // namespace pnscan::config

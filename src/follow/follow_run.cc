@@ -161,17 +161,17 @@ class Follower {
 };
 
 // The path of the request, or the one that PNSCAN.CFG names.
-std::string pathOf(const FollowRequest& request) {
+std::string pathOf(const FollowRequest& request, os::System& system) {
   if (request.path) return *request.path;
   os::DataSlot slot;
-  return config::readSettings(slot).logPath;
+  return config::readSettings(system, slot).logPath;
 }
 
 }  // namespace
 
 int followLog(const FollowRequest& request, os::System& system, FollowOutput output) {
   try {
-    Follower follower(pathOf(request), system, output);
+    Follower follower(pathOf(request, system), system, output);
     follower.run();
     return 0;
   } catch (const std::exception& failure) {
