@@ -197,6 +197,45 @@ FakeTree dayOfAnotherOwner() {
   return tree;
 }
 
+// A year folder swapped for a symbolic link before any one call of a day's rescan:
+// nothing is written into the link's target; the statistics file is written, whole,
+// into the folder that was opened (now under the swap's name) or not at all.
+TEST(RescanDay, AYearFolderSwappedForALinkAtAnyCallTakesNothingIntoItsTarget) {
+  FakeTree tree;
+  {
+    FakeSystem system(dayOfAnotherOwner());
+    system.makeDirectoryNode("2025");
+    system.makeDirectoryNode("target");
+    for (const char* name : {"12_21.log", "12_21.day", "12_21.scn"}) {
+      system.renameNode(name, std::string("2025/") + name);
+    }
+    tree = system.tree();
+  }
+  const record::RecordDay day{.stem = "2025/12_21", .statistics = true, .log = true};
+  std::uint64_t calls = 0;
+  {
+    FakeSystem system(tree);
+    EXPECT_EQ(RescanOutcome::written, rescanDay(system, ".", day, {}).outcome);
+    EXPECT_EQ(statisticsOf(kDayLogs), system.bytesOf("2025/12_21.scn"));
+    calls = system.calls();
+  }
+  for (std::uint64_t swap = 1; swap <= calls; ++swap) {
+    SCOPED_TRACE("swapped before call " + std::to_string(swap));
+    FakeSystem system(tree);
+    system.beforeCall(swap, [](FakeSystem& world) {
+      world.renameNode("2025", "moved");
+      world.makeSymbolicLink("2025", "target");
+    });
+    const DayRescan rescan = rescanDay(system, ".", day, {});
+    SCOPED_TRACE("at " + system.callName(swap) + ": " + rescan.said);
+    for (const std::string& name : system.allNames()) {
+      EXPECT_FALSE(name.starts_with("target/")) << name;
+    }
+    const std::string left = system.bytesOf("moved/12_21.scn");
+    EXPECT_TRUE(left == "edited\r\n" || left == statisticsOf(kDayLogs)) << left;
+  }
+}
+
 // A statistics file that the rescan could not read, or whose owner it cannot keep
 // (run as an ordinary user), is never replaced: the day is not written, and says why.
 TEST(RescanDay, NeverReplacesAFileItCouldNotReadOrWhoseOwnerItCannotKeep) {

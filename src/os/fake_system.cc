@@ -279,8 +279,31 @@ FileStatus FakeSystem::statusOfNode(std::uint64_t inode) const {
           .modificationTime = node.modificationTime};
 }
 
-std::string FakeSystem::followed(const std::string& path, std::string_view verb) const {
+std::string FakeSystem::throughFolderLinks(const std::string& path) const {
   std::string name = normal(path);
+  for (int hop = 0; hop <= kMostLinksFollowed; ++hop) {
+    bool followedOne = false;
+    for (std::size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      const auto found = tree_.names.find(name.substr(0, slash));
+      if (found == tree_.names.end()) break;
+      const FakeTree::Node& node = tree_.nodes.at(found->second);
+      if (node.kind != Kind::symbolicLink) continue;
+      const std::string directory = parentOf(name.substr(0, slash));
+      const std::string target = node.bytes.starts_with('/') || directory.empty()
+                                     ? node.bytes
+                                     : directory + "/" + node.bytes;
+      name = normal(target + name.substr(slash));
+      followedOne = true;
+      break;
+    }
+    if (!followedOne) return name;
+  }
+  return name;
+}
+
+std::string FakeSystem::followed(const std::string& path, std::string_view verb) const {
+  std::string name = throughFolderLinks(path);
   for (int hop = 0; hop <= kMostLinksFollowed; ++hop) {
     const auto found = tree_.names.find(name);
     if (found == tree_.names.end()) return name;
@@ -355,7 +378,7 @@ std::optional<File> FakeSystem::open(const std::string& path, Access access, Lin
                                      std::uint32_t newPermissions) {
   enter(Call::open, "open", path, path);
   const bool reads = access == Access::reading || access == Access::readingIfRegular;
-  const std::string named = normal(path);
+  const std::string named = throughFolderLinks(path);
   const auto atName = tree_.names.find(named);
   if (!reads && links == Links::refuse && atName != tree_.names.end() &&
       tree_.nodes.at(atName->second).kind == Kind::symbolicLink) {
@@ -397,7 +420,7 @@ std::optional<FileStatus> FakeSystem::statusOf(const std::string& path) {
 
 std::optional<FileStatus> FakeSystem::linkStatusOf(const std::string& path) {
   enter(Call::examine, "examine", path, path);
-  const auto found = tree_.names.find(normal(path));
+  const auto found = tree_.names.find(throughFolderLinks(path));
   if (found == tree_.names.end()) return std::nullopt;
   return statusOfNode(found->second);
 }
@@ -414,7 +437,7 @@ void FakeSystem::removeFile(const std::string& path) {
 bool FakeSystem::moveWithoutReplacing(const std::string& from, const std::string& to) {
   const std::string both = shown(from) + " to " + shown(to);
   enter(Call::move, "move", both, from);
-  const std::string source = normal(from), target = normal(to);
+  const std::string source = throughFolderLinks(from), target = throughFolderLinks(to);
   if (!tree_.names.contains(source)) raise("move", both, ENOENT);
   if (tree_.names.contains(target)) return false;
   if (!isDirectory(parentOf(target))) raise("move", both, ENOENT);
@@ -473,7 +496,7 @@ std::vector<std::string> FakeSystem::directoryNames(const std::string& path) {
 
 void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Links links) {
   enter(Call::replace, "replace", path, path);
-  std::string name = normal(path);
+  std::string name = throughFolderLinks(path);
   if (const auto found = tree_.names.find(name);
       found != tree_.names.end() && tree_.nodes.at(found->second).kind == Kind::symbolicLink) {
     if (links == Links::refuse) {
@@ -726,6 +749,26 @@ std::string FakeSystem::folderName(std::uint64_t inode, std::string_view verb,
     if (named == inode) return name;
   }
   raise(verb, shownPath, ENOENT);
+}
+
+void FakeSystem::renameNode(const std::string& from, const std::string& to) {
+  const std::string source = normal(from), target = normal(to);
+  std::map<std::string, std::uint64_t> moved;
+  for (auto entry = tree_.names.begin(); entry != tree_.names.end();) {
+    if (entry->first == source || entry->first.starts_with(source + "/")) {
+      moved[target + entry->first.substr(source.size())] = entry->second;
+      entry = tree_.names.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  for (const auto& [name, inode] : moved) {
+    tree_.names[name] = inode;
+    settle(name, inode);
+  }
+  std::erase_if(tree_.durableNames, [&](const auto& entry) {
+    return entry.first == source || entry.first.starts_with(source + "/");
+  });
 }
 
 std::unique_ptr<Folder> FakeSystem::openFolder(const std::string& path) {

@@ -205,6 +205,9 @@ class FakeSystem final : public System {
   // The process runs as `user` and `group`, unprivileged: a replacement may not give
   // a file another owner or group (EPERM). Without it the process may, as root.
   void runAs(std::uint32_t user, std::uint32_t group) { runsAs_ = {user, group}; }
+  // Another process gives the node at `from` (a folder with what it holds) the name
+  // `to`; as the world's other changes, durable at once, and no call of the run.
+  void renameNode(const std::string& from, const std::string& to);
 
  private:
   class FakeFolder;
@@ -232,6 +235,10 @@ class FakeSystem final : public System {
   // The normal name behind `path` with symbolic links at its last name followed;
   // raises Failure "cannot VERB PATH: Too many levels of symbolic links" for a loop.
   std::string followed(const std::string& path, std::string_view verb) const;
+  // The normal name of `path` with symbolic links at its folders' names followed, as
+  // the real side follows them ("2025/12_24.scn" where 2025 leads to "elsewhere":
+  // "elsewhere/12_24.scn"); the last name is left as it is.
+  std::string throughFolderLinks(const std::string& path) const;
   bool isDirectory(const std::string& name) const;
   // The names in the directory of the normal name `name`.
   std::vector<std::string> namesIn(const std::string& name) const;

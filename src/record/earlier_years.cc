@@ -1,5 +1,7 @@
 #include "record/earlier_years.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "os/clock.h"
@@ -20,6 +22,28 @@ struct Move {
                 " is already there");
 }
 
+// The year folders, each opened once (never through a link) for every look into it
+// and every move into it, by name.
+using OpenedFolders = std::map<std::string, std::unique_ptr<os::Folder>>;
+
+// The year folder `folder` through its one opening, made when `make` and missing;
+// nothing when it is missing and not to be made. Something else at its name (a link,
+// a file) raises Failure as makeDirectory says.
+os::Folder* yearFolder(os::System& system, OpenedFolders& folders, const std::string& folder,
+                       bool make) {
+  if (const auto found = folders.find(folder); found != folders.end()) return found->second.get();
+  const std::optional<os::FileStatus> status = system.linkStatusOf(folder);
+  if (!status && !make) return nullptr;
+  if (!status || !status->directory) system.makeDirectory(folder);
+  return folders.emplace(folder, system.openFolder(folder)).first->second.get();
+}
+
+// Whether the name `move` takes is taken in its year folder.
+bool isTaken(os::System& system, OpenedFolders& folders, const Move& move) {
+  os::Folder* folder = yearFolder(system, folders, move.folder, false);
+  return folder != nullptr && folder->linkStatusOf(move.from);
+}
+
 }  // namespace
 
 std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& path,
@@ -32,6 +56,7 @@ std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& p
 
 bool keepEarlierYearsApart(os::System& system, text::CalendarDate today) {
   std::vector<Move> moves;
+  OpenedFolders folders;
   for (const std::string_view extension : kDayFileExtensions) {
     const std::string name = text::dayFileName(today, extension);
     const std::optional<int> year = earlierYearOfDayFile(system, name, today);
@@ -39,14 +64,15 @@ bool keepEarlierYearsApart(os::System& system, text::CalendarDate today) {
     const std::string folder = std::to_string(*year);
     const std::string to = folder + "/" + name;
     moves.push_back({name, folder, to});
-    if (system.linkStatusOf(to)) throwTaken(moves.back());
+    if (isTaken(system, folders, moves.back())) throwTaken(moves.back());
   }
   for (const Move& move : moves) {
-    system.makeDirectory(move.folder);
-    if (!system.moveWithoutReplacing(move.from, move.to)) throwTaken(move);
+    if (!yearFolder(system, folders, move.folder, true)->moveHere(move.from, move.from)) {
+      throwTaken(move);
+    }
   }
   if (moves.empty()) return false;
-  for (const Move& move : moves) system.syncDirectory(move.folder);
+  for (const auto& [name, folder] : folders) folder->sync();
   system.syncDirectory(".");
   return true;
 }

@@ -29,6 +29,12 @@ std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& p
 // Raises Failure, naming both files, when a name is already taken in a year's folder:
 // then nothing moves. A move that fails leaves the files moved before it in their
 // year's folder and the others where they were, each whole; raises Failure.
+//
+// Each year's folder is opened once, a directory only and never through a link
+// (os/folder.h), and every look into it and move into it goes through that opening:
+// a folder swapped for a link after the check takes the files where it was opened,
+// never into the link's target. A year's folder that is a link or no directory
+// raises Failure as makeDirectory says before anything moves.
 bool keepEarlierYearsApart(os::System& system, text::CalendarDate today);
 
 }  // namespace pnscan::record
