@@ -22,7 +22,9 @@ deb_packages=(
 )
 # lintian checks the package, systemd-analyze (systemd) the example units; faketime
 # moves the clock of the runs that need a given day or hour, and crashmail tosses
-# the posted packets as a node's tosser would.
+# the posted packets as a node's tosser would; promtool (prometheus) checks the
+# metrics and the alert rules, and node_exporter (prometheus-node-exporter) scrapes
+# the metrics files as a sysop's monitoring does.
 test_packages=(
   clang
   libclang-rt-14-dev
@@ -40,6 +42,8 @@ test_packages=(
   systemd
   faketime
   crashmail
+  prometheus
+  prometheus-node-exporter
 )
 
 step=${1:-test}

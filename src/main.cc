@@ -1,6 +1,7 @@
 // pnscan: sums up a mail processor's log on a full-screen report.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     pnscan::console::ConsoleKeyboard keyboard(STDIN_FILENO, STDOUT_FILENO, &signalRestore);
     pnscan::console::TimedPause pause =
         pnscan::console::TimedPause::fromEnvironment(outputKind.terminal);
-    return pnscan::app::runProgram(tail, {terminal, keyboard, pause, system, std::cerr});
+    // A batch run's metrics file; an empty value names none.
+    const char* metrics = std::getenv("PNSCAN_METRICS");
+    const std::string metricsFile = metrics != nullptr ? metrics : "";
+    return pnscan::app::runProgram(tail, {terminal, keyboard, pause, system, std::cerr,
+                                          metricsFile.empty() ? nullptr : &metricsFile});
   });
 }

@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <span>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/run_mode.h"
 #include "daily/day_logs.h"
 #include "daily/log_rotation.h"
+#include "metrics/directory_metrics.h"
 #include "os/file.h"
 #include "record/statistics_file.h"
 #include "report/report_lines.h"
@@ -55,6 +57,7 @@ void presentThenWriteDailyStatistics(RunState& run) {
     unshown = std::current_exception();
   }
   record::writeDailyStatistics(run.environment.system, run.statistics, run.start.date);
+  run.dayWritten = true;
   if (unshown) std::rethrow_exception(unshown);
 }
 
@@ -147,7 +150,10 @@ void runSteps(RunState& run, std::string_view commandTail) {
   }
   // One reading of the clock names every file of the day the run writes, so that a
   // run across midnight keeps the day it began in. Only a batch run writes them.
-  if (run.mode == RunMode::batch) run.start = run.environment.system.now();
+  if (run.mode == RunMode::batch) {
+    run.start = run.environment.system.now();
+    run.steadyStart = run.environment.system.steadyNow();
+  }
   run.failureTarget = FailureTarget::setupDialog;
   run.settings = config::readSettings(run.environment.system, run.dataSlot);
   run.settingsRead = true;
@@ -192,6 +198,22 @@ int runHandledSteps(RunState& run, std::string_view commandTail) {
   }
 }
 
+// After a batch run, whatever its outcome: its metrics, for the collector that reads
+// them. Returns the run's status, or 1 when they cannot be written (said on errors).
+int writeMetricsAfter(RunState& run, int status) {
+  return exitStatusOf(run.environment.errors, [&run, status] {
+    os::System& system = run.environment.system;
+    const std::chrono::duration<double> took = system.steadyNow() - run.steadyStart;
+    metrics::writeBatchRunMetrics(
+        system, system.workingDirectory().value_or("."), *run.environment.metricsFile,
+        {.start = run.start,
+         .durationSeconds = took.count(),
+         .success = status == kExitSuccess,
+         .writtenDay = run.dayWritten ? &run.statistics : nullptr});
+    return status;
+  });
+}
+
 }  // namespace
 
 void finishRun(RunState& run, std::span<const std::string> closingLines) {
@@ -206,7 +228,7 @@ void finishRun(RunState& run, std::span<const std::string> closingLines) {
 
 int runProgram(std::string_view commandTail, RunEnvironment environment) {
   RunState run(environment);
-  return exitStatusOf(run.environment.errors, [&run, commandTail] {
+  const int status = exitStatusOf(run.environment.errors, [&run, commandTail] {
     // Not handled: the terminal is given back first, and a failure inside a
     // handler is told after the one that led into it.
     try {
@@ -220,6 +242,8 @@ int runProgram(std::string_view commandTail, RunEnvironment environment) {
       throw;
     }
   });
+  if (run.mode != RunMode::batch || run.environment.metricsFile == nullptr) return status;
+  return writeMetricsAfter(run, status);
 }
 
 }  // namespace pnscan::app

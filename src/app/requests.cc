@@ -10,6 +10,7 @@
 #include "follow/follow_request.h"
 #include "follow/follow_run.h"
 #include "history/history_request.h"
+#include "metrics/metrics_request.h"
 #include "os/file.h"
 #include "os/system.h"
 #include "post/post_request.h"
@@ -72,10 +73,21 @@ std::optional<int> answerFollow(const RequestContext& request) {
       {request.output.descriptor, console::kStandardInput, request.output.errors});
 }
 
+std::optional<int> answerMetrics(const RequestContext& request) {
+  if (!metrics::isMetricsRequest(request.line.arguments)) return std::nullopt;
+  std::string error;
+  const std::optional<metrics::MetricsRequest> asked =
+      metrics::metricsRequestOf(request.line.arguments, error);
+  if (!asked) throw UsageError(error);
+  return metrics::answerMetricsRequest(*asked, request.system.workingDirectory().value_or("."),
+                                       request.output.descriptor, request.output.errors,
+                                       request.system);
+}
+
 // Every request pnscan knows; a new option is one more row. --follow is taken first,
 // so that it is refused beside the others' options.
 constexpr Request kRequests[] = {answerFollow, answerInformation, answerHistory, answerPost,
-                                 answerAudit};
+                                 answerAudit, answerMetrics};
 
 // Its first byte after the leading blanks (those the mode rule skips) is a '-'.
 bool looksLikeOption(std::string_view commandTail) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "config/scan_settings.h"
 #include "console/console.h"
@@ -26,6 +27,8 @@ struct RunEnvironment {
   console::Pause& pause;
   os::System& system;  // the files, the clocks and the rest of the system
   std::ostream& errors;
+  // Where a batch run leaves its metrics (PNSCAN_METRICS); null for nowhere.
+  const std::string* metricsFile = nullptr;
 };
 
 struct RunState {
@@ -35,6 +38,8 @@ struct RunState {
   RunMode mode = RunMode::interactive;
   // When a batch run began: its date names every day's file the run writes.
   os::LocalTime start;
+  os::SteadyTime steadyStart;  // the same moment on the steady clock, for its duration
+  bool dayWritten = false;     // the day's statistics file was written
   config::ScanSettings settings;
   scan::RunStatistics statistics;
   FailureTarget failureTarget = FailureTarget::noHandler;

@@ -38,6 +38,9 @@ const std::string_view kUsageText =
     "               the report of the log (or of FILE), kept up to date as lines\n"
     "               are appended and through its rotations; q quits; off a\n"
     "               terminal, one line of JSON per update\n"
+    "  pnscan --metrics [FILE|-]\n"
+    "               the newest day's figures here and the days held, in the\n"
+    "               Prometheus text format, to FILE (mode 0644) or the output\n"
     "\n"
     "Files, in the current directory (the serial in the user's state):\n"
     "  PNSCAN.CFG   line 1: the log's path; line 2: Y or y rotates the log\n"
@@ -52,6 +55,8 @@ const std::string_view kUsageText =
     "               terminal, none otherwise)\n"
     "  NO_COLOR     when not empty: draw the report without colours\n"
     "  TERM         dumb (or no terminal) gives the report as plain text lines\n"
+    "  PNSCAN_METRICS  a file that every batch run, success or failure, replaces\n"
+    "               by its metrics in the Prometheus text format (mode 0644)\n"
     "\n"
     "The manual: man pnscan\n";
 

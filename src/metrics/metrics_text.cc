@@ -76,8 +76,8 @@ std::string metricsText(std::string_view directory, const DirectoryMetrics& metr
                 label, std::to_string(run.lastSuccessSeconds));
   }
   if (metrics.recordDays) {
-    appendGauge(out, "pnscan_record_days", "The days the record's statistics files hold.", label,
-                std::to_string(*metrics.recordDays));
+    appendGauge(out, "pnscan_record_day_files", "The days the record holds: its statistics files.",
+                label, std::to_string(*metrics.recordDays));
   }
   return out;
 }

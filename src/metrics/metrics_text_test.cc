@@ -65,7 +65,7 @@ TEST(MetricsText, HasEveryFamilyWithItsHelpTypeAndOneSeries) {
   EXPECT_NE(std::string::npos, text.find("pnscan_last_run_success" + label + "0\n"));
   EXPECT_NE(std::string::npos,
             text.find("pnscan_last_success_timestamp_seconds" + label + "1766296800\n"));
-  EXPECT_NE(std::string::npos, text.find("pnscan_record_days" + label + "3\n"));
+  EXPECT_NE(std::string::npos, text.find("pnscan_record_day_files" + label + "3\n"));
   EXPECT_TRUE(text.ends_with("\n"));
 }
 
@@ -86,9 +86,9 @@ TEST(MetricsText, HelpAndTypeLinesAreTheSameForEveryDirectory) {
 TEST(MetricsText, LeavesOutThePartsNotGiven) {
   DirectoryMetrics onlyDays{.recordDays = 0};
   EXPECT_EQ(
-      "# HELP pnscan_record_days The days the record's statistics files hold.\n"
-      "# TYPE pnscan_record_days gauge\n"
-      "pnscan_record_days{directory=\"/d\"} 0\n",
+      "# HELP pnscan_record_day_files The days the record holds: its statistics files.\n"
+      "# TYPE pnscan_record_day_files gauge\n"
+      "pnscan_record_day_files{directory=\"/d\"} 0\n",
       metricsText("/d", onlyDays));
 }
 

@@ -22,6 +22,15 @@ text::CalendarDate localDateOf(std::int64_t secondsSinceEpoch) {
   return localTimeOf(secondsSinceEpoch).date;
 }
 
+std::int64_t startOfLocalDay(text::CalendarDate date) {
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
+
 LocalTime SystemClock::now() const { return localTimeOf(std::time(nullptr)); }
 
 }  // namespace pnscan::os

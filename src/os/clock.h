@@ -12,6 +12,10 @@ namespace pnscan::os {
 // The local date of a time in seconds since the epoch.
 text::CalendarDate localDateOf(std::int64_t secondsSinceEpoch);
 
+// The seconds since the epoch of the first moment of `date` in the local time zone
+// (the midnight that begins it, or the first hour it has where a zone skips midnight).
+std::int64_t startOfLocalDay(text::CalendarDate date);
+
 // A moment as the local calendar and clock show it, and as seconds since 1970 UTC.
 struct LocalTime {
   text::CalendarDate date;

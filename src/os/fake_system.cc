@@ -496,6 +496,17 @@ std::vector<std::string> FakeSystem::directoryNames(const std::string& path) {
 
 void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Links links) {
   enter(Call::replace, "replace", path, path);
+  replaceNode(path, bytes, links, std::nullopt);
+}
+
+void FakeSystem::replaceFileWithMode(const std::string& path, std::string_view bytes,
+                                     std::uint32_t mode) {
+  enter(Call::replace, "replace", path, path);
+  replaceNode(path, bytes, Links::refuse, mode);
+}
+
+void FakeSystem::replaceNode(const std::string& path, std::string_view bytes, Links links,
+                             std::optional<std::uint32_t> mode) {
   std::string name = throughFolderLinks(path);
   if (const auto found = tree_.names.find(name);
       found != tree_.names.end() && tree_.nodes.at(found->second).kind == Kind::symbolicLink) {
@@ -511,13 +522,14 @@ void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Li
     if (former.kind != Kind::regular) {
       throw Failure("cannot replace " + shown(path) + ": it is not a regular file");
     }
-    replacement.permissions = former.permissions;
+    replacement.permissions = mode.value_or(former.permissions);
     replacement.owner = former.owner;
     replacement.group = former.group;
     unname(name);
   } else if (!isDirectory(parentOf(name))) {
     raise("create a temporary file for", path, ENOENT);
   }
+  if (mode) replacement.permissions = *mode;
   // The temporary file is synced, renamed over the name, and its directory synced.
   replacement.durableBytes = replacement.bytes;
   makeNode(name, std::move(replacement), false);

@@ -172,6 +172,8 @@ class FakeSystem final : public System {
   void syncDirectory(const std::string& path) override;
   std::vector<std::string> directoryNames(const std::string& path) override;
   void replaceFile(const std::string& path, std::string_view bytes, Links links) override;
+  void replaceFileWithMode(const std::string& path, std::string_view bytes,
+                           std::uint32_t mode) override;
   void removeLeftoverReplacements(const std::string& directory,
                                   const std::function<bool(std::string_view name)>& isReplaced,
                                   std::int64_t nowSeconds) override;
@@ -247,6 +249,9 @@ class FakeSystem final : public System {
   // The test's change of the file of `inode` at `name`, durable at once.
   void settle(const std::string& name, std::uint64_t inode);
   void unname(const std::string& name);
+  // A replacement's effect, after its call is entered.
+  void replaceNode(const std::string& path, std::string_view bytes, Links links,
+                   std::optional<std::uint32_t> mode);
   // The names in the directory `name` made durable as they stand.
   void syncNames(const std::string& name);
   Handle& handle(int number, std::string_view verb, const std::string& path);

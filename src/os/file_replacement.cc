@@ -39,7 +39,8 @@ void takeOverOwner(TemporaryFile& file, const struct stat& like) {
 
 }  // namespace
 
-void replaceFile(const std::string& path, std::string_view bytes, Links links) {
+void replaceFile(const std::string& path, std::string_view bytes, Links links,
+                 std::optional<std::uint32_t> mode) {
   std::string target = path;
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -54,16 +55,21 @@ void replaceFile(const std::string& path, std::string_view bytes, Links links) {
     throw Failure("cannot replace " + path + ": it is not a regular file");
   }
 
-  replaceThroughTemporary(target, path, bytes, former ? &*former : nullptr, false);
+  replaceThroughTemporary(target, path, bytes, former ? &*former : nullptr, false, mode);
 }
 
 void replaceThroughTemporary(const std::string& target, const std::string& path,
-                             std::string_view bytes, const struct stat* like, bool keepTime) {
+                             std::string_view bytes, const struct stat* like, bool keepTime,
+                             std::optional<std::uint32_t> mode) {
   assert(like != nullptr || !keepTime);
   {
     TemporaryFile temporary(target + ".", path);
     if (like != nullptr) takeOverOwner(temporary, *like);
-    temporary.setMode(like != nullptr ? (like->st_mode & 07777) : creationMode());
+    if (mode) {
+      temporary.setMode(*mode);
+    } else {
+      temporary.setMode(like != nullptr ? (like->st_mode & 07777) : creationMode());
+    }
     writeAll(temporary.descriptor(), bytes, path);
     if (keepTime) {
       const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, like->st_mtim};

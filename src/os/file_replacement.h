@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,15 +26,19 @@ namespace pnscan::os {
 // editor does. While the temporary file exists, SIGINT, SIGTERM, SIGHUP and SIGQUIT
 // wait, so that no signal leaves it behind. Raises Failure naming `path` when the
 // file cannot be replaced; `path` is then as it was and no temporary file remains.
-void replaceFile(const std::string& path, std::string_view bytes, Links links = Links::refuse);
+// With `mode`, the new file has those permission bits whatever the former one had.
+void replaceFile(const std::string& path, std::string_view bytes, Links links = Links::refuse,
+                 std::optional<std::uint32_t> mode = std::nullopt);
 
 // The step that every replacement takes: `bytes` go to a temporary file beside
 // `target`, which takes the owner and group (where the process may set them) and the
 // permission bits of `like`, and its modification time too when `keepTime`, or the
 // usual creation mode when `like` is null; it is synced and renamed over `target`,
-// whose directory is synced. Failures name `path`, the name the caller was given.
+// whose directory is synced; `mode`, when given, stands for the permission bits.
+// Failures name `path`, the name the caller was given.
 void replaceThroughTemporary(const std::string& target, const std::string& path,
-                             std::string_view bytes, const struct stat* like, bool keepTime);
+                             std::string_view bytes, const struct stat* like, bool keepTime,
+                             std::optional<std::uint32_t> mode = std::nullopt);
 
 // Removes, in `directory`, the temporary files ("NAME." and six characters) that a
 // replaceFile of a file whose name `isReplaced` accepts left behind when SIGKILL

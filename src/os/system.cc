@@ -111,6 +111,11 @@ void RealSystem::replaceFile(const std::string& path, std::string_view bytes, Li
   os::replaceFile(path, bytes, links);
 }
 
+void RealSystem::replaceFileWithMode(const std::string& path, std::string_view bytes,
+                                     std::uint32_t mode) {
+  os::replaceFile(path, bytes, Links::refuse, mode);
+}
+
 void RealSystem::removeLeftoverReplacements(
     const std::string& directory, const std::function<bool(std::string_view name)>& isReplaced,
     std::int64_t nowSeconds) {

@@ -74,6 +74,10 @@ class System : public Clock {
   virtual std::vector<std::string> directoryNames(const std::string& path) = 0;
   // Makes `bytes` the contents of the file at `path` in one step (file_replacement.h).
   virtual void replaceFile(const std::string& path, std::string_view bytes, Links links) = 0;
+  // The same (a link refused), the new file with the permission bits `mode` whatever
+  // the former one had: for a file that other users' programs read.
+  virtual void replaceFileWithMode(const std::string& path, std::string_view bytes,
+                                   std::uint32_t mode) = 0;
   // Removes the replacements' temporaries that SIGKILL left (file_replacement.h).
   virtual void removeLeftoverReplacements(
       const std::string& directory, const std::function<bool(std::string_view name)>& isReplaced,
@@ -168,6 +172,8 @@ class RealSystem final : public System {
   void syncDirectory(const std::string& path) override;
   std::vector<std::string> directoryNames(const std::string& path) override;
   void replaceFile(const std::string& path, std::string_view bytes, Links links) override;
+  void replaceFileWithMode(const std::string& path, std::string_view bytes,
+                           std::uint32_t mode) override;
   void removeLeftoverReplacements(const std::string& directory,
                                   const std::function<bool(std::string_view name)>& isReplaced,
                                   std::int64_t nowSeconds) override;

@@ -43,7 +43,8 @@ run_install_deps() {  # step, uid, installed packages; prints stdout and stderr
 
 build_packages="cmake ninja-build g++"
 for test_package in clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
-                    libvterm-dev mandoc dpkg-dev lintian systemd faketime crashmail; do
+                    libvterm-dev mandoc dpkg-dev lintian systemd faketime crashmail \
+                    prometheus prometheus-node-exporter; do
   # The program's step asks for none of the tests' packages.
   output=$(run_install_deps build 0 "")
   expect_lacks "build step as root" "$(cat "$work/apt.log")" "$test_package"
