@@ -27,6 +27,7 @@ files="./usr/bin/pnscan
 ./usr/share/doc/pnscan/changelog.gz
 ./usr/share/doc/pnscan/copyright
 ./usr/share/doc/pnscan/examples/crontab
+./usr/share/doc/pnscan/examples/pnscan-alerts.yml
 ./usr/share/doc/pnscan/examples/pnscan.service
 ./usr/share/doc/pnscan/examples/pnscan.timer
 ./usr/share/man/man1/pnscan.1.gz"
