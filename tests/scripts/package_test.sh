@@ -11,7 +11,10 @@
 # - make install into a scratch DESTDIR installs the same files, stripped, and make
 #   uninstall takes them away with the directories it made, and no others;
 # - the crontab and the service of the package, of make install and of make install
-#   PREFIX=/opt/pnscan run the program that install put there, by its full path.
+#   PREFIX=/opt/pnscan run the program that install put there, by its full path;
+# - nothing is left in the temporary directory: every tool's temporary files go to
+#   one of the scratch directory's, lintian's (which keeps a file of its own each
+#   run) to one for it alone, and the others' is found empty at the end.
 # Usage: package_test.sh BUILD_DIRECTORY
 set -euo pipefail
 # The packaging tools run on the machine's clock, whatever clock the suite runs at:
@@ -22,6 +25,8 @@ root=$(realpath "$(dirname "$0")/../..")
 build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp" "$work/lintian-tmp"
+export TMPDIR=$work/tmp
 source "$root/tests/scripts/checks.sh"
 
 # Each line of the crontab and the service's ExecStart= run the installed program by
@@ -60,7 +65,7 @@ expect_equal "dpkg-deb -c, the files" "$files" \
   "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
 expect_contains "dependencies" "$(dpkg-deb -f "$deb" Depends)" "libc6 (>= "
 # lintian, the slowest check, reads the package while the others go on.
-lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 &
+TMPDIR=$work/lintian-tmp lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 &
 lintian_run=$!
 
 # Unpacked into a scratch root.
@@ -118,5 +123,6 @@ wait "$lintian_run" || lintian_status=$?
 lintian_output=$(cat "$work/lintian.log")
 [ "$lintian_status" -eq 0 ] || fail "lintian: $lintian_output"
 [[ "$lintian_output" != *"E: "* ]] || fail "lintian: $lintian_output"
+expect_equal "what the tools left in the temporary directory" "" "$(ls -A "$TMPDIR")"
 
 finish_checks "package checks"
