@@ -36,9 +36,18 @@ echo "${FAKE_UID:-0}"
 STUB
 chmod +x "$work/bin/"*
 
-run_install_deps() {  # step, uid, installed packages; prints stdout and stderr
+# The few tools the script runs besides the stand-ins, alone on its PATH, so that the
+# machine's sudo is there only where a test puts a stand-in of it.
+mkdir "$work/tools" "$work/sudo"
+ln -s "$(command -v bash)" "$(command -v grep)" "$work/tools/"
+printf '#!/bin/sh\nexit 1\n' > "$work/sudo/sudo"
+chmod +x "$work/sudo/sudo"
+
+run_install_deps() {  # step, uid, installed packages[, sudo]; prints stdout and stderr
   : > "$work/apt.log"
-  PATH="$work/bin:$PATH" FAKE_UID=$2 FAKE_INSTALLED=$3 FAKE_APT_LOG="$work/apt.log" \
+  local path=$work/bin:$work/tools
+  [ -z "${4:-}" ] || path=$work/bin:$work/sudo:$work/tools
+  PATH=$path FAKE_UID=$2 FAKE_INSTALLED=$3 FAKE_APT_LOG="$work/apt.log" \
     "$root/scripts/install-deps.sh" "$1" 2>&1
 }
 
@@ -63,9 +72,17 @@ expect_contains "build step as root, what it installs" "$output" "installing"
 expect_contains "build step as root, what it installs" "$output" "$build_packages"
 expect_contains "build step as root, apt's output" "$output" "Setting up the packages (fake apt)"
 
+# As another user it names the packages and the command that installs them as root,
+# through sudo only where there is one.
 if output=$(run_install_deps build 1000 ""); then fail "build step as a user: no failure"; fi
-expect_contains "build step as a user" "$output" "sudo apt-get install -y $build_packages"
+expect_contains "build step as a user" "$output" \
+  "install them as root (su - first): apt-get install -y $build_packages"
+expect_lacks "build step as a user, no sudo" "$output" "sudo"
 [ -s "$work/apt.log" ] && fail "build step as a user: apt-get ran"
+if output=$(run_install_deps build 1000 "" sudo); then fail "build step as a user: no failure"; fi
+expect_contains "build step as a user, with sudo" "$output" \
+  "install them as root: sudo apt-get install -y $build_packages"
+[ -s "$work/apt.log" ] && fail "build step as a user with sudo: apt-get ran"
 
 output=$(run_install_deps build 0 "$build_packages")
 [ -z "$output" ] || fail "build step with everything installed: said $output"
