@@ -55,8 +55,8 @@ std::optional<int> earlierYearOfDayFile(os::System& system, const std::string& p
 }
 
 bool keepEarlierYearsApart(os::System& system, text::CalendarDate today) {
-  std::vector<Move> moves;
   OpenedFolders folders;
+  std::vector<Move> moves;
   for (const std::string_view extension : kDayFileExtensions) {
     const std::string name = text::dayFileName(today, extension);
     const std::optional<int> year = earlierYearOfDayFile(system, name, today);
