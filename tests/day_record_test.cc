@@ -431,6 +431,38 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
   }
 }
 
+// A night's only rotating run killed during the copy, and the next night's run, which
+// takes every byte back into the log: the night is left with no file at all, as if no
+// run had come, and the check finds nothing to see to.
+TEST(DayRecord, ANightWhoseOnlyRotationIsTakenBackLeavesNoFile) {
+  const TestDay night(2026, 3, 10), next(2026, 3, 11);
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", kLog);
+  std::unique_ptr<TracedRun> run =
+      stopRotationAt(Point::aPieceCopied, directory.path(), 0, kLog.size(), night);
+  ASSERT_TRUE(run) << "the run ended before its copy began";
+  run->signal(SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
+  ASSERT_EQ("", whatIsNotAt(Point::aPieceCopied, directory.path(), "", kLog, night));
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = next.clock()});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ(0u, result.errors.find("pnscan: mended a rotation into " + night.fileName(".log") +
+                                   " that was cut short: "))
+      << result.errors;
+  EXPECT_NE(std::string::npos, result.errors.find(" bytes taken back (they are still in the log)\n"))
+      << result.errors;
+  for (const char* extension : {".log", ".day", ".scn"}) {
+    EXPECT_FALSE(fs::exists(directory / night.fileName(extension))) << extension;
+  }
+  EXPECT_EQ(kLog, contentOf(directory / next.fileName(".log")));
+  const RunResult check =
+      runPnscan(directory.path(), {.arguments = {"--check"}, .clock = next.clock()});
+  EXPECT_EQ(0, check.exitStatus) << check.output << check.errors;
+}
+
 // ---------------------------------------------------------------------------------
 // Nothing new since the day's last rotation.
 

@@ -172,14 +172,28 @@ bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64
   return true;
 }
 
-// The names of the day's files of the current directory whose index may hold a
-// journal: "MM_DD" of each MM_DD.day there.
-std::vector<std::string> daysWithAnIndex(os::System& system) {
+// The days of the current directory that a run may have to mend, "MM_DD" each: those
+// with an index (which may hold a journal), and those whose MM_DD.log is empty and
+// has none (a run ended before it set any log aside there).
+std::vector<std::string> daysToMend(os::System& system) {
+  const std::vector<std::string> names = system.directoryNames(".");
   std::vector<std::string> days;
-  for (const std::string& name : system.directoryNames(".")) {
+  const auto dayOf = [](const std::string& name, std::string_view extension) {
+    return name.substr(0, name.size() - extension.size());
+  };
+  for (const std::string& name : names) {
     if (text::isDayFileName(name, record::kDayIndexExtension)) {
-      days.push_back(name.substr(0, name.size() - record::kDayIndexExtension.size()));
+      days.push_back(dayOf(name, record::kDayIndexExtension));
     }
+  }
+  std::sort(days.begin(), days.end());
+  const std::vector<std::string> withAnIndex = days;
+  for (const std::string& name : names) {
+    if (!text::isDayFileName(name, text::kRotatedLogExtension)) continue;
+    const std::string day = dayOf(name, text::kRotatedLogExtension);
+    if (std::binary_search(withAnIndex.begin(), withAnIndex.end(), day)) continue;
+    const std::optional<FileStatus> status = system.linkStatusOf(name);
+    if (status && status->regular && status->size == 0) days.push_back(day);
   }
   std::sort(days.begin(), days.end());
   return days;
@@ -196,19 +210,31 @@ void tellMend(const RotationNotes& notes, const std::string& dayPath, const Mend
   if (mend.kind == Mend::Kind::kept) notes(MendedKept{dayPath, mend.bytes});
 }
 
-// Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free.
+// Whether the day's index, as found, may ask for a mend: it holds a journal, or there
+// is none (and the day's file may be left empty).
+bool mayAskForAMend(const record::FoundIndex& found) {
+  return found.state == record::FoundIndex::State::missing ||
+         (found.state == record::FoundIndex::State::read && found.index.rotation);
+}
+
+// Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free;
+// a day's file left empty, with no index, is removed: no run set a log aside there.
 void mendDay(os::System& system, const std::string& name, const File* log,
              const RotationNotes& notes) {
   const std::string dayPath = name + std::string(text::kRotatedLogExtension);
   const std::string indexPath = name + std::string(record::kDayIndexExtension);
   const std::string statisticsPath = name + std::string(text::kStatisticsExtension);
   record::FoundIndex found = record::findDayIndex(system, indexPath);
-  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
+  if (!mayAskForAMend(found)) return;
   std::optional<File> day = tryLockExistingDay(system, dayPath);
   if (!day) return;
   // Read again under the lock: the day's own run may have mended it meanwhile.
   found = record::findDayIndex(system, indexPath);
-  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
+  if (!mayAskForAMend(found)) return;
+  if (!found.index.rotation) {
+    DayFile(system, dayPath, *day).removeIfEmpty();
+    return;
+  }
   // Each file keeps its last change time, and so the year it belongs to; one that the
   // mend makes takes the day's file's.
   const std::string paths[] = {dayPath, indexPath, statisticsPath};
@@ -221,6 +247,9 @@ void mendDay(os::System& system, const std::string& name, const File* log,
   if (mend.kind == Mend::Kind::kept) {
     rewriteStatistics(system, *day, found.index.logs, statisticsPath);
   }
+  // Every byte taken back from a day's file that the cut-short run made: no run set a
+  // log aside that day, and its index is gone with its journal.
+  DayFile(system, dayPath, *day).removeIfEmpty();
   for (std::size_t file = 0; file < std::size(paths); ++file) {
     if (system.linkStatusOf(paths[file])) system.setModificationTime(paths[file], changed[file]);
   }
@@ -417,7 +446,7 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
 bool mendEveryDay(os::System& system, const File* log, const RotationNotes& notes) noexcept {
   std::vector<std::string> days;
   try {
-    days = daysWithAnIndex(system);
+    days = daysToMend(system);
   } catch (const std::exception& failure) {
     notes(CannotListDays{failure.what()});
     return false;

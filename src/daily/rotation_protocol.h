@@ -16,7 +16,9 @@
 // | copying          | the log's bytes appended to MM_DD.log     | takes them back: the|
 // |                  | past FORMER (a new day's file first takes | log at its path is  |
 // |                  | the log's owner and mode)                 | that file, and holds|
-// |                  |                                           | them all            |
+// |                  |                                           | them all (a day's   |
+// |                  |                                           | file left empty goes|
+// |                  |                                           | with its index)     |
 // | copied           | MM_DD.log and its directory synced, its   | the same            |
 // |                  | length checked; the log and MM_DD.log     |                     |
 // |                  | still at their names                      |                     |
@@ -200,7 +202,9 @@ LockedDay readLockedDay(os::System& system, os::File& dayFile, const os::File* l
 
 // Mends every day of the current directory whose index holds a journal, each under its
 // day's lock taken without waiting (a day whose lock is held is left: its run is still
-// going); a day whose copy was kept has its MM_DD.scn written again from its logs. The
+// going); a day whose copy was kept has its MM_DD.scn written again from its logs. A
+// day's file left empty (every byte taken back, or a run ended before it set any log
+// aside there) is removed, with its index: no run set a log aside that day. The
 // mended day's files keep their last change times, so that the year they belong to
 // stays theirs. Tells each mend to `notes`; never raises: a day that cannot be mended,
 // or a directory that cannot be read, is told there too and left for a later run.

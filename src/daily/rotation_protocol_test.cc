@@ -74,7 +74,8 @@ FakeTree withLineAppended(FakeTree tree, const std::string& line) {
 // What is wrong with the tree once every run is over, empty when nothing is: each
 // line of `lines` is once in the log or in one log of one day's MM_DD.log that its
 // index records, no other line is anywhere, and each day's record is whole, without a
-// journal, and no day's file is left empty.
+// journal; no day's file is left empty, and a day whose MM_DD.log holds nothing has
+// neither MM_DD.day nor MM_DD.scn (a run that sets a log aside leaves that log).
 std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines) {
   FakeSystem view(tree);
   std::map<std::string, int> seen;
@@ -86,6 +87,7 @@ std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines)
   for (const std::string day : {"01_15", "01_16"}) {
     if (!view.exists(day + ".log")) {
       if (view.exists(day + ".day")) return day + ".day without its day's file";
+      if (view.exists(day + ".scn")) return day + ".scn without its day's file";
       continue;
     }
     const std::string bytes = view.bytesOf(day + ".log");
@@ -118,6 +120,25 @@ FakeTree dayBegun() {
 
 const std::vector<std::string> kLines = {"first\n", "the log\n", "more\n"};
 
+// The day's first rotating run is to come: only the log is there.
+FakeTree dayToBegin() {
+  FakeSystem system;
+  system.setNow(noonOf(15));
+  system.writeFile("pn.log", "the log\nmore\n");
+  return system.tree();
+}
+
+// Where the stopped runs begin, and the lines there.
+struct Start {
+  const char* name;
+  FakeTree tree;
+  std::vector<std::string> lines;
+};
+std::vector<Start> starts() {
+  return {{"a day begun", dayBegun(), kLines},
+          {"the day's first rotation", dayToBegin(), {"the log\n", "more\n"}}};
+}
+
 // The calls a whole run makes.
 std::uint64_t callsOfAWholeRun(const FakeTree& tree, int day) {
   FakeSystem system(tree);
@@ -137,23 +158,27 @@ FakeTree stoppedAt(const FakeTree& tree, int day, std::uint64_t stop) {
 // The rotation is stopped at each of its calls; the mail processor writes on (after
 // every second stop); the next day's run, which mends what the stop left, is stopped
 // at each of its calls, and the run after it again at the same call; a last run ends.
+// So on a day begun, and on a day whose first rotation it is: a day that no run got to
+// set a log aside is left with no file at all.
 TEST(RotationProtocol, AStopAtAnyCallOfTheRotationOrOfItsMendCostsNoByteAndDuplicatesNone) {
-  const FakeTree begun = dayBegun();
-  const std::uint64_t rotationCalls = callsOfAWholeRun(begun, 15);
-  for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
-    SCOPED_TRACE("rotation stopped at call " + std::to_string(first));
-    const bool wroteOn = first % 2 == 0;
-    FakeTree stopped = stoppedAt(begun, 15, first);
-    if (wroteOn) stopped = withLineAppended(std::move(stopped), "after\n");
-    std::vector<std::string> lines = kLines;
-    if (wroteOn) lines.push_back("after\n");
+  for (const Start& start : starts()) {
+    SCOPED_TRACE(start.name);
+    const std::uint64_t rotationCalls = callsOfAWholeRun(start.tree, 15);
+    for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
+      SCOPED_TRACE("rotation stopped at call " + std::to_string(first));
+      const bool wroteOn = first % 2 == 0;
+      FakeTree stopped = stoppedAt(start.tree, 15, first);
+      if (wroteOn) stopped = withLineAppended(std::move(stopped), "after\n");
+      std::vector<std::string> lines = start.lines;
+      if (wroteOn) lines.push_back("after\n");
 
-    const std::uint64_t mendCalls = callsOfAWholeRun(stopped, 16);
-    for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
-      SCOPED_TRACE("mends stopped at call " + std::to_string(second));
-      FakeSystem last(stoppedAt(stoppedAt(stopped, 16, second), 16, second));
-      const RunOutcome outcome = rotate(last, 16);
-      ASSERT_EQ("", faultOf(last.tree(), lines)) << outcome.failure;
+      const std::uint64_t mendCalls = callsOfAWholeRun(stopped, 16);
+      for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
+        SCOPED_TRACE("mends stopped at call " + std::to_string(second));
+        FakeSystem last(stoppedAt(stoppedAt(stopped, 16, second), 16, second));
+        const RunOutcome outcome = rotate(last, 16);
+        ASSERT_EQ("", faultOf(last.tree(), lines)) << outcome.failure;
+      }
     }
   }
 }
