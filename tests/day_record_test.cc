@@ -431,6 +431,47 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
   }
 }
 
+// A night's rotation killed during the copy, then PNSCAN.CFG naming another log, then
+// the next night's run: it takes the copy back, for the log the night's index names
+// still holds it; switching back a night later sets that log aside once, then.
+TEST(DayRecord, TheMendComparesTheJournalWithTheLogItNames) {
+  const TestDay nights[] = {{2026, 3, 10}, {2026, 3, 11}, {2026, 3, 12}};
+  const auto nightRun = [](const TestDay& night) {
+    return RunOptions{.arguments = {"B"}, .clock = night.clock()};
+  };
+  const std::string kOtherLog = "Error in the other log\r\n";
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", kEarlierLog);
+  ASSERT_EQ(0, runPnscan(directory.path(), nightRun(nights[0])).exitStatus);
+  writeFileBytes(directory / "pn.log", kLog);
+  std::unique_ptr<TracedRun> run = stopRotationAt(Point::aPieceCopied, directory.path(),
+                                                  kEarlierLog.size(), kLog.size(), nights[0]);
+  ASSERT_TRUE(run) << "the run ended before its copy began";
+  run->signal(SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
+  ASSERT_EQ("", whatIsNotAt(Point::aPieceCopied, directory.path(), kEarlierLog, kLog, nights[0]));
+
+  writeConfiguration(directory.path(), "other.log", "Y");
+  writeFileBytes(directory / "other.log", kOtherLog);
+  const RunResult mending = runPnscan(directory.path(), nightRun(nights[1]));
+  EXPECT_EQ(0, mending.exitStatus) << mending.errors;
+  EXPECT_NE(std::string::npos,
+            mending.errors.find(" bytes taken back (they are still in the log)\n"))
+      << mending.errors;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const RunResult back = runPnscan(directory.path(), nightRun(nights[2]));
+  EXPECT_EQ(0, back.exitStatus) << back.errors;
+
+  EXPECT_EQ(kEarlierLog, contentOf(directory / nights[0].fileName(".log")));
+  EXPECT_EQ(kOtherLog, contentOf(directory / nights[1].fileName(".log")));
+  EXPECT_TRUE(contentOf(directory / nights[2].fileName(".log")) == kLog);
+  EXPECT_FALSE(fs::exists(directory / "pn.log"));
+  for (const TestDay& night : nights) {
+    EXPECT_EQ("", dayRecordFaultIn(directory.path(), night.fileName("")));
+  }
+}
+
 // A night's only rotating run killed during the copy, and the next night's run, which
 // takes every byte back into the log: the night is left with no file at all, as if no
 // run had come, and the check finds nothing to see to.

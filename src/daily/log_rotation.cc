@@ -123,7 +123,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
   std::string missing;
   std::optional<File> log = openLogIfThere(system, logPath, missing);
   if (!log && !recordShowsSetAside(system, logPath, today)) throw MissingLogFailure(missing);
-  const bool mended = mendEveryDay(system, log ? &*log : nullptr, notes);
+  const bool mended = mendEveryDay(system, logPath, notes);
   system.removeLeftoverReplacements(
       ".",
       [](std::string_view name) { return text::isDayFileName(name, record::kDayIndexExtension); },
@@ -148,7 +148,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
     const auto onWaiting = [&] { notes(WaitingForTheDay{dayPath, lockWait}); };
     File& dayFile =
         result.dayFile.emplace(lockTheDay(system, dayPath, logPath, today, lockWait, onWaiting));
-    locked = readLockedDay(system, dayFile, log ? &*log : nullptr, dayPath, indexPath, notes);
+    locked = readLockedDay(system, dayFile, logPath, dayPath, indexPath, notes);
     takeLogAfterTheWait(system, log, logPath);
     if (!log) {
       if (!recordShowsSetAside(system, logPath, today)) {

@@ -172,6 +172,17 @@ bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64
   return true;
 }
 
+// The regular file at `path`, open for reading; nothing when there is none, or
+// something else is there. Raises Failure when one is there that cannot be opened.
+std::optional<File> regularFileIfThere(os::System& system, const std::string& path) {
+  try {
+    return system.openIfRegular(path);
+  } catch (const Failure&) {
+    if (system.statusOf(path)) throw;
+    return std::nullopt;
+  }
+}
+
 // The days of the current directory that a run may have to mend, "MM_DD" each: those
 // with an index (which may hold a journal), and those whose MM_DD.log is empty and
 // has none (a run ended before it set any log aside there).
@@ -219,7 +230,7 @@ bool mayAskForAMend(const record::FoundIndex& found) {
 
 // Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free;
 // a day's file left empty, with no index, is removed: no run set a log aside there.
-void mendDay(os::System& system, const std::string& name, const File* log,
+void mendDay(os::System& system, const std::string& name, const std::string& configuredLogPath,
              const RotationNotes& notes) {
   const std::string dayPath = name + std::string(text::kRotatedLogExtension);
   const std::string indexPath = name + std::string(record::kDayIndexExtension);
@@ -243,7 +254,8 @@ void mendDay(os::System& system, const std::string& name, const File* log,
     const std::optional<FileStatus> status = system.linkStatusOf(paths[file]);
     changed[file] = status ? status->modificationTime : day->status().modificationTime;
   }
-  const Mend mend = undoInterruptedRotation(system, found.index, *day, log, indexPath);
+  const Mend mend =
+      undoInterruptedRotation(system, found.index, *day, configuredLogPath, indexPath);
   if (mend.kind == Mend::Kind::kept) {
     rewriteStatistics(system, *day, found.index.logs, statisticsPath);
   }
@@ -394,16 +406,19 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   if (lateFailure) std::rethrow_exception(lateFailure);
 }
 
-Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day, const File* log,
-                             const std::string& indexPath) {
+Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day,
+                             const std::string& configuredLogPath, const std::string& indexPath) {
   if (!index.rotation) return {};
   const record::RotationUnderWay rotation = *index.rotation;
   const std::uint64_t length = day.status().size;
   Mend mend;
   if (length > rotation.formerLength) {
-    // copying or copied: the log at its path is the journal's and holds the copy.
+    // copying or copied: the log at the journal's path is the journal's and holds the
+    // copy, whatever log the configuration names now.
     const std::uint64_t copied = length - rotation.formerLength;
-    const bool sameLog = log != nullptr && log->status().device == rotation.logDevice &&
+    const std::optional<File> log =
+        regularFileIfThere(system, index.logPath.value_or(configuredLogPath));
+    const bool sameLog = log && log->status().device == rotation.logDevice &&
                          log->status().inode == rotation.logInode;
     if (sameLog && logHolds(*log, day, rotation.formerLength, copied)) {
       day.truncate(rotation.formerLength);
@@ -422,7 +437,7 @@ Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& 
   return mend;
 }
 
-LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
+LockedDay readLockedDay(os::System& system, File& dayFile, const std::string& configuredLogPath,
                         const std::string& dayPath, const std::string& indexPath,
                         const RotationNotes& notes) {
   LockedDay day{.place = {.path = indexPath}};
@@ -435,7 +450,8 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
     day.place.writable = false;
     day.fault = IndexLeftAlone{found.problem, dayPath};
   } else if (day.index.rotation) {
-    tellMend(notes, dayPath, undoInterruptedRotation(system, day.index, dayFile, log, indexPath));
+    tellMend(notes, dayPath,
+             undoInterruptedRotation(system, day.index, dayFile, configuredLogPath, indexPath));
   }
   day.index.logs = record::logsOfDayFile(day.index, dayFile.status().size);
   if (found.state == record::FoundIndex::State::damaged) record::recordDayIndex(system, indexPath, day.index);
@@ -443,7 +459,8 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
   return day;
 }
 
-bool mendEveryDay(os::System& system, const File* log, const RotationNotes& notes) noexcept {
+bool mendEveryDay(os::System& system, const std::string& configuredLogPath,
+                  const RotationNotes& notes) noexcept {
   std::vector<std::string> days;
   try {
     days = daysToMend(system);
@@ -454,7 +471,7 @@ bool mendEveryDay(os::System& system, const File* log, const RotationNotes& note
   bool mended = true;
   for (const std::string& day : days) {
     try {
-      mendDay(system, day, log, notes);
+      mendDay(system, day, configuredLogPath, notes);
     } catch (const std::exception& failure) {
       notes(CannotMend{day, failure.what()});
       mended = false;

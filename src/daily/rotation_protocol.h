@@ -167,11 +167,12 @@ struct Mend {
   std::uint64_t bytes = 0;
 };
 
-// Mends the journal of `index` on the locked day's file `day`, with `log` the log at
-// the configured path (none when there is none), as the table says, and records the
-// day at `indexPath` (removed when it would name no log), without a journal.
+// Mends the journal of `index` on the locked day's file `day`, as the table says, with
+// the log at the path the index names (`configuredLogPath` for an index that names
+// none), and records the day at `indexPath` (removed when it would name no log),
+// without a journal. Raises Failure when a file at that path cannot be read.
 Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, os::File& day,
-                             const os::File* log, const std::string& indexPath);
+                             const std::string& configuredLogPath, const std::string& indexPath);
 
 // What was wrong with the day's index: a damaged one kept beside under a new name, or
 // one that is no regular file left as it is; MM_DD.log is then read as one log.
@@ -196,7 +197,8 @@ struct LockedDay {
 // Reads the locked day's index: a journal is mended (told to `notes`); a damaged index
 // is kept beside and a new one begun, MM_DD.log read as one log; one that is no
 // regular file is left as it is and never written.
-LockedDay readLockedDay(os::System& system, os::File& dayFile, const os::File* log,
+LockedDay readLockedDay(os::System& system, os::File& dayFile,
+                        const std::string& configuredLogPath,
                         const std::string& dayPath, const std::string& indexPath,
                         const RotationNotes& notes);
 
@@ -209,6 +211,7 @@ LockedDay readLockedDay(os::System& system, os::File& dayFile, const os::File* l
 // stays theirs. Tells each mend to `notes`; never raises: a day that cannot be mended,
 // or a directory that cannot be read, is told there too and left for a later run.
 // Returns false then: a log set aside now could also be in the unmended day's file.
-bool mendEveryDay(os::System& system, const os::File* log, const RotationNotes& notes) noexcept;
+bool mendEveryDay(os::System& system, const std::string& configuredLogPath,
+                  const RotationNotes& notes) noexcept;
 
 }  // namespace pnscan::daily

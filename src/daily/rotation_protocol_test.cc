@@ -346,6 +346,38 @@ TEST(RotationProtocol, ADaysCutShortRotationIsMendedByALaterRun) {
   }
 }
 
+// A rotation cut short before its delete, then PNSCAN.CFG naming another log: the mend
+// compares the journal with the log the journal names, which still holds the copy, and
+// takes the copy back; the log now configured is set aside as ever. Switching back
+// later sets the first log aside once, into that day.
+TEST(RotationProtocol, TheMendComparesTheJournalWithTheLogItNames) {
+  FakeSystem system;
+  system.writeFile("old.log", "the old log\n");
+  system.writeFile("01_14.log", "earlier\nthe old");
+  const DayIndex journal{.logPath = "old.log",
+                         .logs = {{0, 8}},
+                         .rotation = RotationUnderWay{8, 1, *system.inodeOf("old.log")}};
+  system.writeFile("01_14.day", dayIndexText(journal));
+  system.writeFile("pn.log", "the new log\n");
+
+  RunOutcome outcome = rotate(system, 15);
+
+  EXPECT_EQ("", outcome.failure);
+  EXPECT_EQ(std::vector<std::string>{"mended a rotation into 01_14.log that was cut short: 7 "
+                                     "bytes taken back (they are still in the log)"},
+            outcome.notes);
+  EXPECT_EQ("earlier\n", system.bytesOf("01_14.log"));
+  EXPECT_EQ(dayIndexText({.logPath = "old.log", .logs = {{0, 8}}}), system.bytesOf("01_14.day"));
+  EXPECT_EQ("the old log\n", system.bytesOf("old.log"));
+  EXPECT_EQ("the new log\n", system.bytesOf("01_15.log"));
+
+  system.setNow(noonOf(16));
+  const RotatedDay rotated = rotateLog(system, "old.log", noonOf(16));
+  EXPECT_FALSE(rotated.failure);
+  EXPECT_EQ("the old log\n", system.bytesOf("01_16.log"));
+  EXPECT_FALSE(system.exists("old.log"));
+}
+
 // A day that cannot be mended, and a directory whose days cannot be listed, are told,
 // and the log stays where it is: set aside now, it could also be in the unmended day's
 // file. The next run that can mend them sets it aside.
