@@ -240,6 +240,33 @@ TEST(RotationProtocol, ALineTheProcessorWritesAtAnyCallIsKeptOnce) {
   }
 }
 
+// No log at its path, after the day's log was set aside or before any was: the mail
+// processor starts its next log at any call of a run (of one that would have found the
+// path wrong, any call before it says so). That log is set aside or stays where it
+// is, never told as a wrong path, and no byte is lost or in two places.
+TEST(RotationProtocol, ALogThatAppearsAtAnyCallIsTheNewLogOrNothingNew) {
+  FakeSystem begun(dayBegun());
+  begun.removeFile("pn.log");
+  const struct Case {
+    const char* name;
+    FakeTree tree;
+    std::vector<std::string> lines;
+  } cases[] = {{"the day's log set aside", begun.tree(), {"first\n", "next\n"}},
+               {"no log set aside yet", FakeTree{}, {"next\n"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t calls = callsOfAWholeRun(c.tree, 15);
+    for (std::uint64_t at = 1; at <= calls; ++at) {
+      FakeSystem rotation(c.tree);
+      rotation.beforeCall(at, [](FakeSystem& system) { system.writeFile("pn.log", "next\n"); });
+      const RunOutcome outcome = rotate(rotation, 15);
+      SCOPED_TRACE("the log made before " + rotation.callName(at));
+      EXPECT_EQ("", outcome.failure);
+      ASSERT_EQ("", faultOf(rotation.tree(), c.lines));
+    }
+  }
+}
+
 // What happens to the files while the log is copied undoes the copy before the delete:
 // an ending signal, the day's file removed or another file
 // in the log's place. The log stays whole, and none of its bytes is in the day's file.

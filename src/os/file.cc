@@ -19,8 +19,10 @@ namespace pnscan::os {
 void throwSystemFailure(std::string_view operation, std::string_view path, int error) {
   std::string message = "cannot ";
   message.append(operation).append(" ").append(path).append(": ").append(std::strerror(error));
-  throw Failure(message);
+  throw SystemFailure(message, error);
 }
+
+bool SystemFailure::foundNoFile() const { return error_ == ENOENT; }
 
 namespace {
 
