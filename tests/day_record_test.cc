@@ -394,7 +394,7 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
     EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
     ASSERT_EQ("", whatIsNotAt(point, directory.path(), kEarlierLog, kLog, c.night));
     for (const char* extension : {".log", ".day", ".scn"}) {
-      setModified(directory / (night + extension), c.night.year(), c.night.month(), c.night.day());
+      setModifiedAgedFor(directory / (night + extension), c.next, c.night);
     }
     const bool written = !fs::exists(directory / "pn.log");
     if (written) writeFileBytes(directory / "pn.log", kNextLog);
@@ -806,6 +806,40 @@ TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
   }
 }
 
+// A file server whose clock is 18 days behind this machine's, or ahead of it (the
+// kernel's clock stamps the files; the runs' clock is moved): two rotating runs of the
+// day both set their log aside and move none of today's files, a statistics file a
+// year old by the file system's clock moves into last year's folder, and the probe of
+// that clock leaves nothing behind.
+TEST(DayRecord, AFileServersClockDaysApartMovesNoneOfTodaysFiles) {
+  for (const int apart : {18, -18}) {
+    SCOPED_TRACE("this machine's clock " + std::to_string(apart) + " days ahead");
+    const TestDay day = kToday.plus(apart);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const fs::path scn = directory / day.fileName(".scn");
+    writeFileBytes(scn, "last year's statistics\r\n");
+    const TestDay aYearAgo = kToday.plus(-365);
+    setModified(scn, aYearAgo.year(), aYearAgo.month(), aYearAgo.day());
+
+    for (int run = 0; run < 2; ++run) {
+      writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+      const RunResult result =
+          runPnscan(directory.path(), {.arguments = {"B"}, .clock = day.clock()});
+      EXPECT_EQ(0, result.exitStatus) << result.errors;
+    }
+
+    const std::string lastYear = std::to_string(yearBefore(day));
+    EXPECT_EQ("last year's statistics\r\n", contentOf(directory / lastYear / day.fileName(".scn")));
+    EXPECT_EQ((std::set<std::string>{day.fileName(".scn")}), entriesOf(directory / lastYear));
+    EXPECT_EQ(fixtureLog("every_kind") + fixtureLog("every_kind"),
+              contentOf(directory / day.fileName(".log")));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", lastYear, day.fileName(".scn"),
+                                     day.fileName(".log"), day.fileName(".day")}),
+              entriesOf(directory.path()));
+  }
+}
+
 TEST(DayRecord, ANameTakenInTheYearsFolderStopsTheRunAndNothingMoves) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
@@ -854,7 +888,7 @@ TEST(DayRecord, TheDayNameAndYearRulesHoldAroundALeapDay) {
     writeConfiguration(directory.path(), "pn.log", "Y");
     const std::string scn = c.day.fileName(".scn");
     writeFileBytes(directory / scn, "an earlier year's statistics\r\n");
-    setModified(directory / scn, c.earlierYear, c.day.month(), c.day.day());
+    setModifiedAgedFor(directory / scn, c.day, TestDay(c.earlierYear, c.day.month(), c.day.day()));
     const std::string other = c.otherDay.fileName(".scn");
     writeFileBytes(directory / other, plainStatistics(fixtureLog("every_kind")));
     setModified(directory / other, c.otherDay.year(), c.otherDay.month(), c.otherDay.day());

@@ -80,7 +80,7 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     if (node.bytes.size() < at + bytes.size()) node.bytes.resize(at + bytes.size(), '\0');
     node.bytes.replace(at, bytes.size(), bytes);
     open.position = at + bytes.size();
-    node.modificationTime = system_.now_.unixSeconds;
+    node.modificationTime = system_.fileSystemNow();
   }
   void sync() override { begin(Call::sync, "sync"); }
   FileStatus status() const override {
@@ -91,7 +91,7 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     if (!system_.writable(open)) raise("truncate", path_, EINVAL);
     FakeTree::Node& node = system_.node(open.inode);
     node.bytes.resize(length, '\0');
-    node.modificationTime = system_.now_.unixSeconds;
+    node.modificationTime = system_.fileSystemNow();
   }
   void takeAccessOf(const FileStatus& like) override {
     FakeTree::Node& node = system_.node(begin(Call::takeAccess, "set the owner of").inode);
@@ -155,7 +155,7 @@ void FakeSystem::writeFile(const std::string& path, std::string_view bytes) {
   const std::string name = normal(path);
   if (const auto inode = inodeOf(name)) {
     node(*inode).bytes = bytes;
-    node(*inode).modificationTime = now_.unixSeconds;
+    node(*inode).modificationTime = fileSystemNow();
     return;
   }
   makeNode(name, {.kind = Kind::regular, .bytes = std::string(bytes)});
@@ -163,7 +163,7 @@ void FakeSystem::writeFile(const std::string& path, std::string_view bytes) {
 
 void FakeSystem::appendToNode(std::uint64_t inode, std::string_view bytes) {
   node(inode).bytes.append(bytes);
-  node(inode).modificationTime = now_.unixSeconds;
+  node(inode).modificationTime = fileSystemNow();
 }
 
 void FakeSystem::makeDirectoryNode(const std::string& path) {
@@ -280,7 +280,7 @@ bool FakeSystem::isDirectory(const std::string& name) const {
 std::uint64_t FakeSystem::makeNode(const std::string& name, FakeTree::Node node) {
   const std::uint64_t inode = tree_.nextInode++;
   node.links = 1;
-  if (node.modificationTime == 0) node.modificationTime = now_.unixSeconds;
+  if (node.modificationTime == 0) node.modificationTime = fileSystemNow();
   tree_.nodes[inode] = std::move(node);
   tree_.names[name] = inode;
   return inode;
@@ -337,7 +337,7 @@ std::optional<File> FakeSystem::open(const std::string& path, Access access, Lin
     }
     if (access == Access::writing) {
       node(inode).bytes.clear();
-      node(inode).modificationTime = now_.unixSeconds;
+      node(inode).modificationTime = fileSystemNow();
     }
   } else {
     if (reads) raise("open", path, ENOENT);
@@ -482,6 +482,17 @@ Writers FakeSystem::writersOf(const FileStatus& status) {
 
 std::unique_ptr<EndingSignalHold> FakeSystem::holdEndingSignals() {
   return std::make_unique<FakeSignalHold>(*this);
+}
+
+// --- The file system's own clock.
+
+std::int64_t FakeSystem::fileSystemTime(const std::string& probePrefix) {
+  const std::string shownPath = probePrefix + "XXXXXX";
+  enter(Call::probeTime, "create a temporary file for", shownPath, shownPath);
+  if (!isDirectory(parentOf(followed(shownPath, "create a temporary file for")))) {
+    raise("create a temporary file for", shownPath, ENOENT);
+  }
+  return fileSystemNow();
 }
 
 }  // namespace pnscan::os::testing

@@ -43,7 +43,7 @@ struct FakeTree {
 // The kinds of call a test may fail.
 enum class Call {
   open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
-  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers
+  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers, probeTime
 };
 
 class FakeSystem final : public System {
@@ -74,6 +74,9 @@ class FakeSystem final : public System {
   }
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
+  // The file system's clock runs `seconds` ahead of the machine's (behind when
+  // negative), as a file server's may: every time the fake gives a file is by it.
+  void setFileSystemClockAhead(std::int64_t seconds) { fileSystemAhead_ = seconds; }
 
   // --- A view that follows a file: notifications, waits and what comes meanwhile
   // (os/fake_change_notifications.cc). A watch tells of a change when what it
@@ -145,6 +148,8 @@ class FakeSystem final : public System {
   std::unique_ptr<ChangeNotifications> changeNotifications() override;
   std::vector<bool> waitForInput(std::span<const int> descriptors,
                                  SteadyDuration longest) override;
+  // One call: the probe leaves nothing behind, even where the run stops.
+  std::int64_t fileSystemTime(const std::string& probePrefix) override;
 
  private:
   class FakeOpenFile;
@@ -201,6 +206,10 @@ class FakeSystem final : public System {
   std::optional<Call> beforeNextCall_;
   std::function<void()> beforeNext_;
   std::vector<SteadyDuration> waitsAsked_;
+
+  // The file system's clock.
+  std::int64_t fileSystemNow() const { return now_.unixSeconds + fileSystemAhead_; }
+  std::int64_t fileSystemAhead_ = 0;
 };
 
 }  // namespace pnscan::os::testing

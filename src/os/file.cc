@@ -24,6 +24,10 @@ void throwSystemFailure(std::string_view operation, std::string_view path, int e
 
 bool SystemFailure::foundNoFile() const { return error_ == ENOENT; }
 
+bool SystemFailure::mayNotWrite() const {
+  return error_ == EACCES || error_ == EPERM || error_ == EROFS;
+}
+
 namespace {
 
 // A name that a new file could not be made under although no file opened there,

@@ -30,6 +30,8 @@ class SystemFailure : public Failure {
   SystemFailure(const std::string& what, int error) : Failure(what), error_(error) {}
   // Whether the call found no file at its path (ENOENT).
   bool foundNoFile() const;
+  // Whether the call may not write there (EACCES, EPERM, EROFS).
+  bool mayNotWrite() const;
 
  private:
   int error_;

@@ -1,11 +1,15 @@
 #include "os/system.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "os/directory.h"
 #include "os/file_locks.h"
 #include "os/file_replacement.h"
 #include "os/held_signals.h"
+#include "os/temporary_file.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -129,6 +133,19 @@ void RealSystem::sleepFor(std::chrono::milliseconds time) { std::this_thread::sl
 
 std::unique_ptr<EndingSignalHold> RealSystem::holdEndingSignals() {
   return std::make_unique<HeldEndingSignals>();
+}
+
+// --- The file system's own clock.
+
+std::int64_t RealSystem::fileSystemTime(const std::string& probePrefix) {
+  // The temporary is locked while it lives, as a replacement's is, so that a run that
+  // clears leftovers never takes it for one; it goes with the object.
+  const TemporaryFile probe(probePrefix, probePrefix + "XXXXXX");
+  struct stat status {};
+  if (::fstat(probe.descriptor(), &status) != 0) {
+    throwSystemFailure("examine", probePrefix + "XXXXXX", errno);
+  }
+  return static_cast<std::int64_t>(status.st_mtime);
 }
 
 }  // namespace pnscan::os

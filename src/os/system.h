@@ -103,6 +103,14 @@ class System : public Clock {
   virtual std::vector<bool> waitForInput(std::span<const int> descriptors,
                                          SteadyDuration longest) = 0;
 
+  // --- The file system's own clock, which a file server keeps and which may be days
+  // apart from this machine's.
+  // The time a file made now at `probePrefix` gets on its file system: a temporary
+  // file "PROBEPREFIX" and six characters is made, its modification time read, and the
+  // file removed, whatever comes between. Raises Failure naming the prefix when none
+  // can be made.
+  virtual std::int64_t fileSystemTime(const std::string& probePrefix) = 0;
+
   // The openers of file.h, through this system.
   File openForReading(const std::string& path);
   File openRegularForReading(const std::string& path);
@@ -153,6 +161,8 @@ class RealSystem final : public System {
   std::unique_ptr<ChangeNotifications> changeNotifications() override;
   std::vector<bool> waitForInput(std::span<const int> descriptors,
                                  SteadyDuration longest) override;
+  // A TemporaryFile and fstat (os/system.cc).
+  std::int64_t fileSystemTime(const std::string& probePrefix) override;
 
  private:
   SystemClock ownClock_;
