@@ -688,9 +688,10 @@ TEST(DayRecord, ALogThatIsALinkIsScannedAndNeverSetAside) {
   }
 }
 
-// A mail processor that keeps the log open and writes on after the delete is seen:
-// the run says that what it writes from now on is lost and fails; what it wrote
-// before that is in the day's file or in the new log, each line once and in order.
+// A mail processor that keeps the log open and writes on is seen before the delete,
+// by the read lease it keeps the run from having: the run leaves the log where it is,
+// none of its bytes in the day's file, says so and fails; every line is in the log,
+// once and in order.
 TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
@@ -715,12 +716,11 @@ TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
   ::close(fd);
 
   EXPECT_EQ(1, result.exitStatus);
-  EXPECT_EQ(0u, result.errors.find("pnscan: a writer still holds pn.log open after its rotation: "
-                                   "what it writes from now on is lost; run pnscan after the "
-                                   "mail processor ends"))
-      << result.errors;
-  const std::string kept = contentOf(directory / kToday.fileName(".log")).value_or("") +
-                           contentOf(directory / "pn.log").value_or("");
+  EXPECT_EQ("pnscan: cannot rotate pn.log: another process holds it open for writing; run "
+            "pnscan after the mail processor ends\n",
+            result.errors);
+  EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
+  const std::string kept = contentOf(directory / "pn.log").value_or("");
   std::string wrote = "Error before the run\r\n";
   for (int line = 0; wrote.size() < kept.size(); ++line) {
     wrote += "Error in line " + std::to_string(line) + "\r\n";

@@ -13,10 +13,12 @@
 // which says for each step what it leaves on disk).
 //
 // What is left on disk:
-// - A failure before the copy (or of the copy, or of the delete) and SIGINT, SIGTERM,
-//   SIGHUP or SIGQUIT during the copy: the log untouched, MM_DD.log cut back to its
-//   former length (removed when that leaves it empty), MM_DD.day as it was. Such a
-//   signal that comes after the copy waits until the rotation is complete.
+// - A failure before the copy (or of the copy, or of the delete), a writer of any user
+//   that holds the log open for writing (a read lease shows it, where one can be had),
+//   and SIGINT, SIGTERM, SIGHUP or SIGQUIT during the copy: the log untouched,
+//   MM_DD.log cut back to its former length (removed when that leaves it empty),
+//   MM_DD.day as it was. Such a signal that comes after the copy waits until the
+//   rotation is complete.
 // - SIGKILL or a power cut before the delete: the copy so far in MM_DD.log and, in
 //   MM_DD.day, the journal; the next rotating run of any day mends it.
 // - A failure after the delete, while the lines a writer still added to the deleted

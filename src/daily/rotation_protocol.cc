@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -127,6 +128,30 @@ bool writerHoldsOpen(os::System& system, const File& log, std::uint64_t position
     if (writers == os::Writers::none) return false;
     if (writers == os::Writers::unknown && grown) return true;
     if (system.steadyNow() >= deadline) return writers == os::Writers::some || grown;
+    system.sleepFor(kSettleTime);
+  }
+}
+
+// --- The delete (copied -> logDeleted).
+
+// A read lease on the log, to be held from here to its delete: none where no lease can
+// be had (the look and the watch after the delete then stand for it). A writer of any
+// user that holds the log open for writing has it refused; one that lets go within
+// kWatchTime (as a writer that opens the log for each line does) is none. Raises
+// Failure when a writer still holds it then.
+std::unique_ptr<os::ReadLease> leaseForTheDelete(os::System& system, const std::string& logPath,
+                                                 const FileStatus& log) {
+  const os::SteadyTime deadline = system.steadyNow() + kWatchTime;
+  for (;;) {
+    os::LeaseRequest request = system.askForReadLease(logPath, log);
+    if (request.answer == os::LeaseRequest::Answer::unavailable) return nullptr;
+    if (request.lease && !request.lease->broken()) return std::move(request.lease);
+    // Refused, or breaking as a writer opens the log: given up at once.
+    request.lease.reset();
+    if (system.steadyNow() >= deadline) {
+      throw Failure("cannot rotate " + logPath + ": another process holds it open for " +
+                    "writing; run pnscan after the mail processor ends");
+    }
     system.sleepFor(kSettleTime);
   }
 }
@@ -366,6 +391,9 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   }
 
   try {
+    // The lease goes as soon as the log is: a writer that began to open it meanwhile
+    // goes on, onto the deleted log, whose late bytes are carried below.
+    const std::unique_ptr<os::ReadLease> lease = leaseForTheDelete(system, logPath, logAtStart);
     system.removeFile(logPath);
   } catch (const std::exception& failure) {
     // The log stays whole: its copy goes again, so that no byte is in both.

@@ -22,21 +22,26 @@
 // | copied           | MM_DD.log and its directory synced, its   | the same            |
 // |                  | length checked; the log and MM_DD.log     |                     |
 // |                  | still at their names                      |                     |
-// | logDeleted       | the log's name removed: the bytes past    | keeps them as the   |
-// |                  | FORMER are the day's alone                | day's last log      |
+// | logDeleted       | a read lease had on the log (no writer of | keeps them as the   |
+// |                  | any user holds it open), its name removed,| day's last log      |
+// |                  | the lease given up: the bytes past FORMER |                     |
+// |                  | are the day's alone                       |                     |
 // | lateBytesCarried | what a writer added to the deleted log    | the same            |
 // |                  | appended and synced (or given back to a   |                     |
 // |                  | new log at the log's path)                |                     |
 // | done             | MM_DD.day names the new log, no journal   | nothing to mend     |
 //
 // What a failure leaves on disk:
-// - before the delete (of the journal, the copy, the checks, the delete itself), and
+// - before the delete (of the journal, the copy, the checks, the delete itself), a
+//   writer of any user that a read lease shows holding the log open for writing, and
 //   SIGINT, SIGTERM, SIGHUP or SIGQUIT during the copy: the log untouched, MM_DD.log
 //   cut back to its former length (removed when that is empty), MM_DD.day as it was.
 //   Such a signal that comes after the copy waits until the rotation is complete;
 // - after the delete, while the late bytes are carried: the copy in MM_DD.log, the
 //   late bytes given back to a log at the log's path; so too when a writer still
-//   holds the deleted log open: what it writes from then on is lost, and said;
+//   holds the deleted log open (where no lease could be had, the look into other
+//   processes and the watch of the deleted log stand for it): what it writes from
+//   then on is lost, and said;
 // - SIGKILL or a power cut at any point: the state reached, which the next rotating
 //   run of any day mends as the table says.
 #pragma once

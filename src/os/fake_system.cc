@@ -495,4 +495,37 @@ std::int64_t FakeSystem::fileSystemTime(const std::string& probePrefix) {
   return fileSystemNow();
 }
 
+// --- Read leases.
+
+// A lease breaks once a process holds the file open for writing.
+class FakeSystem::FakeReadLease final : public ReadLease {
+ public:
+  FakeReadLease(const FakeSystem& system, std::uint64_t inode)
+      : system_(system), alive_(system.alive_), inode_(inode) {}
+  bool broken() const override { return *alive_ && system_.heldForWriting_.contains(inode_); }
+
+ private:
+  const FakeSystem& system_;
+  std::shared_ptr<bool> alive_;
+  std::uint64_t inode_;
+};
+
+void FakeSystem::setHeldForWriting(const std::string& path, bool held) {
+  const std::uint64_t inode = tree_.names.at(normal(path));
+  if (held) {
+    heldForWriting_.insert(inode);
+  } else {
+    heldForWriting_.erase(inode);
+  }
+}
+
+LeaseRequest FakeSystem::askForReadLease(const std::string& path, const FileStatus& status) {
+  enter(Call::lease, "lease", path, path);
+  const auto found = tree_.names.find(followed(path, "open"));
+  if (withoutLeases_ || found == tree_.names.end() || found->second != status.inode) return {};
+  if (heldForWriting_.contains(found->second)) return {.answer = LeaseRequest::Answer::writerHoldsIt};
+  return {.answer = LeaseRequest::Answer::had,
+          .lease = std::make_unique<FakeReadLease>(*this, found->second)};
+}
+
 }  // namespace pnscan::os::testing

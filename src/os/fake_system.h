@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,7 @@ struct FakeTree {
 // The kinds of call a test may fail.
 enum class Call {
   open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
-  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers, probeTime
+  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers, probeTime, lease
 };
 
 class FakeSystem final : public System {
@@ -77,6 +78,12 @@ class FakeSystem final : public System {
   // The file system's clock runs `seconds` ahead of the machine's (behind when
   // negative), as a file server's may: every time the fake gives a file is by it.
   void setFileSystemClockAhead(std::int64_t seconds) { fileSystemAhead_ = seconds; }
+  // A process holds the file at `path` open for writing from now on (or no longer),
+  // whichever user it runs as: what a read lease sees. (What the run's look into
+  // other processes sees is setWriters's.)
+  void setHeldForWriting(const std::string& path, bool held);
+  // No read lease is to be had on any file (another owner's, a network file system).
+  void setWithoutLeases(bool without) { withoutLeases_ = without; }
 
   // --- A view that follows a file: notifications, waits and what comes meanwhile
   // (os/fake_change_notifications.cc). A watch tells of a change when what it
@@ -150,6 +157,7 @@ class FakeSystem final : public System {
                                  SteadyDuration longest) override;
   // One call: the probe leaves nothing behind, even where the run stops.
   std::int64_t fileSystemTime(const std::string& probePrefix) override;
+  LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
 
  private:
   class FakeOpenFile;
@@ -210,6 +218,11 @@ class FakeSystem final : public System {
   // The file system's clock.
   std::int64_t fileSystemNow() const { return now_.unixSeconds + fileSystemAhead_; }
   std::int64_t fileSystemAhead_ = 0;
+
+  // Read leases.
+  class FakeReadLease;
+  std::set<std::uint64_t> heldForWriting_;  // inodes
+  bool withoutLeases_ = false;
 };
 
 }  // namespace pnscan::os::testing

@@ -45,6 +45,28 @@ class EndingSignalHold {
   virtual bool endingSignalWaits() const = 0;
 };
 
+// A read lease on a file: while it is held, a process of any user that opens the file
+// for writing waits (up to /proc/sys/fs/lease-break-time) until it is given up, which
+// its going does.
+class ReadLease {
+ public:
+  virtual ~ReadLease() = default;
+  // Whether another process has begun to open the file for writing since the lease
+  // was had: the lease is breaking and must be given up now.
+  virtual bool broken() const = 0;
+};
+
+// What a request for a read lease found.
+struct LeaseRequest {
+  enum class Answer {
+    had,         // no process holds the file open for writing; `lease` holds it
+    writerHoldsIt,  // a process, of whatever user, holds it open for writing
+    unavailable  // no lease to be had here (another owner's file, a network file system)
+  };
+  Answer answer = Answer::unavailable;
+  std::unique_ptr<ReadLease> lease;
+};
+
 class System : public Clock {
  public:
   // Opens the file at `path` as `access` says, following a symbolic link at its last
@@ -111,6 +133,13 @@ class System : public Clock {
   // can be made.
   virtual std::int64_t fileSystemTime(const std::string& probePrefix) = 0;
 
+  // --- Read leases, which tell of a writer of any user.
+  // Asks for a read lease (F_SETLEASE, F_RDLCK) on the file at `path`, opened again
+  // read-only, when it is still the file of `status`. The signal that tells of a
+  // lease's break is caught before the lease is asked for, so that it never ends the
+  // process. A file no longer the one of `status` has none to be had.
+  virtual LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) = 0;
+
   // The openers of file.h, through this system.
   File openForReading(const std::string& path);
   File openRegularForReading(const std::string& path);
@@ -163,6 +192,8 @@ class RealSystem final : public System {
                                  SteadyDuration longest) override;
   // A TemporaryFile and fstat (os/system.cc).
   std::int64_t fileSystemTime(const std::string& probePrefix) override;
+  // fcntl F_SETLEASE, SIGIO caught (os/system.cc).
+  LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
 
  private:
   SystemClock ownClock_;
