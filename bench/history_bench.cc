@@ -23,6 +23,7 @@
 #include "history/history_page.h"
 #include "history/history_rows.h"
 #include "history/history_table.h"
+#include "os/system.h"
 #include "record/record_directory.h"
 
 namespace {
@@ -85,7 +86,8 @@ double bestSeconds(const std::function<void()>& run) {
 
 std::vector<pnscan::record::DayRecord> readAll(const std::filesystem::path& root) {
   std::ostringstream skipped;
-  return pnscan::record::readHistory(root.string(), skipped);
+  pnscan::os::RealSystem system;
+  return pnscan::record::readHistory(system, root.string(), skipped);
 }
 
 void runBinary(const std::string& binary, const std::string& directory) {

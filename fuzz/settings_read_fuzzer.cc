@@ -15,6 +15,7 @@
 
 #include "config/scan_settings.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "text/failure.h"
 #include "text/reference_line_reader.h"
 
@@ -55,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = pnscan::text::referenceTextLines(bytes);
   const bool hasTwo = lines.size() >= 2;
 
+  pnscan::os::RealSystem system;
   pnscan::os::DataSlot dataSlot;
   try {
-    const pnscan::config::ScanSettings settings = pnscan::config::readSettings(dataSlot);
+    const pnscan::config::ScanSettings settings = pnscan::config::readSettings(system, dataSlot);
     check(hasTwo);
     check(settings.logPath == lines[0]);
     check(settings.rotateAnswer == lines[1]);

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -254,7 +255,7 @@ std::unique_ptr<TracedRun> stopRotationAt(Point point, const fs::path& directory
   const fs::path dayLog = directory / day.fileName(".log");
   auto run = std::make_unique<TracedRun>(directory,
                                          RunOptions{.arguments = {"B"}, .clock = day.clock()});
-  const bool stopped = run->stopWhen([&](long) {
+  const bool stopped = run->stopWhen([&](const SystemCall&) {
     switch (point) {
       case Point::aPieceCopied:
         return sizeOf(dayLog) > before;
@@ -927,30 +928,56 @@ std::string stopTimeLines(std::size_t lines) {
   return log;
 }
 
+// The run is stopped once its reads of the log have returned a given number of times
+// (the thread that read held there, its reading unfinished, so the scan is surely under
+// way), the log is cut at a line end to a share of its length, and the run goes on,
+// to be stopped and cut again, or to its end: it either fails saying the log was
+// truncated while it was read, or writes the figures of a reading of a prefix of the
+// log, as many lines as its stop time says.
 TEST(DayRecord, ALogCutShortDuringAThreadedScanGivesNoImpossibleFigures) {
-  const std::string log = stopTimeLines(std::size_t{4} << 20);
-  int failed = 0;
-  for (int trial = 0; trial < 12; ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
+  const std::string log = stopTimeLines(std::size_t{1} << 20);  // 32 MiB: four chunks
+  struct Cut {
+    int reads;            // of the log so far, by any thread
+    std::size_t eighths;  // of the log left
+  };
+  struct Case {
+    const char* name;
+    std::vector<Cut> cuts;
+  };
+  const Case cases[] = {
+      {"at the first read, to seven eighths", {{1, 7}}},
+      {"at the first read, to a quarter", {{1, 2}}},
+      {"at the fourth read, to a half", {{4, 4}}},
+      {"at the twelfth read, to an eighth", {{12, 1}}},
+      {"four times, every eight reads", {{8, 7}, {16, 5}, {24, 3}, {32, 1}}},
+      {"four times, every two reads", {{2, 6}, {4, 5}, {6, 4}, {8, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     writeFileBytes(directory / "pn.log", log);
     writeConfiguration(directory.path(), "pn.log", "N");
-    std::atomic<bool> done = false;
-    std::thread cutter([&] {
-      std::this_thread::sleep_for(std::chrono::microseconds(500 * trial));
-      // Cut at line ends: a reading of any prefix then counts whole lines.
-      for (std::uint64_t size = log.size() - log.size() / 8; size > log.size() / 4 && !done;
-           size -= log.size() / 8) {
-        ::truncate((directory / "pn.log").c_str(), static_cast<off_t>(size));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const fs::path logPath = fs::canonical(directory / "pn.log");
+    TracedRun run(directory.path(), kBatchRun, TracedRun::Threads::all);
+    int reads = 0;
+    for (const Cut& cut : c.cuts) {
+      const bool stopped = run.stopWhen([&](const SystemCall& call) {
+        return call.number == SYS_pread64 && run.pathOf(call.arguments[0]) == logPath &&
+               ++reads == cut.reads;
+      });
+      if (&cut == &c.cuts.front()) {
+        ASSERT_TRUE(stopped) << "the run ended before it read the log " << cut.reads << " times";
+        ASSERT_FALSE(fs::exists(directory / kToday.fileName(".scn"))) << "the scan is under way";
       }
-    });
-    const RunResult result = runPnscan(directory.path(), kBatchRun);
-    done = true;
-    cutter.join();
+      if (!stopped) break;
+      // At a line end: a reading of any prefix then counts whole lines.
+      fs::resize_file(directory / "pn.log", log.size() / 8 * cut.eighths / 32 * 32);
+    }
+
+    const RunResult result = run.finish();
 
     if (result.exitStatus != 0) {
-      ++failed;
+      EXPECT_EQ(1, result.exitStatus) << result.errors;
       EXPECT_NE(std::string::npos, result.errors.find("pnscan: cannot read pn.log: the log was "
                                                       "truncated while it was read"))
           << result.errors;
@@ -965,7 +992,6 @@ TEST(DayRecord, ALogCutShortDuringAThreadedScanGivesNoImpossibleFigures) {
     const std::string stop = heading.substr(heading.size() - 17);
     EXPECT_EQ(std::stoull(lines), std::stoull(stop)) << heading << " with " << lines << " lines";
   }
-  std::printf("%d of 12 runs failed saying the log was truncated\n", failed);
 }
 
 // ---------------------------------------------------------------------------------

@@ -369,15 +369,17 @@ TEST(Faults, LinesAppendedDuringTheRotationAreNeverLostAndCountedOnce) {
   const std::string afterTheDelete = "appended after the delete\r\n";
 
   TracedRun run(directory.path(), {.arguments = {"B"}, .clock = kToday.clock()});
-  ASSERT_TRUE(run.stopWhen([&](long) { return sizeOf(day) > 0; }));
+  ASSERT_TRUE(run.stopWhen([&](const SystemCall&) { return sizeOf(day) > 0; }));
   ASSERT_LT(sizeOf(day), before.size()) << "stopped in the middle of the copy";
   appendLine(log, during);
   const std::uint64_t copied = before.size() + during.size();
-  ASSERT_TRUE(run.stopWhen([&](long call) { return call == SYS_fsync && sizeOf(day) == copied; }))
+  ASSERT_TRUE(run.stopWhen([&](const SystemCall& call) {
+    return call.number == SYS_fsync && sizeOf(day) == copied;
+  }))
       << "the run ended before it synced its copy";
   ASSERT_TRUE(fs::exists(log)) << "stopped before the delete";
   appendLine(log, beforeTheDelete);
-  ASSERT_TRUE(run.stopWhen([&](long) { return !fs::exists(log); }));
+  ASSERT_TRUE(run.stopWhen([&](const SystemCall&) { return !fs::exists(log); }));
   appendLine(log, afterTheDelete);
   const RunResult result = run.finish();
 

@@ -323,7 +323,7 @@ TEST(LogRotation, TwoRunsAtOnceKeepEveryByteOfTheLogOnce) {
 
     TracedRun traced(directory.path(), kBatchRun);
     if (c.stopped) {
-      ASSERT_TRUE(traced.stopWhen([&](long) { return c.stopped(directory.path()); }))
+      ASSERT_TRUE(traced.stopWhen([&](const SystemCall&) { return c.stopped(directory.path()); }))
           << "the first run ended before it got there";
     }
     RunResult first, second;
@@ -363,7 +363,7 @@ TEST(LogRotation, ADaysFileRemovedDuringTheCopyCostsNotTheLog) {
   const fs::path day = directory / kToday.fileName(".log");
   writeFileBytes(directory / "pn.log", log);
   TracedRun run(directory.path(), kBatchRun);
-  ASSERT_TRUE(run.stopWhen([&](long) { return copiedSoFar(day) > 0; }))
+  ASSERT_TRUE(run.stopWhen([&](const SystemCall&) { return copiedSoFar(day) > 0; }))
       << "the run ended before its copy began";
   const std::uint64_t copied = copiedSoFar(day);
   ASSERT_LT(copied, log.size()) << "stopped in the middle of the copy";

@@ -75,7 +75,10 @@ TEST(MemoryLimits, ALogLargerThanItsAddressSpaceIsScannedAndRotatedWhole) {
     EXPECT_EQ("TOTAL LINES PROCESSED     ====>  3000000", lines[13]);
     ASSERT_FALSE(fs::exists(directory / "pn.log"));
     ASSERT_EQ(pattern.size() * kPairs, fs::file_size(directory / rotated));
+    // The log goes back whole, and its index with it: one that points past the end of
+    // the day's file is damaged.
     fs::rename(directory / rotated, directory / "pn.log");
+    fs::remove(directory / kToday.fileName(".day"));
   }
 }
 

@@ -54,8 +54,7 @@ void presentThenWriteDailyStatistics(RunState& run) {
   } catch (const Failure&) {
     unshown = std::current_exception();
   }
-  record::writeDailyStatistics(run.environment.system, run.statistics, run.dataSlot,
-                               run.start.date);
+  record::writeDailyStatistics(run.environment.system, run.statistics, run.start.date);
   if (unshown) std::rethrow_exception(unshown);
 }
 
@@ -85,9 +84,9 @@ void scanLogs(RunState& run, std::span<const scan::LogSource> logs) {
 
 // The log at its path, for the scan: a log that cannot be opened, and a directory
 // in its place, raise MissingLogFailure (the path is wrong).
-os::File openLog(const std::string& logPath) {
+os::File openLog(os::System& system, const std::string& logPath) {
   try {
-    os::File log = os::File::openForReading(logPath);
+    os::File log = system.openForReading(logPath);
     if (log.status().directory) os::throwSystemFailure("read", logPath, EISDIR);
     return log;
   } catch (const Failure& failure) {
@@ -97,7 +96,7 @@ os::File openLog(const std::string& logPath) {
 
 // The log is read once, through the data slot, which is closed again afterwards.
 void scanLogFile(RunState& run) {
-  os::File& log = run.dataSlot.open(openLog(run.settings.logPath));
+  os::File& log = run.dataSlot.open(openLog(run.environment.system, run.settings.logPath));
   const scan::LogSource source = sourceOf(log);
   scanLogs(run, std::span(&source, 1));
   run.dataSlot.close();
@@ -122,7 +121,7 @@ void rotateThenReportTheDay(RunState& run) {
   screen::showStatisticsScreen(run.screen, run.channel, run.statistics);
   presentThenWriteDailyStatistics(run);
   if (day.failure) std::rethrow_exception(day.failure);
-  if (day.nothingNew) makeLogIfMissing(run.settings.logPath, run.dataSlot);
+  if (day.nothingNew) makeLogIfMissing(run.environment.system, run.settings.logPath, run.dataSlot);
 }
 
 void scanAndReport(RunState& run) {
@@ -150,7 +149,7 @@ void runSteps(RunState& run, std::string_view commandTail) {
   // run across midnight keeps the day it began in. Only a batch run writes them.
   if (run.mode == RunMode::batch) run.start = run.environment.system.now();
   run.failureTarget = FailureTarget::setupDialog;
-  run.settings = config::readSettings(run.dataSlot);
+  run.settings = config::readSettings(run.environment.system, run.dataSlot);
   run.settingsRead = true;
   prepareScreen(run);
   run.failureTarget = FailureTarget::logRecovery;

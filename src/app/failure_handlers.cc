@@ -2,16 +2,14 @@
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "app/driver.h"
 #include "app/failure_message.h"
 #include "config/setup_dialog.h"
 #include "os/file.h"
-#include "os/file_replacement.h"
+#include "os/system.h"
 #include "text/message_line.h"
 
 namespace pnscan::app {
@@ -25,10 +23,8 @@ constexpr int kMessageColumn = 1;
 // The permission bits of a directory that a file in it may take: read and write.
 constexpr std::uint32_t kFilePermissionBits = 0666;
 
-std::string currentDirectoryName() {
-  std::error_code error;
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  return error ? std::string("the current directory") : directory.string();
+std::string currentDirectoryName(os::System& system) {
+  return system.workingDirectory().value_or("the current directory");
 }
 
 // Runs `end`, which ends the run; a failure inside it is not handled again: the run
@@ -46,11 +42,11 @@ void endTellingCause(const Failure& cause, End end) {
 
 }  // namespace
 
-void makeLogIfMissing(const std::string& logPath, os::DataSlot& dataSlot) {
-  if (os::statusOf(logPath)) return;
-  os::File& log = dataSlot.open(os::File::openForAppending(logPath, os::Links::follow, 0600));
+void makeLogIfMissing(os::System& system, const std::string& logPath, os::DataSlot& dataSlot) {
+  if (system.statusOf(logPath)) return;
+  os::File& log = dataSlot.open(system.openForAppending(logPath, os::Links::follow, 0600));
   if (log.created()) {
-    if (std::optional<os::FileStatus> directory = os::statusOf(os::directoryOf(logPath))) {
+    if (std::optional<os::FileStatus> directory = system.statusOf(os::directoryOf(logPath))) {
       directory->permissions &= kFilePermissionBits;
       log.takeAccessOf(*directory);
     }
@@ -61,18 +57,19 @@ void makeLogIfMissing(const std::string& logPath, os::DataSlot& dataSlot) {
 void runSetupHandler(RunState& run) {
   // A temporary of PNSCAN.CFG that a dialog ended by SIGKILL left goes first, once it
   // is old enough to be no writer's.
-  os::removeLeftoverReplacements(
+  os::System& system = run.environment.system;
+  system.removeLeftoverReplacements(
       ".", [](std::string_view name) { return name == config::kSettingsFileName; },
-      run.environment.system.now().unixSeconds);
+      system.now().unixSeconds);
   try {
-    run.settings = config::runSetupDialog(run.dataSlot, run.screen, run.environment.keyboard,
-                                          run.environment.terminal);
+    run.settings = config::runSetupDialog(system, run.dataSlot, run.screen,
+                                          run.environment.keyboard, run.environment.terminal);
   } catch (const console::NoAnswer&) {
     if (run.mode == RunMode::setup || run.settingsRead) throw;
-    throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName() +
+    throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName(system) +
                   " is missing or incomplete; run \"pnscan C\" there");
   }
-  finishRun(run, config::setupClosingLines(run.settings, currentDirectoryName()));
+  finishRun(run, config::setupClosingLines(system, run.settings, currentDirectoryName(system)));
 }
 
 void recoverMissingLog(RunState& run, const Failure& cause) {
@@ -86,7 +83,7 @@ void recoverMissingLog(RunState& run, const Failure& cause) {
     const console::PlainLine plainLines[] = {message};
     run.environment.terminal.present(run.screen, plainLines);
     run.environment.pause.shortPause();
-    makeLogIfMissing(run.settings.logPath, run.dataSlot);
+    makeLogIfMissing(run.environment.system, run.settings.logPath, run.dataSlot);
     finishRun(run);
   });
   run.environment.errors << failureLine(cause.what());

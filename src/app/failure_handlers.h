@@ -43,7 +43,7 @@ void runSetupHandler(RunState& run);
 // directory's owner and group, so that a mail processor that runs as another user
 // than pnscan may still write it. A file that is there is not touched. Raises
 // Failure when it cannot be made.
-void makeLogIfMissing(const std::string& logPath, os::DataSlot& dataSlot);
+void makeLogIfMissing(os::System& system, const std::string& logPath, os::DataSlot& dataSlot);
 
 // Closes the data slot, shows the message for the length of the pause, makes the
 // log when it is missing (makeLogIfMissing), then finishRun. As the message names no

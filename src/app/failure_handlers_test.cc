@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <optional>
@@ -38,8 +36,8 @@ const std::string kThousandLines = [] {
 }();
 constexpr const char* kDialogKeys = "new.log\rN\r";
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+void writeFile(const std::string& path, const std::string& bytes) {
+  os::testing::writeFileBytes(path, bytes);
 }
 
 bool showsRecoveryMessage(const screen::TextScreen& screen) {
@@ -127,7 +125,7 @@ TEST(FailureFlow, TheStepThatFailsChoosesTheHandler) {
     DrivenRun run(kDialogKeys);
     if (c.config) writeFile("PNSCAN.CFG", *c.config);
     if (c.log) writeFile("pn.log", *c.log);
-    if (*c.directory != '\0') std::filesystem::create_directory(c.directory);
+    if (*c.directory != '\0') os::testing::makeDirectories(c.directory);
     run.terminal.refreshFault.occurrence = c.failingRefresh;
     run.terminal.presentFault.occurrence = c.failingPresent;
     run.pause.fault.occurrence = c.failingPause;
@@ -241,15 +239,15 @@ TEST(FailureFlow, AFailureInsideTheDialogIsNotHandledAgain) {
     run.start(c.commandTail);
 
     EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
-    EXPECT_EQ(c.settingsMessage ? "pnscan: PNSCAN.CFG in " +
-                                      std::filesystem::current_path().string() +
+    EXPECT_EQ(c.settingsMessage ? "pnscan: PNSCAN.CFG in " + os::testing::workingDirectoryPath() +
                                       " is missing or incomplete; run \"pnscan C\" there\n"
                                 : "pnscan: no answer on standard input\n",
               run.errors.str());
     EXPECT_EQ(1, run.keyboard.linesAsked);
     EXPECT_FALSE(run.recoveryRan());
-    EXPECT_EQ(c.config, std::filesystem::exists("PNSCAN.CFG") ? std::optional(fileBytes("PNSCAN.CFG"))
-                                                              : std::nullopt);
+    EXPECT_EQ(c.config, os::testing::nodeExists("PNSCAN.CFG")
+                            ? std::optional(fileBytes("PNSCAN.CFG"))
+                            : std::nullopt);
     EXPECT_EQ("restore", run.terminal.events.back());
   }
 }
@@ -269,7 +267,7 @@ TEST(FailureFlow, NoAnswerAfterTheConfigurationWasReadIsNamedAsItIs) {
 
 TEST(FailureFlow, ADialogThatCannotRewriteTheConfigurationEndsTheRunUnhandled) {
   DrivenRun run(kDialogKeys);
-  std::filesystem::create_directory("PNSCAN.CFG");  // it can be opened, not read or written
+  os::testing::makeDirectories("PNSCAN.CFG");  // it can be opened, not read or written
   run.start("");
 
   EXPECT_EQ(kExitUnhandledFailure, run.exitStatus);
@@ -287,8 +285,8 @@ TEST(MissingLogRecovery, ShowsTheMessageThroughThePauseThenCreatesAnEmptyLog) {
 
   EXPECT_EQ(kExitRecovered, run.exitStatus);
   EXPECT_EQ("pnscan: cannot open pn.log: No such file or directory\n", run.errors.str());
-  ASSERT_TRUE(std::filesystem::exists("pn.log"));
-  EXPECT_EQ(0u, std::filesystem::file_size("pn.log"));
+  ASSERT_TRUE(os::testing::nodeExists("pn.log"));
+  EXPECT_EQ("", fileBytes("pn.log"));
 
   const std::vector<std::string> lastEvents(run.terminal.events.end() - 3, run.terminal.events.end());
   EXPECT_EQ((std::vector<std::string>{"present", "pause", "finish"}), lastEvents);
@@ -331,13 +329,13 @@ TEST(MissingLogRecovery, ComesOnlyForALogThatCannotBeFoundOrOpened) {
   {
     DrivenRun run;
     writeFile("PNSCAN.CFG", "logs\r\nN\r\n");
-    std::filesystem::create_directory("logs");
+    os::testing::makeDirectories("logs");
     run.start("");
 
     EXPECT_EQ(kExitRecovered, run.exitStatus);
     EXPECT_TRUE(run.recoveryRan());
     EXPECT_EQ("pnscan: cannot read logs: Is a directory\n", run.errors.str());
-    EXPECT_TRUE(std::filesystem::is_directory("logs"));
+    EXPECT_TRUE(os::testing::nodeStatusOf("logs").directory);
   }
 }
 

@@ -1,17 +1,15 @@
 #include "app/requests.h"
 
-#include <unistd.h>
-
 #include <vector>
 
 #include "app/exit_status.h"
 #include "app/run_mode.h"
 #include "app/usage.h"
 #include "audit/audit_request.h"
+#include "console/keyboard.h"
 #include "follow/follow_request.h"
 #include "follow/follow_run.h"
 #include "history/history_request.h"
-#include "os/clock.h"
 #include "os/file.h"
 #include "os/system.h"
 #include "post/post_request.h"
@@ -26,11 +24,11 @@ struct CommandLine {
 };
 
 // What a request is answered with: its command line, where the answer goes and the
-// clock of the requests that ask the time.
+// system that holds the files and the clock.
 struct RequestContext {
   CommandLine line;
   RequestOutput output;
-  const os::Clock& clock;
+  os::System& system;
 };
 
 // Each answers its request and returns the exit status, or returns nothing for a
@@ -48,20 +46,19 @@ std::optional<int> answerHistory(const RequestContext& request) {
   const RequestOutput& output = request.output;
   return history::answerHistoryRequest(request.line.arguments, ".",
                                        history::textStyleOf(output.descriptor), output.out,
-                                       output.errors, request.clock);
+                                       output.errors, request.system);
 }
 
-// The clock is read for a post alone, so that no other run loads the time zone here.
 std::optional<int> answerPost(const RequestContext& request) {
   if (!post::isPostRequest(request.line.arguments)) return std::nullopt;
   const std::vector<std::string> arguments(request.line.arguments.begin(),
                                            request.line.arguments.end());
-  return post::answerPostRequest(arguments, ".", request.clock.now(), request.output.errors);
+  return post::answerPostRequest(arguments, ".", request.system, request.output.errors);
 }
 
 std::optional<int> answerAudit(const RequestContext& request) {
   return audit::answerAuditRequest(request.line.arguments, ".", request.output.out,
-                                   request.output.errors, request.clock);
+                                   request.output.errors, request.system);
 }
 
 std::optional<int> answerFollow(const RequestContext& request) {
@@ -70,10 +67,9 @@ std::optional<int> answerFollow(const RequestContext& request) {
   const std::optional<follow::FollowRequest> follow =
       follow::followRequestOf(request.line.arguments, error);
   if (!follow) throw UsageError(error);
-  // The times it shows are the request's clock's.
-  os::RealSystem system(request.clock);
-  return follow::followLog(*follow, system,
-                           {request.output.descriptor, STDIN_FILENO, request.output.errors});
+  return follow::followLog(
+      *follow, request.system,
+      {request.output.descriptor, console::kStandardInput, request.output.errors});
 }
 
 // Every request pnscan knows; a new option is one more row. --follow is taken first,
@@ -90,9 +86,9 @@ bool looksLikeOption(std::string_view commandTail) {
 }  // namespace
 
 std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output,
-                                 const os::Clock& clock) {
+                                 os::System& system) {
   return exitStatusOf(output.errors, [&]() -> std::optional<int> {
-    const RequestContext request{{arguments, commandTail(arguments)}, output, clock};
+    const RequestContext request{{arguments, commandTail(arguments)}, output, system};
     for (const Request answer : kRequests) {
       if (const std::optional<int> status = answer(request)) return status;
     }

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "os/clock.h"
+#include "os/system.h"
 
 namespace pnscan::app {
 
@@ -24,12 +24,12 @@ struct RequestOutput {
 
 // For the arguments (the program's name left out) of a request: answers it and
 // returns its exit status, through exitStatusOf, so that whatever its answer throws
-// is told on `errors` with its status; `clock` is read by the requests that need
-// the time. For arguments whose command tail looks like an option and is no
+// is told on `errors` with its status; the requests reach the files and the clock
+// through `system`. For arguments whose command tail looks like an option and is no
 // request: "pnscan: unknown option: TAIL" and the usage on `errors`, nothing else,
 // and record::kExitUsage, the status of every refused command line. For all others,
 // which select a mode: does nothing and returns nothing.
 std::optional<int> answerRequest(std::span<const std::string> arguments, RequestOutput output,
-                                 const os::Clock& clock);
+                                 os::System& system);
 
 }  // namespace pnscan::app

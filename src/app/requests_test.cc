@@ -1,8 +1,5 @@
 #include "app/requests.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +11,9 @@
 #include <vector>
 
 #include "app/usage.h"
+#include "os/fake_system.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 #include "text/failure.h"
 
 namespace pnscan::app {
@@ -30,20 +29,14 @@ struct Answer {
 
 constexpr text::CalendarDate kToday{2026, 12, 22};
 
-// The request of `arguments`, on `clock`.
+// The request of `arguments`, on the system's files with the wall clock `clock`.
 Answer answerOf(const std::vector<std::string>& arguments,
                 const os::Clock& clock = os::testing::FixedClock(kToday)) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
+  os::testing::OutputPipe output;
   std::ostringstream out, errors;
-  Answer answer{answerRequest(arguments, {pipeEnds[1], out, errors}, clock), "", ""};
-  ::close(pipeEnds[1]);
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-    answer.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipeEnds[0]);
-  answer.output += out.str();
+  os::RealSystem system(clock);
+  Answer answer{answerRequest(arguments, {output.writeEnd(), out, errors}, system), "", ""};
+  answer.output = output.drained() + out.str();
   answer.errors = errors.str();
   return answer;
 }
@@ -163,16 +156,15 @@ TEST(AnswerRequest, EveryExceptionOfARequestEndsInItsLineAndStatusOne) {
 
 // An answer that cannot be written is a failure like any other.
 TEST(AnswerRequest, InformationThatCannotBeWrittenEndsInItsLineAndStatusOne) {
-  const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(readOnly, 0);
+  const os::testing::UnwritableDescriptor readOnly;
+  os::testing::FakeSystem system;
   for (const char* tail : {"--help", "--version"}) {
     SCOPED_TRACE(tail);
     std::ostringstream out, errors;
-    EXPECT_EQ(1, answerRequest(std::vector{std::string(tail)}, {readOnly, out, errors},
-                               os::testing::FixedClock(kToday)));
+    EXPECT_EQ(1, answerRequest(std::vector{std::string(tail)}, {readOnly.descriptor(), out, errors},
+                               system));
     EXPECT_EQ("pnscan: cannot write to standard output: Bad file descriptor\n", errors.str());
   }
-  ::close(readOnly);
 }
 
 TEST(AnswerRequest, InformationGoesToTheOutputDescriptor) {

@@ -64,10 +64,10 @@ bool isFaulty(const DayCheck& check) {
 
 // The output of the request on `days`, and its exit status.
 int answer(const AuditRequest& request, const std::string& directory,
-           const std::vector<record::RecordDay>& days, const os::Clock& clock,
-           std::string& output) {
+           const std::vector<record::RecordDay>& days, os::System& system, std::string& output) {
   if (request.action == AuditAction::rescan) {
-    const std::vector<DayRescan> rescans = rescanDays(directory, days, clock.now().unixSeconds);
+    const std::vector<DayRescan> rescans =
+        rescanDays(system, directory, days, system.now().unixSeconds);
     output = rescanReport(days, rescans);
     return std::any_of(
                rescans.begin(), rescans.end(),
@@ -75,7 +75,7 @@ int answer(const AuditRequest& request, const std::string& directory,
                ? kFaulty
                : kSound;
   }
-  const std::vector<DayCheck> checks = checkDays(directory, days);
+  const std::vector<DayCheck> checks = checkDays(system, directory, days);
   switch (request.form) {
     case CheckForm::csv: output = checkCsv(days, checks); break;
     case CheckForm::json: output = checkJson(days, checks); break;
@@ -99,7 +99,7 @@ std::optional<AuditRequest> auditRequestOf(std::span<const std::string> argument
 
 std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
                                       const std::string& directory, std::ostream& out,
-                                      std::ostream& errors, const os::Clock& clock) {
+                                      std::ostream& errors, os::System& system) {
   std::string error;
   const std::optional<AuditRequest> request = auditRequestOf(arguments, &error);
   if (!error.empty()) {
@@ -109,10 +109,10 @@ std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
   if (!request) return std::nullopt;
   try {
     const std::vector<record::RecordDay> days =
-        record::daysIn(record::recordDays(directory, errors),
-                       record::dayRangeOf(request->range, clock.today()));
+        record::daysIn(record::recordDays(system, directory, errors),
+                       record::dayRangeOf(request->range, system.today()));
     std::string output;
-    const int status = answer(*request, directory, days, clock, output);
+    const int status = answer(*request, directory, days, system, output);
     if (out.write(output.data(), static_cast<std::streamsize>(output.size())).flush()) {
       return status;
     }

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "os/clock.h"
+#include "os/system.h"
 #include "record/day_range.h"
 
 namespace pnscan::audit {
@@ -32,14 +32,14 @@ std::optional<AuditRequest> auditRequestOf(std::span<const std::string> argument
                                            std::string* error);
 
 // For the arguments of a check or a rescan: does it on the record of `directory` and
-// writes what it found to `out`; names skipped and failures go to `errors`; `clock`
-// tells today for --days. Returns the exit status: for a check, 0 when no day
+// writes what it found to `out`; names skipped and failures go to `errors`; `system`
+// holds the record and tells today for --days. Returns the exit status: for a check, 0 when no day
 // differs, has no statistics file or an unreadable log, 1 otherwise; for a rescan, 0
 // when every day it should write was written, 1 when one could not be; for both, 1
 // when the directory cannot be read and 2 for an unknown option or value. For all
 // other arguments: does nothing and returns nothing.
 std::optional<int> answerAuditRequest(std::span<const std::string> arguments,
                                       const std::string& directory, std::ostream& out,
-                                      std::ostream& errors, const os::Clock& clock);
+                                      std::ostream& errors, os::System& system);
 
 }  // namespace pnscan::audit

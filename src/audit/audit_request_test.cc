@@ -1,9 +1,7 @@
 #include "audit/audit_request.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -11,6 +9,7 @@
 #include "os/clock.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 #include "record/day_index.h"
 #include "text/day_name.h"
 
@@ -85,14 +84,16 @@ TEST(AuditRequest, ExitStatusSaysWhetherTheRecordNeedsTheSysop) {
   os::testing::ScratchWorkingDirectory directory;
   // Today as the kernel stamps files, which date the days, whatever the test's clock.
   testing::writeBytes("probe", "");
-  const text::CalendarDate today = os::localDateOf(os::linkStatusOf("probe")->modificationTime);
-  std::filesystem::remove("probe");
+  const text::CalendarDate today =
+      os::localDateOf(os::testing::nodeStatusOf("probe").modificationSeconds);
+  os::testing::removeNode("probe");
   const os::testing::FixedClock clock(today);
+  os::RealSystem system(clock);
   const std::string day = text::dayFileName(today, "");
   testing::writeDay(day, testing::kDayLogs, testing::statisticsOf(testing::kDayLogs));
   const auto run = [&](std::vector<std::string> arguments, std::string* out = nullptr) {
     std::ostringstream output, errors;
-    const std::optional<int> status = answerAuditRequest(arguments, ".", output, errors, clock);
+    const std::optional<int> status = answerAuditRequest(arguments, ".", output, errors, system);
     if (out) *out = output.str();
     return status.value_or(-1);
   };
@@ -106,8 +107,8 @@ TEST(AuditRequest, ExitStatusSaysWhetherTheRecordNeedsTheSysop) {
   EXPECT_EQ(0, run({"--rescan"}, &out));
   EXPECT_TRUE(out.ends_with("1 day: 1 written\n")) << out;
   EXPECT_EQ(0, run({"--check"}));
-  std::filesystem::remove(day + ".scn");
-  std::filesystem::create_directory(day + ".scn");
+  os::testing::removeNode(day + ".scn");
+  os::testing::makeDirectories(day + ".scn");
   EXPECT_EQ(1, run({"--rescan"}, &out));
   EXPECT_TRUE(out.ends_with("1 day: 1 not written\n")) << out;
   EXPECT_EQ(2, run({"--check", "--by", "week"}));
@@ -135,14 +136,14 @@ TEST(AuditRequest, ACheckExitsOneForTheDaysThatMustBeSeenTo) {
          testing::writeBytes("12_21.scn", testing::statisticsOf(more));
        },
        0, "2 days: 1 agrees, 1 holds more than its logs"},
-      {"no statistics file", [] { std::filesystem::remove("12_21.scn"); }, 1,
+      {"no statistics file", [] { os::testing::removeNode("12_21.scn"); }, 1,
        "2 days: 1 agrees, 1 has no statistics file"},
-      {"index damaged", [] { testing::writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); },
-       0, "2 days: 1 agrees, 1 has a damaged index"},
+      {"index damaged", [] { testing::writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); }, 0,
+       "2 days: 1 agrees, 1 has a damaged index"},
       {"log unreadable",
        [] {
-         std::filesystem::remove("12_21.log");
-         ASSERT_EQ(0, ::mkfifo("12_21.log", 0600));
+         os::testing::removeNode("12_21.log");
+         os::testing::makeFifoAt("12_21.log");
        },
        1, "2 days: 1 agrees, 1 has an unreadable log"},
       {"being written",
@@ -153,7 +154,7 @@ TEST(AuditRequest, ACheckExitsOneForTheDaysThatMustBeSeenTo) {
          testing::writeBytes("12_21.day", record::dayIndexText(index));
        },
        0, "2 days: 1 agrees, 1 is being written"},
-      {"not checkable", [] { std::filesystem::remove("12_21.log"); }, 0,
+      {"not checkable", [] { os::testing::removeNode("12_21.log"); }, 0,
        "2 days: 1 agrees, 1 is not checkable"},
   };
   for (const Case& c : cases) {
@@ -164,9 +165,10 @@ TEST(AuditRequest, ACheckExitsOneForTheDaysThatMustBeSeenTo) {
     }
     c.change();
     std::ostringstream output, errors;
-    const std::optional<int> status = answerAuditRequest(
-        std::vector<std::string>{"--check"}, ".", output, errors,
-        os::testing::FixedClock(text::CalendarDate{2026, 12, 22}));
+    const os::testing::FixedClock clock(text::CalendarDate{2026, 12, 22});
+    os::RealSystem system(clock);
+    const std::optional<int> status =
+        answerAuditRequest(std::vector<std::string>{"--check"}, ".", output, errors, system);
     EXPECT_EQ(c.status, status);
     EXPECT_TRUE(output.str().ends_with(c.counts + "\n")) << output.str();
     EXPECT_EQ("", errors.str());

@@ -8,7 +8,6 @@
 #include "audit/parallel_days.h"
 #include "audit/statistics_comparison.h"
 #include "daily/day_logs.h"
-#include "os/file_locks.h"
 #include "record/day_index.h"
 #include "record/record_file.h"
 #include "record/statistics_file.h"
@@ -25,10 +24,10 @@ struct IndexRead {
   record::DayIndex index;
 };
 
-IndexRead readIndex(const std::string& path) {
+IndexRead readIndex(os::System& system, const std::string& path) {
   IndexRead read;
   try {
-    if (std::optional<os::File> file = openAtName(path)) {
+    if (std::optional<os::File> file = openAtName(system, path)) {
       if (const std::uint64_t size = file->status().size; size > record::kLongestDayIndex) {
         throw Failure(record::tooLongIndex(path, size));
       }
@@ -49,11 +48,18 @@ struct Standing {
   IndexRead index;
 };
 
-Standing standingOf(const std::string& logPath, const std::string& indexPath, const os::File& log,
-                    bool lockHeldHere) {
-  Standing standing{.log = log.status(), .named = record::stillLeadsTo(logPath, log)};
-  standing.locked = !lockHeldHere && os::isFlockLocked(standing.log);
-  standing.index = readIndex(indexPath);
+Standing standingOf(os::System& system, const std::string& logPath,
+                    const std::string& indexPath, const os::File& log, bool lockHeldHere) {
+  Standing standing{.log = log.status(), .named = record::stillLeadsTo(system, logPath, log)};
+  standing.locked = !lockHeldHere && system.isFlockLocked(standing.log);
+  standing.index = readIndex(system, indexPath);
+  if (standing.index.damage.empty()) {
+    try {
+      record::requireWithinDayFile(standing.index.index, standing.log.size, indexPath);
+    } catch (const Failure& failure) {
+      standing.index.damage = failure.what();
+    }
+  }
   return standing;
 }
 
@@ -64,7 +70,8 @@ bool stoodStill(const Standing& before, const Standing& after) {
 }
 
 // The day's logs scanned and MM_DD.scn held against them.
-DayReading compareOnce(const std::string& directory, const record::RecordDay& day,
+DayReading compareOnce(os::System& system, const std::string& directory,
+                       const record::RecordDay& day,
                        const os::File& log, const Standing& standing,
                        const scan::ChunkShape& shape) {
   const record::DayIndex asOneLog;
@@ -74,7 +81,7 @@ DayReading compareOnce(const std::string& directory, const record::RecordDay& da
     // The statistics file that a rotating run writes from the day's logs.
     reading.content = record::statisticsFileBytes(daily::statisticsOfDayLogs(
         log, record::logsOfDayFile(index, standing.log.size), shape));
-    reading.check = compareStatisticsFile(directory, day.name(text::kStatisticsExtension),
+    reading.check = compareStatisticsFile(system, directory, day.name(text::kStatisticsExtension),
                                           reading.content, day.date);
   } catch (const Failure& failure) {
     reading.check = {DayState::logUnreadable, failure.what()};
@@ -94,20 +101,20 @@ void sayDamaged(DayCheck& check, const std::string& damage, const std::string& l
 
 }  // namespace
 
-DayReading readDay(const std::string& directory, const record::RecordDay& day, const os::File& log,
-                   bool lockHeldHere, const scan::ChunkShape& shape) {
+DayReading readDay(os::System& system, const std::string& directory, const record::RecordDay& day,
+                   const os::File& log, bool lockHeldHere, const scan::ChunkShape& shape) {
   const std::string logName = day.name(text::kRotatedLogExtension);
   const std::string logPath = record::pathIn(directory, logName);
   const std::string indexPath = record::pathIn(directory, day.name(record::kDayIndexExtension));
   const DayReading held{{DayState::beingWritten, "another run holds its lock"}};
   for (int reading = 1; reading <= kMostDayReadings; ++reading) {
-    const Standing before = standingOf(logPath, indexPath, log, lockHeldHere);
+    const Standing before = standingOf(system, logPath, indexPath, log, lockHeldHere);
     if (before.locked) return held;
     if (before.index.damage.empty() && before.index.index.rotation) {
       return {{DayState::beingWritten, "a rotation is under way"}};
     }
-    DayReading result = compareOnce(directory, day, log, before, shape);
-    const Standing after = standingOf(logPath, indexPath, log, lockHeldHere);
+    DayReading result = compareOnce(system, directory, day, log, before, shape);
+    const Standing after = standingOf(system, logPath, indexPath, log, lockHeldHere);
     if (after.locked) return held;
     if (!stoodStill(before, after)) continue;
     if (!before.index.damage.empty()) sayDamaged(result.check, before.index.damage, logName);
@@ -116,23 +123,23 @@ DayReading readDay(const std::string& directory, const record::RecordDay& day, c
   return {{DayState::beingWritten, "it changed while it was read"}};
 }
 
-DayCheck checkDay(const std::string& directory, const record::RecordDay& day,
+DayCheck checkDay(os::System& system, const std::string& directory, const record::RecordDay& day,
                   const scan::ChunkShape& shape) {
   if (!day.log) return {DayState::notCheckable};
   try {
     const std::optional<os::File> log =
-        record::openRecordFile(record::pathIn(directory, day.name(text::kRotatedLogExtension)));
+        record::openRecordFile(system, record::pathIn(directory, day.name(text::kRotatedLogExtension)));
     if (!log) return {DayState::beingWritten, "its log was moved away while it was read"};
-    return readDay(directory, day, *log, false, shape).check;
+    return readDay(system, directory, day, *log, false, shape).check;
   } catch (const Failure& failure) {
     return {DayState::logUnreadable, failure.what()};
   }
 }
 
-std::vector<DayCheck> checkDays(const std::string& directory,
+std::vector<DayCheck> checkDays(os::System& system, const std::string& directory,
                                 const std::vector<record::RecordDay>& days) {
   return forEachDay(days, [&](const record::RecordDay& day, const scan::ChunkShape& shape) {
-    return checkDay(directory, day, shape);
+    return checkDay(system, directory, day, shape);
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "audit/day_state.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "record/record_days.h"
 #include "scan/chunked_scan.h"
 
@@ -31,16 +32,17 @@ struct DayReading {
 // `lockHeldHere` (this process holds the day's lock), a lock that any run holds on
 // MM_DD.log, before or after the reading, makes the day being written, as an index
 // that shows a rotation under way does. Each log is scanned on `shape.threads`.
-DayReading readDay(const std::string& directory, const record::RecordDay& day, const os::File& log,
-                   bool lockHeldHere, const scan::ChunkShape& shape);
+DayReading readDay(os::System& system, const std::string& directory, const record::RecordDay& day,
+                   const os::File& log, bool lockHeldHere, const scan::ChunkShape& shape);
 
 // The check of `day` without its lock: notCheckable without MM_DD.log, logUnreadable
 // when it is no regular file or cannot be opened, else as readDay finds it.
-DayCheck checkDay(const std::string& directory, const record::RecordDay& day,
+DayCheck checkDay(os::System& system, const std::string& directory, const record::RecordDay& day,
                   const scan::ChunkShape& shape);
 
-// Checks `days` side by side; one check per day, in their order.
-std::vector<DayCheck> checkDays(const std::string& directory,
+// Checks `days` side by side; one check per day, in their order. `system` is called
+// from several threads at once.
+std::vector<DayCheck> checkDays(os::System& system, const std::string& directory,
                                 const std::vector<record::RecordDay>& days);
 
 }  // namespace pnscan::audit

@@ -1,25 +1,19 @@
 #include "audit/day_check.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <thread>
 
 #include "audit/day_fixture.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 
 namespace pnscan::audit {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::kDayLogs;
 using testing::statisticsOf;
 using testing::writeBytes;
@@ -27,7 +21,8 @@ using testing::writeBytes;
 // The one day of the working directory, as the record lists it.
 record::RecordDay theDay() {
   std::ostringstream errors;
-  const std::vector<record::RecordDay> days = record::recordDays(".", errors);
+  os::RealSystem system;
+  const std::vector<record::RecordDay> days = record::recordDays(system, ".", errors);
   EXPECT_EQ("", errors.str());
   return days.empty() ? record::RecordDay{} : days.front();
 }
@@ -57,7 +52,7 @@ TEST(CheckDay, FindsEachDayInItsState) {
       {"as the rotating runs wrote it", [] {}, DayState::agrees, ""},
       {"without an index the day's file is one log",
        [] {
-         fs::remove("12_21.day");
+         os::testing::removeNode("12_21.day");
          writeBytes("12_21.scn", statisticsOf({joined(kDayLogs)}));
        },
        DayState::agrees, ""},
@@ -82,31 +77,49 @@ TEST(CheckDay, FindsEachDayInItsState) {
          writeBytes("12_21.scn", statisticsOf({kDayLogs[0], kDayLogs[1], kDayLogs[2], "x\r\n"}));
        },
        DayState::holdsMore, ""},
-      {"its statistics file removed", [] { fs::remove("12_21.scn"); }, DayState::noStatisticsFile,
+      {"its statistics file removed", [] { os::testing::removeNode("12_21.scn"); }, DayState::noStatisticsFile,
        ""},
       {"a symbolic link for the statistics file, read through",
        [] {
-         fs::rename("12_21.scn", "elsewhere");
-         fs::create_symlink("elsewhere", "12_21.scn");
+         os::testing::renameNode("12_21.scn", "elsewhere");
+         os::testing::makeSymbolicLinkAt("12_21.scn", "elsewhere");
        },
        DayState::agrees, ""},
       {"a symbolic link to no file for the statistics file",
        [] {
-         fs::remove("12_21.scn");
-         fs::create_symlink("elsewhere", "12_21.scn");
+         os::testing::removeNode("12_21.scn");
+         os::testing::makeSymbolicLinkAt("12_21.scn", "elsewhere");
        },
        DayState::differs, "12_21.scn is a symbolic link to no file"},
       {"its index damaged", [] { writeBytes("12_21.day", "pnscan day 1\r\nlog 0 x\r\n"); },
        DayState::indexDamaged,
        "12_21.day is damaged: an unknown line on line 2; 12_21.log read as one log: holds more "
        "than its logs"},
+      {"its index wraps past 2^64",
+       [] {
+         const std::string first = std::to_string(kDayLogs[0].size());
+         writeBytes("12_21.day", "pnscan day 1\r\nlog 0 " + first + "\r\nlog " + first +
+                                     " 18446744073709551610\r\nlog 4 5\r\n");
+       },
+       DayState::indexDamaged,
+       "12_21.day is damaged: a log that ends past the largest length on line 3; 12_21.log read "
+       "as one log: holds more than its logs"},
+      {"its index points past the end of its log",
+       [] {
+         writeBytes("12_21.day", "pnscan day 1\r\nlog 0 " +
+                                     std::to_string(joined(kDayLogs).size() + 1) + "\r\n");
+       },
+       DayState::indexDamaged,
+       "12_21.day is damaged: it ends at byte " + std::to_string(joined(kDayLogs).size() + 1) +
+           ", past the end of 12_21.log (" + std::to_string(joined(kDayLogs).size()) +
+           " bytes); 12_21.log read as one log: holds more than its logs"},
       {"its index far too long for one",
-       [] { ASSERT_EQ(0, ::truncate("12_21.day", std::int64_t{1} << 40)); }, DayState::indexDamaged,
+       [] { os::testing::setFileLength("12_21.day", std::uint64_t{1} << 40); }, DayState::indexDamaged,
        "12_21.day is damaged: it holds 1099511627776 bytes, more than an index ever does; ..."},
       {"its index a symbolic link",
        [] {
-         fs::rename("12_21.day", "index");
-         fs::create_symlink("index", "12_21.day");
+         os::testing::renameNode("12_21.day", "index");
+         os::testing::makeSymbolicLinkAt("12_21.day", "index");
        },
        DayState::indexDamaged, "12_21.day is a symbolic link, which is not followed; ..."},
       {"a rotation under way",
@@ -118,32 +131,33 @@ TEST(CheckDay, FindsEachDayInItsState) {
        DayState::beingWritten, "a rotation is under way"},
       {"a symbolic link for the log, read through",
        [] {
-         fs::rename("12_21.log", "pn.log");
-         fs::create_symlink("pn.log", "12_21.log");
+         os::testing::renameNode("12_21.log", "pn.log");
+         os::testing::makeSymbolicLinkAt("12_21.log", "pn.log");
        },
        DayState::agrees, ""},
       {"a symbolic link to no file for the log",
        [] {
-         fs::remove("12_21.log");
-         fs::create_symlink("pn.log", "12_21.log");
+         os::testing::removeNode("12_21.log");
+         os::testing::makeSymbolicLinkAt("12_21.log", "pn.log");
        },
        DayState::logUnreadable, "12_21.log is a symbolic link to no file"},
       {"a FIFO for the log",
        [] {
-         fs::remove("12_21.log");
-         ASSERT_EQ(0, ::mkfifo("12_21.log", 0600));
+         os::testing::removeNode("12_21.log");
+         os::testing::makeFifoAt("12_21.log");
        },
        DayState::logUnreadable, "12_21.log is not a regular file"},
-      {"no log: the day was not rotated", [] { fs::remove("12_21.log"); }, DayState::notCheckable,
+      {"no log: the day was not rotated", [] { os::testing::removeNode("12_21.log"); }, DayState::notCheckable,
        ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     os::testing::ScratchWorkingDirectory directory;
+    os::RealSystem system;
     testing::writeDay("12_21", kDayLogs, statisticsOf(kDayLogs));
     c.change();
 
-    const DayCheck check = checkDay(".", theDay(), {});
+    const DayCheck check = checkDay(system, ".", theDay(), {});
 
     EXPECT_EQ(stateText(c.state), stateText(check.state));
     if (c.detail.ends_with("...")) {
@@ -158,10 +172,11 @@ TEST(CheckDay, FindsEachDayInItsState) {
 // Only the first bytes of a statistics file that is longer than its day's are read.
 TEST(CheckDay, AHugeStatisticsFileIsReadOnlyAsFarAsItsDaysLength) {
   os::testing::ScratchWorkingDirectory directory;
+  os::RealSystem system;
   testing::writeDay("12_21", kDayLogs, statisticsOf(kDayLogs));
-  ASSERT_EQ(0, ::truncate("12_21.scn", std::int64_t{1} << 40));  // a terabyte, almost all hole
+  os::testing::setFileLength("12_21.scn", std::uint64_t{1} << 40);  // a terabyte, almost all hole
 
-  const DayCheck check = checkDay(".", theDay(), {});
+  const DayCheck check = checkDay(system, ".", theDay(), {});
 
   EXPECT_EQ(stateText(DayState::differs), stateText(check.state));
   EXPECT_TRUE(check.detail.starts_with("it is no statistics file")) << check.detail;
@@ -172,16 +187,15 @@ TEST(CheckDay, AHugeStatisticsFileIsReadOnlyAsFarAsItsDaysLength) {
 TEST(CheckDay, ADayWhoseLockIsHeldIsBeingWritten) {
   os::testing::ScratchWorkingDirectory directory;
   testing::writeDay("12_21", kDayLogs, statisticsOf(kDayLogs));
-  const int holder = ::open("12_21.log", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(0, ::flock(holder, LOCK_EX));
+  os::RealSystem system;
+  {
+    const os::testing::HeldLock holder("12_21.log");
+    const DayCheck check = checkDay(system, ".", theDay(), {});
+    EXPECT_EQ(stateText(DayState::beingWritten), stateText(check.state));
+    EXPECT_EQ("another run holds its lock", check.detail);
+  }
 
-  const DayCheck check = checkDay(".", theDay(), {});
-  EXPECT_EQ(stateText(DayState::beingWritten), stateText(check.state));
-  EXPECT_EQ("another run holds its lock", check.detail);
-  ::close(holder);
-
-  EXPECT_EQ(stateText(DayState::agrees), stateText(checkDay(".", theDay(), {}).state));
+  EXPECT_EQ(stateText(DayState::agrees), stateText(checkDay(system, ".", theDay(), {}).state));
 }
 
 // A log that grows during every reading is never half compared: the day is read
@@ -194,15 +208,14 @@ TEST(CheckDay, ALogThatKeepsChangingIsBeingWritten) {
   testing::writeDay("12_21", {log}, statisticsOf({log}));
   std::atomic<bool> done = false;
   std::thread writer([&] {
-    const int file = ::open("12_21.log", O_WRONLY | O_APPEND | O_CLOEXEC);
     while (!done) {
-      [[maybe_unused]] const ssize_t written = ::write(file, "Error\r\n", 7);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      os::testing::appendFileBytes("12_21.log", "Error\r\n");
+      os::testing::pauseBriefly();
     }
-    ::close(file);
   });
+  os::RealSystem system;
 
-  const DayCheck check = checkDay(".", theDay(), {.threads = 1});
+  const DayCheck check = checkDay(system, ".", theDay(), {.threads = 1});
   done = true;
   writer.join();
 

@@ -7,9 +7,9 @@ namespace {
 
 // Whether the name `path`, no regular file (`named`), is a symbolic link: what it
 // leads to, if anything, is another file than the name itself.
-bool isLink(const std::string& path, const os::FileStatus& named) {
+bool isLink(os::System& system, const std::string& path, const os::FileStatus& named) {
   try {
-    const std::optional<os::FileStatus> followed = os::statusOf(path);
+    const std::optional<os::FileStatus> followed = system.statusOf(path);
     return !followed || !followed->isSameFileAs(named);
   } catch (const Failure&) {
     return true;  // a loop of links
@@ -18,23 +18,24 @@ bool isLink(const std::string& path, const os::FileStatus& named) {
 
 }  // namespace
 
-std::optional<os::File> openAtName(const std::string& path) {
-  const std::optional<os::FileStatus> named = os::linkStatusOf(path);
+std::optional<os::File> openAtName(os::System& system, const std::string& path) {
+  const std::optional<os::FileStatus> named = system.linkStatusOf(path);
   if (!named) return std::nullopt;
   if (!named->regular) {
-    throw Failure(path + (isLink(path, *named) ? " is a symbolic link, which is not followed"
-                                               : " is not a regular file"));
+    throw Failure(path + (isLink(system, path, *named)
+                                ? " is a symbolic link, which is not followed"
+                                : " is not a regular file"));
   }
-  std::optional<os::File> file = os::File::openIfRegular(path);
+  std::optional<os::File> file = system.openIfRegular(path);
   if (!file || !file->status().isSameFileAs(*named)) {
     throw Failure(path + " was replaced while it was opened");
   }
   return file;
 }
 
-void requireOwnFolder(const std::string& path) {
-  const std::optional<os::FileStatus> named = os::linkStatusOf(path);
-  if (named && !named->regular && isLink(path, *named)) {
+void requireOwnFolder(os::System& system, const std::string& path) {
+  const std::optional<os::FileStatus> named = system.linkStatusOf(path);
+  if (named && !named->regular && isLink(system, path, *named)) {
     throw Failure(path + " is a symbolic link, which is not followed");
   }
 }

@@ -8,17 +8,18 @@
 #include <string>
 
 #include "os/file.h"
+#include "os/system.h"
 
 namespace pnscan::audit {
 
-// The file at `path` opened for reading; nothing when no file has that name.
+// The file at `path` of `system` opened for reading; nothing when no file has that name.
 // Raises Failure "PATH is a symbolic link, which is not followed", "PATH is not a
 // regular file", or the reason it cannot be opened.
-std::optional<os::File> openAtName(const std::string& path);
+std::optional<os::File> openAtName(os::System& system, const std::string& path);
 
 // Raises Failure "PATH is a symbolic link, which is not followed" when the folder
 // at `path` is one: a day's file is written only into a folder of the directory
 // itself, never into one that a link there leads to.
-void requireOwnFolder(const std::string& path);
+void requireOwnFolder(os::System& system, const std::string& path);
 
 }  // namespace pnscan::audit

@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "os/os_fakes.h"
 #include "record/day_index.h"
 #include "record/statistics_file.h"
 #include "scan/log_scan.h"
@@ -37,8 +36,8 @@ inline std::string statisticsOf(const std::vector<std::string>& logs) {
   return record::statisticsFileBytes(statistics);
 }
 
-inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+  os::testing::writeFileBytes(path, bytes);
 }
 
 // The logs of a day: the first ends in a Ctrl-Z and the second lacks its last line

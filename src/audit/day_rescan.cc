@@ -5,8 +5,6 @@
 #include "audit/day_check.h"
 #include "audit/day_files.h"
 #include "audit/parallel_days.h"
-#include "os/file_replacement.h"
-#include "os/file_rewrite.h"
 #include "record/record_file.h"
 #include "text/day_name.h"
 #include "text/failure.h"
@@ -15,11 +13,11 @@ namespace pnscan::audit {
 namespace {
 
 // Writes the statistics file that the logs give; says why when it cannot.
-DayRescan write(const std::string& directory, const record::RecordDay& day, const os::File& log,
+DayRescan write(os::System& system, const std::string& directory, const record::RecordDay& day, const os::File& log,
                 const DayReading& reading, std::string said) {
   try {
-    os::replaceKeepingAttributes(record::pathIn(directory, day.name(text::kStatisticsExtension)),
-                                 reading.content, log);
+    system.replaceKeepingAttributes(
+        record::pathIn(directory, day.name(text::kStatisticsExtension)), reading.content, log);
     return {reading.check, RescanOutcome::written, std::move(said)};
   } catch (const Failure& failure) {
     return {reading.check, RescanOutcome::notWritten,
@@ -32,17 +30,17 @@ DayRescan told(const DayCheck& check, RescanOutcome outcome) {
 }
 
 // What becomes of the day, read under its lock.
-DayRescan settle(const std::string& directory, const record::RecordDay& day, const os::File& log,
+DayRescan settle(os::System& system, const std::string& directory, const record::RecordDay& day, const os::File& log,
                  const DayReading& reading) {
   const DayCheck& check = reading.check;
   switch (check.state) {
     case DayState::differs:
-      return write(directory, day, log, reading, "written: it differed: " + check.detail);
+      return write(system, directory, day, log, reading, "written: it differed: " + check.detail);
     case DayState::noStatisticsFile:
-      return write(directory, day, log, reading, "written: it was missing");
+      return write(system, directory, day, log, reading, "written: it was missing");
     case DayState::indexDamaged:
       if (check.asOneLog != DayState::noStatisticsFile) return told(check, RescanOutcome::left);
-      return write(directory, day, log, reading,
+      return write(system, directory, day, log, reading,
                    "written from " + day.name(text::kRotatedLogExtension) +
                        " read as one log, its index damaged: " + check.indexDamage);
     case DayState::holdsMore: return told(check, RescanOutcome::left);
@@ -56,7 +54,7 @@ DayRescan settle(const std::string& directory, const record::RecordDay& day, con
 
 // The folders of `days`, the directory's own ("") and its year folders ("2025"), that
 // are no link; in each the temporaries a statistics file's replacement left go.
-void removeLeftoverStatistics(const std::string& directory,
+void removeLeftoverStatistics(os::System& system, const std::string& directory,
                               const std::vector<record::RecordDay>& days, std::int64_t nowSeconds) {
   std::set<std::string> folders;
   for (const record::RecordDay& day : days) {
@@ -66,11 +64,11 @@ void removeLeftoverStatistics(const std::string& directory,
   for (const std::string& folder : folders) {
     const std::string path = folder.empty() ? directory : record::pathIn(directory, folder);
     try {
-      if (!folder.empty()) requireOwnFolder(path);
+      if (!folder.empty()) requireOwnFolder(system, path);
     } catch (const Failure&) {
       continue;
     }
-    os::removeLeftoverReplacements(
+    system.removeLeftoverReplacements(
         path,
         [](std::string_view name) { return text::isDayFileName(name, text::kStatisticsExtension); },
         nowSeconds);
@@ -90,38 +88,39 @@ std::string_view outcomeText(RescanOutcome outcome) {
   return "untouched";
 }
 
-DayRescan rescanDay(const std::string& directory, const record::RecordDay& day,
+DayRescan rescanDay(os::System& system, const std::string& directory, const record::RecordDay& day,
                     const scan::ChunkShape& shape) {
   if (!day.log) return {{DayState::notCheckable}};
   const std::string logPath = record::pathIn(directory, day.name(text::kRotatedLogExtension));
   try {
     if (const std::size_t slash = day.stem.find('/'); slash != std::string::npos) {
-      requireOwnFolder(record::pathIn(directory, day.stem.substr(0, slash)));
+      requireOwnFolder(system, record::pathIn(directory, day.stem.substr(0, slash)));
     }
   } catch (const Failure& failure) {
     return {{}, RescanOutcome::notWritten, std::string("not written: ") + failure.what()};
   }
   try {
-    std::optional<os::File> log = record::openRecordFile(logPath);
+    std::optional<os::File> log = record::openRecordFile(system, logPath);
     if (!log) {
       return told({DayState::beingWritten, "its log was moved away"}, RescanOutcome::skipped);
     }
     // The lock must be that of the file at the name, not of one a run moved away.
-    if (!log->tryLock() || !record::stillLeadsTo(logPath, *log)) {
+    if (!log->tryLock() || !record::stillLeadsTo(system, logPath, *log)) {
       return told({DayState::beingWritten, "another run holds its lock"}, RescanOutcome::skipped);
     }
-    return settle(directory, day, *log, readDay(directory, day, *log, true, shape));
+    return settle(system, directory, day, *log,
+                  readDay(system, directory, day, *log, true, shape));
   } catch (const Failure& failure) {
     return told({DayState::logUnreadable, failure.what()}, RescanOutcome::notWritten);
   }
 }
 
-std::vector<DayRescan> rescanDays(const std::string& directory,
+std::vector<DayRescan> rescanDays(os::System& system, const std::string& directory,
                                   const std::vector<record::RecordDay>& days,
                                   std::int64_t nowSeconds) {
-  removeLeftoverStatistics(directory, days, nowSeconds);
+  removeLeftoverStatistics(system, directory, days, nowSeconds);
   return forEachDay(days, [&](const record::RecordDay& day, const scan::ChunkShape& shape) {
-    return rescanDay(directory, day, shape);
+    return rescanDay(system, directory, day, shape);
   });
 }
 

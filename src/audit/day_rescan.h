@@ -11,11 +11,11 @@
 #pragma once
 
 #include <cstdint>
-
 #include <string>
 #include <vector>
 
 #include "audit/day_state.h"
+#include "os/system.h"
 #include "record/record_days.h"
 #include "scan/chunked_scan.h"
 
@@ -35,14 +35,15 @@ struct DayRescan {
 std::string_view outcomeText(RescanOutcome outcome);
 
 // Rescans one day as the header says.
-DayRescan rescanDay(const std::string& directory, const record::RecordDay& day,
+DayRescan rescanDay(os::System& system, const std::string& directory, const record::RecordDay& day,
                     const scan::ChunkShape& shape);
 
-// Rescans `days` side by side; one result per day, in their order. First, in each
+// Rescans `days` side by side, calling `system` from several threads at once; one
+// result per day, in their order. First, in each
 // folder of theirs (never one that a link leads to), the temporaries of a statistics
 // file that a rescan ended by SIGKILL left there go, once they are more than a minute
 // old at `nowSeconds`.
-std::vector<DayRescan> rescanDays(const std::string& directory,
+std::vector<DayRescan> rescanDays(os::System& system, const std::string& directory,
                                   const std::vector<record::RecordDay>& days,
                                   std::int64_t nowSeconds);
 

@@ -1,38 +1,31 @@
 #include "audit/day_rescan.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <sstream>
 
 #include "audit/day_fixture.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 
 namespace pnscan::audit {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::kDayLogs;
 using testing::statisticsOf;
 using testing::writeBytes;
-using os::testing::statusOf;
+using os::testing::nodeStatusOf;
+using os::testing::NodeStatus;
 
 // A modification time apart from the run's: a week and a second back, to the nanosecond.
 void dateBack(const char* path) {
-  const struct timespec times[2] = {
-      {.tv_sec = 0, .tv_nsec = UTIME_OMIT},
-      {.tv_sec = ::time(nullptr) - 7 * 86400 - 1, .tv_nsec = 123456789}};
-  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW));
+  os::testing::setChangeTime(path, os::testing::secondsNow() - 7 * 86400 - 1, 123456789);
 }
 
-bool sameTime(const struct stat& left, const struct stat& right) {
-  return left.st_mtim.tv_sec == right.st_mtim.tv_sec &&
-         left.st_mtim.tv_nsec == right.st_mtim.tv_nsec;
+bool sameTime(const NodeStatus& left, const NodeStatus& right) {
+  return left.modificationSeconds == right.modificationSeconds &&
+         left.modificationNanoseconds == right.modificationNanoseconds;
 }
 
 // Each day's statistics file is written from its logs where it differs or is missing,
@@ -60,7 +53,7 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
        RescanOutcome::written,
        "written: it differed: echomail inbound 17 (logs: 42), lines 6 (logs: 8), heading differs",
        byIndex, "12_21.scn"},
-      {"missing", [] { fs::remove("12_21.scn"); }, RescanOutcome::written,
+      {"missing", [] { os::testing::removeNode("12_21.scn"); }, RescanOutcome::written,
        "written: it was missing", byIndex, "12_21.log"},
       {"holds more",
        [] {
@@ -76,7 +69,7 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
       {"a damaged index and no statistics file",
        [] {
          writeBytes("12_21.day", "damaged\r\n");
-         fs::remove("12_21.scn");
+         os::testing::removeNode("12_21.scn");
        },
        RescanOutcome::written,
        "written from 12_21.log read as one log, its index damaged: 12_21.day is damaged: not a "
@@ -84,9 +77,9 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
        asOneLog, "12_21.log"},
       {"a symbolic link for a statistics file that differs",
        [] {
-         fs::remove("12_21.scn");
+         os::testing::removeNode("12_21.scn");
          writeBytes("elsewhere", statisticsOf({kDayLogs[0], kDayLogs[1]}));
-         fs::create_symlink("elsewhere", "12_21.scn");
+         os::testing::makeSymbolicLinkAt("12_21.scn", "elsewhere");
        },
        RescanOutcome::notWritten,
        "not written: cannot replace 12_21.scn: a symbolic link, which is not followed",
@@ -96,34 +89,36 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
     SCOPED_TRACE(c.name);
     os::testing::ScratchWorkingDirectory directory;
     testing::writeDay("12_21", kDayLogs, byIndex);
-    ASSERT_EQ(0, ::chmod("12_21.scn", 0604));
-    ASSERT_EQ(0, ::chmod("12_21.log", 0640));
+    os::testing::setPermissionBits("12_21.scn", 0604);
+    os::testing::setPermissionBits("12_21.log", 0640);
     dateBack("12_21.log");
     dateBack("12_21.scn");
-    const ino_t inode = statusOf("12_21.scn").st_ino;
+    const std::uint64_t inode = nodeStatusOf("12_21.scn").inode;
     c.change();
     const std::string index = os::testing::fileBytes("12_21.day");
-    const struct stat before = statusOf(c.attributesOf ? c.attributesOf : "12_21.scn");
-    const struct stat log = statusOf("12_21.log");
+    const NodeStatus before = nodeStatusOf(c.attributesOf ? c.attributesOf : "12_21.scn");
+    const NodeStatus log = nodeStatusOf("12_21.log");
 
-    const DayRescan rescan = rescanDay(".", {.stem = "12_21", .statistics = true, .log = true}, {});
+    os::RealSystem system;
+    const DayRescan rescan =
+        rescanDay(system, ".", {.stem = "12_21", .statistics = true, .log = true}, {});
 
     EXPECT_EQ(outcomeText(c.outcome), outcomeText(rescan.outcome));
     EXPECT_EQ(c.said, rescan.said);
     if (c.statistics) {
       EXPECT_EQ(*c.statistics, os::testing::fileBytes("12_21.scn"));
-      const struct stat after = statusOf("12_21.scn");
-      EXPECT_EQ(before.st_mode, after.st_mode);
+      const NodeStatus after = nodeStatusOf("12_21.scn");
+      EXPECT_EQ(before.permissions, after.permissions);
       EXPECT_TRUE(sameTime(before, after));
       if (std::string_view(c.attributesOf) == "12_21.scn") {  // it was there: kept or replaced
-        EXPECT_EQ(c.outcome != RescanOutcome::written, after.st_ino == inode);
+        EXPECT_EQ(c.outcome != RescanOutcome::written, after.inode == inode);
       }
     } else {  // nothing is written through the link
-      EXPECT_TRUE(fs::is_symlink("12_21.scn"));
+      EXPECT_TRUE(nodeStatusOf("12_21.scn").symbolicLink);
       EXPECT_EQ(statisticsOf({kDayLogs[0], kDayLogs[1]}), os::testing::fileBytes("elsewhere"));
     }
     EXPECT_EQ(index, os::testing::fileBytes("12_21.day"));
-    EXPECT_TRUE(sameTime(log, statusOf("12_21.log")));
+    EXPECT_TRUE(sameTime(log, nodeStatusOf("12_21.log")));
     std::vector<std::string> expected = {"12_21.day", "12_21.log", "12_21.scn"};
     if (!c.statistics) expected.insert(expected.begin() + 3, "elsewhere");
     EXPECT_EQ(expected, os::testing::entriesOf(directory.path()));
@@ -134,28 +129,28 @@ TEST(RescanDay, WritesWhatDiffersOrIsMissingAndLeavesTheRest) {
 TEST(RescanDay, ADayWhoseLockIsHeldIsSkipped) {
   os::testing::ScratchWorkingDirectory directory;
   testing::writeDay("12_21", kDayLogs, "edited\r\n");
-  const int holder = ::open("12_21.log", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(0, ::flock(holder, LOCK_EX));
+  const os::testing::HeldLock holder("12_21.log");
+  os::RealSystem system;
 
-  const DayRescan rescan = rescanDay(".", {.stem = "12_21", .statistics = true, .log = true}, {});
+  const DayRescan rescan =
+      rescanDay(system, ".", {.stem = "12_21", .statistics = true, .log = true}, {});
 
   EXPECT_EQ("skipped: being written: another run holds its lock", rescan.said);
   EXPECT_EQ("edited\r\n", os::testing::fileBytes("12_21.scn"));
-  ::close(holder);
 }
 
 // A year folder that is a symbolic link is read, but nothing is written through it.
 TEST(RescanDay, WritesNothingThroughAYearFolderThatIsALink) {
   os::testing::ScratchWorkingDirectory directory;
-  fs::create_directory("elsewhere");
-  fs::current_path("elsewhere");
+  os::testing::makeDirectories("elsewhere");
+  os::testing::changeWorkingDirectory("elsewhere");
   testing::writeDay("12_21", kDayLogs, "edited\r\n");
-  fs::current_path(directory.path());
-  fs::create_directory_symlink("elsewhere", "2025");
+  os::testing::changeWorkingDirectory(directory.path());
+  os::testing::makeSymbolicLinkAt("2025", "elsewhere");
 
+  os::RealSystem system;
   const DayRescan rescan =
-      rescanDay(".", {.stem = "2025/12_21", .statistics = true, .log = true}, {});
+      rescanDay(system, ".", {.stem = "2025/12_21", .statistics = true, .log = true}, {});
 
   EXPECT_EQ("not written: 2025 is a symbolic link, which is not followed", rescan.said);
   EXPECT_EQ("edited\r\n", os::testing::fileBytes("elsewhere/12_21.scn"));

@@ -71,15 +71,16 @@ DayCheck differenceOf(const record::DayRecord& found, const record::DayRecord& e
   return {DayState::differs, detail};
 }
 
-DayCheck compareStatisticsFile(const std::string& directory, const std::string& name,
-                               std::string_view expected, text::CalendarDate date) {
+DayCheck compareStatisticsFile(os::System& system, const std::string& directory,
+                               const std::string& name, std::string_view expected,
+                               text::CalendarDate date) {
   const std::string path = record::pathIn(directory, name);
   try {
-    const std::optional<os::File> file = record::openRecordFile(path);
+    const std::optional<os::File> file = record::openRecordFile(system, path);
     if (!file) return {DayState::noStatisticsFile};
     if (holdsExactly(*file, expected)) return {};
     const std::optional<os::DirectoryFile> read =
-        os::SystemDirectory(directory).readRegularFile(name, record::kExcerptBytes);
+        os::SystemDirectory(system, directory).readRegularFile(name, record::kExcerptBytes);
     if (!read) throw Failure(path + " is not a regular file");
     const record::DayRecord logs = record::readDayRecord(name, expected, date);
     try {

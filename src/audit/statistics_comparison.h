@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "audit/day_state.h"
+#include "os/system.h"
 #include "record/day_record.h"
 #include "text/text_rules.h"
 
@@ -17,8 +18,9 @@ namespace pnscan::audit {
 // `expected`, the bytes its logs give: agrees, differs (a file that is no regular
 // file, or cannot be read, differs too, with the reason), holdsMore or
 // noStatisticsFile.
-DayCheck compareStatisticsFile(const std::string& directory, const std::string& name,
-                               std::string_view expected, text::CalendarDate date);
+DayCheck compareStatisticsFile(os::System& system, const std::string& directory,
+                               const std::string& name, std::string_view expected,
+                               text::CalendarDate date);
 
 // How a statistics file read back as `found` stands to `expected`, read back the same
 // way, when their bytes differ: holdsMore when its lines processed exceed the logs',

@@ -19,9 +19,8 @@ std::string readSettingsLine(text::LineReader& reader, const char* which) {
 
 }  // namespace
 
-ScanSettings readSettings(os::DataSlot& dataSlot) {
-  os::File& file =
-      dataSlot.open(os::File::openForReading(std::string(kSettingsFileName)));
+ScanSettings readSettings(os::System& system, os::DataSlot& dataSlot) {
+  os::File& file = dataSlot.open(system.openForReading(std::string(kSettingsFileName)));
   text::LineReader reader([&file](std::span<char> buffer) { return file.read(buffer); },
                           kSettingsBufferSize);
   ScanSettings settings;

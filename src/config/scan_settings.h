@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "os/file.h"
+#include "os/system.h"
 
 namespace pnscan::config {
 
@@ -16,9 +17,9 @@ struct ScanSettings {
   std::string rotateAnswer;
 };
 
-// Reads the first two lines of PNSCAN.CFG through the data slot and closes it; lines
-// after the second are not read. Raises Failure when the file cannot be read or holds
-// fewer than two lines.
-ScanSettings readSettings(os::DataSlot& dataSlot);
+// Reads the first two lines of PNSCAN.CFG of `system` through the data slot and
+// closes it; lines after the second are not read. Raises Failure when the file cannot
+// be read or holds fewer than two lines.
+ScanSettings readSettings(os::System& system, os::DataSlot& dataSlot);
 
 }  // namespace pnscan::config

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/answer_rule.h"
-#include "os/file_replacement.h"
+#include "os/file.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
 
@@ -47,9 +47,9 @@ constexpr std::string_view kNoLogPath =
     "No log path was given: every run will fail to open the log until \"pnscan C\" names it.";
 
 // Whether a file (any kind) is at `path`; true when that cannot be told.
-bool mayExist(const std::string& path) {
+bool mayExist(os::System& system, const std::string& path) {
   try {
-    return os::statusOf(path).has_value();
+    return system.statusOf(path).has_value();
   } catch (const Failure&) {
     return true;
   }
@@ -66,7 +66,7 @@ void writeLines(screen::TextScreen& screen, int firstRow, std::span<const std::s
 
 }  // namespace
 
-ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+ScanSettings runSetupDialog(os::System& system, os::DataSlot& dataSlot, screen::TextScreen& screen,
                             console::Keyboard& keyboard, console::Terminal& terminal) {
   dataSlot.close();
 
@@ -91,22 +91,23 @@ ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
   // Only now, with both answers in, is the former configuration replaced: a dialog
   // that is broken off leaves it as it was. A PNSCAN.CFG that is a symbolic link has
   // the file it points to replaced, as an editor does.
-  os::replaceFile(std::string(kSettingsFileName),
-                  settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
-                      std::string(text::kLineEnd),
-                  os::Links::follow);
+  system.replaceFile(std::string(kSettingsFileName),
+                     settings.logPath + std::string(text::kLineEnd) + settings.rotateAnswer +
+                         std::string(text::kLineEnd),
+                     os::Links::follow);
   return settings;
 }
 
-std::vector<std::string> setupClosingLines(const ScanSettings& settings,
+std::vector<std::string> setupClosingLines(os::System& system, const ScanSettings& settings,
                                            const std::string& directory) {
   std::vector<std::string> lines = {
       std::string(kSettingsFileName).append(kWrittenIn).append(directory)};
   const std::string& log = settings.logPath;
   if (log.empty()) {
     lines.emplace_back(kNoLogPath);
-  } else if (!mayExist(log)) {
-    const std::string_view says = mayExist(os::directoryOf(log)) ? kLogToBeMade : kDirectoryMissing;
+  } else if (!mayExist(system, log)) {
+    const std::string_view says =
+        mayExist(system, os::directoryOf(log)) ? kLogToBeMade : kDirectoryMissing;
     lines.push_back(std::string(kLogPrefix).append(log).append(says));
   }
   return lines;

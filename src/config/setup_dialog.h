@@ -10,23 +10,24 @@
 #include "config/scan_settings.h"
 #include "console/console.h"
 #include "os/file.h"
+#include "os/system.h"
 #include "screen/text_screen.h"
 
 namespace pnscan::config {
 
 // Closes whatever the data slot holds, asks both questions, and only then replaces
-// PNSCAN.CFG by the two answers, each followed by CR LF (see replaceFile; a link there
+// PNSCAN.CFG of `system` by the two answers, each followed by CR LF (see replaceFile; a link there
 // is followed and the file it points to replaced). Returns the
 // answers as stored. Raises Failure when the file cannot be replaced or the keyboard
 // gives no line; PNSCAN.CFG is then left as it was (or absent, as it was).
-ScanSettings runSetupDialog(os::DataSlot& dataSlot, screen::TextScreen& screen,
+ScanSettings runSetupDialog(os::System& system, os::DataSlot& dataSlot, screen::TextScreen& screen,
                             console::Keyboard& keyboard, console::Terminal& terminal);
 
 // The lines that stay on view once the dialog's screen is cleared: PNSCAN.CFG and
-// `directory`, where it was written; and, when no file is at the log's path, what the
+// `directory`, where it was written; and, when `system` holds no file at the log's path, what the
 // first run makes of it (it creates an empty log, unless the log's directory is
 // missing too, or the path is empty).
-std::vector<std::string> setupClosingLines(const ScanSettings& settings,
+std::vector<std::string> setupClosingLines(os::System& system, const ScanSettings& settings,
                                            const std::string& directory);
 
 }  // namespace pnscan::config

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "console/console_fakes.h"
 #include "os/os_fakes.h"
+#include "os/system.h"
 
 namespace pnscan::config {
 namespace {
@@ -62,6 +61,7 @@ constexpr screen::Colours kWhite{15, 0};
 class SetupDialog : public ::testing::Test {
  protected:
   ScratchWorkingDirectory directory;
+  os::RealSystem system;
   os::DataSlot dataSlot;
   screen::TextScreen screen;
   FakeTerminal terminal;
@@ -70,7 +70,7 @@ class SetupDialog : public ::testing::Test {
 TEST_F(SetupDialog, ShowsBothScreensAndWritesTheAnswersAsTwoLines) {
   FakeKeyboard keyboard("  \"C:\\my logs\\pn.log\" \ry \r");
 
-  const ScanSettings settings = runSetupDialog(dataSlot, screen, keyboard, terminal);
+  const ScanSettings settings = runSetupDialog(system, dataSlot, screen, keyboard, terminal);
 
   EXPECT_EQ("C:\\my logs\\pn.log", settings.logPath);
   EXPECT_EQ("y", settings.rotateAnswer);
@@ -101,7 +101,7 @@ TEST_F(SetupDialog, ShowsBothScreensAndWritesTheAnswersAsTwoLines) {
 TEST_F(SetupDialog, ClearsInTheColoursInForce) {
   screen.setColours({14, 1});
   FakeKeyboard keyboard("pn.log\rN\r");
-  runSetupDialog(dataSlot, screen, keyboard, terminal);
+  runSetupDialog(system, dataSlot, screen, keyboard, terminal);
   EXPECT_EQ((screen::Colours{14, 1}), terminal.frames[0].screen.cell(1, 1).colours);
   EXPECT_EQ(kWhite, terminal.frames[1].screen.cell(1, 1).colours);
 }
@@ -112,7 +112,7 @@ class WatchingKeyboard final : public console::Keyboard {
   explicit WatchingKeyboard(std::filesystem::path file) : file_(std::move(file)), keys_("x\r") {}
   void awaitAnswer() override {}
   std::string readLine(screen::TextScreen& screen, console::Terminal& terminal) override {
-    seen.push_back(std::filesystem::exists(file_) ? fileBytes(file_) : "<missing>");
+    seen.push_back(os::testing::nodeExists(file_) ? fileBytes(file_) : "<missing>");
     if (seen.size() > 1) throw Failure("no answer on standard input");
     return keys_.readLine(screen, terminal);
   }
@@ -127,12 +127,12 @@ class WatchingKeyboard final : public console::Keyboard {
 TEST_F(SetupDialog, AStoppedDialogLeavesTheFormerFileAsItWas) {
   const std::filesystem::path file = directory.path() / "PNSCAN.CFG";
   const std::string former = "old.log\r\nY\r\nthird\r\n";
-  std::ofstream(file, std::ios::binary) << former;
+  os::testing::writeFileBytes(file, former);
   // A half-read configuration in the slot is closed first.
-  dataSlot.open(os::File::openForReading("PNSCAN.CFG"));
+  dataSlot.open(system.openForReading("PNSCAN.CFG"));
   WatchingKeyboard keyboard(file);
 
-  EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
+  EXPECT_THROW(runSetupDialog(system, dataSlot, screen, keyboard, terminal), Failure);
 
   EXPECT_FALSE(dataSlot.isOpen());
   EXPECT_EQ((std::vector<std::string>{former, former}), keyboard.seen);
@@ -142,22 +142,22 @@ TEST_F(SetupDialog, AStoppedDialogLeavesTheFormerFileAsItWas) {
 
 TEST_F(SetupDialog, AStoppedDialogWithoutAFormerFileLeavesNone) {
   WatchingKeyboard keyboard(directory.path() / "PNSCAN.CFG");
-  EXPECT_THROW(runSetupDialog(dataSlot, screen, keyboard, terminal), Failure);
+  EXPECT_THROW(runSetupDialog(system, dataSlot, screen, keyboard, terminal), Failure);
   EXPECT_EQ((std::vector<std::string>{"<missing>", "<missing>"}), keyboard.seen);
   EXPECT_TRUE(entriesOf(directory.path()).empty());
 }
 
 TEST_F(SetupDialog, EmptyAnswersWriteEmptyLines) {
   FakeKeyboard keyboard("\r   \r");
-  runSetupDialog(dataSlot, screen, keyboard, terminal);
+  runSetupDialog(system, dataSlot, screen, keyboard, terminal);
   EXPECT_EQ("\r\n\r\n", fileBytes(directory.path() / "PNSCAN.CFG"));
 }
 
 TEST_F(SetupDialog, RaisesWhenTheFileCannotBeReplaced) {
-  std::filesystem::create_directory(directory.path() / "PNSCAN.CFG");
+  os::testing::makeDirectories(directory.path() / "PNSCAN.CFG");
   FakeKeyboard keyboard("pn.log\rN\r");
   try {
-    runSetupDialog(dataSlot, screen, keyboard, terminal);
+    runSetupDialog(system, dataSlot, screen, keyboard, terminal);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_STREQ("cannot replace PNSCAN.CFG: it is not a regular file", failure.what());

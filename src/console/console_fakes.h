@@ -3,6 +3,7 @@
 // pause that only counts. Any of them can be told to fail once.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,6 +14,9 @@
 #include "text/failure.h"
 
 namespace pnscan::console::testing {
+
+// SIGTERM sent to this process, as a shell's kill sends it to a view.
+inline void sendTerminationSignal() { std::raise(SIGTERM); }
 
 // Raises Failure(`what`), or what `raise` throws when it is given, at the
 // `occurrence`-th call (from 1) counted by `tick`.

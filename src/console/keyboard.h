@@ -14,6 +14,9 @@
 
 namespace pnscan::console {
 
+// The descriptor of standard input, where the keyboard is read.
+inline constexpr int kStandardInput = STDIN_FILENO;
+
 class ConsoleKeyboard final : public Keyboard {
  public:
   // Reads from `input`; the bell for a full line is written to `bellOutput`. While a

@@ -37,11 +37,11 @@ SignalWatch::~SignalWatch() {
   ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-std::vector<int> SignalWatch::take() {
-  std::vector<int> signals;
+std::vector<WatchedSignal> SignalWatch::take() {
+  std::vector<WatchedSignal> signals;
   signalfd_siginfo info;
   while (::read(descriptor_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    signals.push_back(static_cast<int>(info.ssi_signo));
+    signals.push_back(info.ssi_signo == SIGWINCH ? WatchedSignal::resize : WatchedSignal::stop);
   }
   return signals;
 }

@@ -10,6 +10,12 @@
 
 namespace pnscan::console {
 
+// What a signal that came asks of the view.
+enum class WatchedSignal {
+  stop,    // SIGINT, SIGTERM or SIGHUP
+  resize,  // SIGWINCH
+};
+
 class SignalWatch {
  public:
   // Raises Failure when the signals cannot be blocked or watched.
@@ -20,7 +26,7 @@ class SignalWatch {
 
   int descriptor() const { return descriptor_; }
   // The signals that have come since the last call, without waiting.
-  std::vector<int> take();
+  std::vector<WatchedSignal> take();
 
  private:
   sigset_t previousMask_{};

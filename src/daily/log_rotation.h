@@ -1,31 +1,25 @@
 // Sets the day's log aside: its bytes go onto the end of MM_DD.log in the current
 // directory, and the log is deleted only once that copy is complete on disk and the
-// day's file is still the file at its name (rotation_protocol.h). The copy is made by the
-// program itself: no command interpreter ever sees the log's path, so blanks, quotes
-// and shell characters in it are only bytes of a file name. MM_DD.day beside it
-// (day_index.h) names the log and says where each log of the day begins, so that the
-// day can be scanned log by log (day_logs.h).
+// day's file is still the file at its name. The copy is made by the program itself:
+// no command interpreter ever sees the log's path, so blanks, quotes and shell
+// characters in it are only bytes of a file name. MM_DD.day beside it (day_index.h)
+// names the log and says where each log of the day begins, so that the day can be
+// scanned log by log (day_logs.h).
 //
 // One run at a time changes a day's files: a rotation holds the lock of MM_DD.log
 // (day_lock.h) from before it looks at the day until the object it returns goes, so
 // the run that rotates also writes the day's MM_DD.scn under it. Before it takes
-// today's lock, it mends every day's rotation that was cut short (rotation_protocol.h,
-// which says for each step what it leaves on disk).
+// today's lock, it mends every day's rotation that was cut short.
 //
 // What is left on disk:
-// - A failure before the copy (or of the copy, or of the delete), a writer of any user
-//   that holds the log open for writing (a read lease shows it, where one can be had),
-//   and SIGINT, SIGTERM, SIGHUP or SIGQUIT during the copy: the log untouched,
-//   MM_DD.log cut back to its former length (removed when that leaves it empty),
-//   MM_DD.day as it was. Such a signal that comes after the copy waits until the
-//   rotation is complete.
-// - SIGKILL or a power cut before the delete: the copy so far in MM_DD.log and, in
-//   MM_DD.day, the journal; the next rotating run of any day mends it.
-// - A failure after the delete, while the lines a writer still added to the deleted
-//   log are carried over: the copy in MM_DD.log, those lines given back to a log at
-//   the log's path. So too when a writer still holds the deleted log open once it
-//   has been watched: what it wrote after the copy is given back, and what it writes
-//   from then on is lost (the failure says so).
+// - A failure or a signal during the copy, before or after the delete, and SIGKILL
+//   or a power cut at any step: as rotation_protocol.h says, step by step. In short,
+//   before the delete the log stays whole and MM_DD.log goes back to its former
+//   length (so too when a read lease shows a writer of any user holding the log open
+//   for writing); after it, the log's bytes are the day's, and lines a writer added
+//   meanwhile are carried over or given back to a new log at the log's path.
+// - A rotation cut short that cannot be mended (its day's file may not be opened,
+//   the directory cannot be read): told, and the log left where it is.
 // - A damaged MM_DD.day (a regular file whose text does not read): kept beside as
 //   MM_DD.day.damaged, MM_DD.log read as one log, a new index written. One that is no
 //   regular file: left untouched, MM_DD.log read as one log, the log set aside

@@ -1,11 +1,8 @@
 #include "daily/log_rotation.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -26,7 +23,8 @@ using record::LogRange;
 using record::RotationUnderWay;
 using record::writeDayIndex;
 
-namespace fs = std::filesystem;
+using os::testing::nodeExists;
+using os::testing::nodeStatusOf;
 
 const os::LocalTime kClock{.date = {2026, 1, 15}};
 // A writer in the fake system writes a line before every kWriterPace-th call of the
@@ -37,14 +35,11 @@ constexpr std::uint64_t kWriterCalls = 2000;
 const os::LocalTime kNoon{.date = {2026, 1, 15}, .hour = 12, .unixSeconds = 1768478400};
 
 void write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  os::testing::writeFileBytes(path, bytes);
 }
 std::optional<std::string> read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  if (!nodeExists(path)) return std::nullopt;
+  return os::testing::fileBytes(path);
 }
 std::string failureOf(const RotatedDay& day) {
   if (!day.failure) return "";
@@ -68,7 +63,7 @@ TEST(LogRotation, ALogPathOfMoreThan105BytesStaysWhereItIs) {
     if (length == 105) {
       EXPECT_EQ("", failureOf(day));
       EXPECT_EQ((std::vector<LogRange>{{0, 8}}), day.logs);
-      EXPECT_FALSE(fs::exists(logPath));
+      EXPECT_FALSE(nodeExists(logPath));
     } else {
       EXPECT_EQ("cannot rotate " + logPath + ": its path holds 106 bytes, more than 105",
                 failureOf(day));
@@ -108,10 +103,10 @@ TEST(LogRotation, AppendsTheLogToTheDaysFileAndRecordsWhereItBegins) {
 
     EXPECT_EQ("", failureOf(day));
     EXPECT_EQ(c.logs, day.logs);
-    EXPECT_EQ(c.log.empty(), fs::exists("pn.log"));
+    EXPECT_EQ(c.log.empty(), nodeExists("pn.log"));
     EXPECT_EQ(c.log.empty(), day.logLeft.has_value());
     if (c.logs.empty()) {
-      EXPECT_FALSE(fs::exists("01_15.log"));
+      EXPECT_FALSE(nodeExists("01_15.log"));
     } else {
       EXPECT_EQ(c.dayFile.value_or("") + c.log, read("01_15.log"));
     }
@@ -125,10 +120,10 @@ TEST(LogRotation, FailuresBeforeTheCopyLeaveBothFilesAlone) {
   os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
   EXPECT_THROW(rotateLog(system, "pn.log", kClock), Failure);
-  EXPECT_FALSE(fs::exists("01_15.log"));
+  EXPECT_FALSE(nodeExists("01_15.log"));
 
   write("pn.log", "the only copy\r\n");
-  fs::create_hard_link("pn.log", "01_15.log");
+  os::testing::makeHardLinkAt("01_15.log", "pn.log");
   const RotatedDay day = rotateLog(system, "pn.log", kClock);
   EXPECT_EQ("cannot rotate pn.log into 01_15.log: they are one file", failureOf(day));
   EXPECT_EQ("the only copy\r\n", read("pn.log"));
@@ -155,7 +150,7 @@ TEST(LogRotation, AnInterruptedRotationIsUndoneFirst) {
     os::testing::ScratchWorkingDirectory directory;
     write("pn.log", "the log\r\nmore\r\n");
     if (c.logDeleted) {
-      fs::remove("pn.log");
+      os::testing::removeNode("pn.log");
       write("pn.log", "fresh\r\n");
     }
     write("01_15.log", c.dayFile);
@@ -231,6 +226,9 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
       {"a number past 64 bits", Kind::text, "pnscan day 1\r\nlog 0 18446744073709551616\r\n"},
       {"negative", Kind::text, "pnscan day 1\r\nlog 0 -7\r\n"},
       {"out of order", Kind::text, "pnscan day 1\r\nlog 7 8\r\nlog 0 7\r\n"},
+      {"offsets that wrap past 2^64", Kind::text,
+       "pnscan day 1\r\nlog 0 7\r\nlog 7 18446744073709551610\r\nlog 1 14\r\n"},
+      {"past the end of the day's file", Kind::text, "pnscan day 1\r\nlog 0 7\r\nlog 7 9\r\n"},
       {"LF line ends", Kind::text, "pnscan day 1\nlog 0 7\nlog 7 8\n"},
       {"a directory", Kind::directory, ""},
       {"a FIFO", Kind::fifo, ""},
@@ -244,22 +242,20 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
     write("pn.log", "third\r\n");
     write("01_15.day.damaged", "an earlier one\r\n");
     if (c.kind == Kind::text) write("01_15.day", c.text);
-    if (c.kind == Kind::directory) fs::create_directory("01_15.day");
-    if (c.kind == Kind::fifo) {
-      ASSERT_EQ(0, ::mkfifo("01_15.day", 0600));
-    }
+    if (c.kind == Kind::directory) os::testing::makeDirectories("01_15.day");
+    if (c.kind == Kind::fifo) os::testing::makeFifoAt("01_15.day");
     if (c.kind == Kind::link) {
       write("elsewhere", c.text);
-      fs::create_symlink("elsewhere", "01_15.day");
+      os::testing::makeSymbolicLinkAt("01_15.day", "elsewhere");
     }
-    if (c.kind == Kind::danglingLink) fs::create_symlink("nowhere", "01_15.day");
+    if (c.kind == Kind::danglingLink) os::testing::makeSymbolicLinkAt("01_15.day", "nowhere");
 
     std::optional<RotatedDay> first = rotateLog(system, "pn.log", kClock);
     const RotatedDay& day = *first;
 
     EXPECT_EQ((std::vector<LogRange>{{0, 15}, {15, 7}}), day.logs);
     EXPECT_EQ("first\r\nsecond\r\nthird\r\n", read("01_15.log"));
-    EXPECT_FALSE(fs::exists("pn.log"));
+    EXPECT_FALSE(nodeExists("pn.log"));
     EXPECT_EQ("an earlier one\r\n", read("01_15.day.damaged"));
     if (c.kind == Kind::text) {
       EXPECT_EQ("01_15.day is damaged: ", failureOf(day).substr(0, 22));
@@ -277,14 +273,14 @@ TEST(LogRotation, AnIndexThatDoesNotReadNeverStopsTheDay) {
       EXPECT_EQ("01_15.day is not a regular file: it is left as it is, and 01_15.log is read as "
                 "one log until it is removed",
                 failureOf(day));
-      EXPECT_EQ(c.kind == Kind::directory, fs::is_directory(fs::symlink_status("01_15.day")));
-      EXPECT_EQ(c.kind == Kind::fifo, fs::is_fifo(fs::symlink_status("01_15.day")));
-      EXPECT_EQ(c.kind == Kind::link || c.kind == Kind::danglingLink, fs::is_symlink("01_15.day"));
+      EXPECT_EQ(c.kind == Kind::directory, nodeStatusOf("01_15.day").directory);
+      EXPECT_EQ(c.kind == Kind::fifo, nodeStatusOf("01_15.day").fifo);
+      EXPECT_EQ(c.kind == Kind::link || c.kind == Kind::danglingLink, nodeStatusOf("01_15.day").symbolicLink);
       if (c.kind == Kind::link) {
         EXPECT_EQ(c.text, read("elsewhere"));
       }
-      EXPECT_FALSE(fs::exists("nowhere"));
-      EXPECT_FALSE(fs::exists("01_15.day.damaged.2"));
+      EXPECT_FALSE(nodeExists("nowhere"));
+      EXPECT_FALSE(nodeExists("01_15.day.damaged.2"));
     }
   }
 }
@@ -333,8 +329,8 @@ TEST(LogRotation, NoLogAfterARotationIsNothingNew) {
     EXPECT_FALSE(day.logLeft.has_value());
     const std::vector<LogRange> todays = {{0, 7}};
     EXPECT_EQ(*c.todaysIndex == '\0' ? std::vector<LogRange>() : todays, day.logs);
-    EXPECT_EQ(*c.todaysIndex != '\0', fs::exists("01_15.log"));
-    EXPECT_FALSE(fs::exists("pn.log"));  // the driver makes it once the day is written
+    EXPECT_EQ(*c.todaysIndex != '\0', nodeExists("01_15.log"));
+    EXPECT_FALSE(nodeExists("pn.log"));  // the driver makes it once the day is written
   }
 }
 
@@ -344,7 +340,7 @@ TEST(LogRotation, ALogThatIsALinkIsScannedButNeverSetAside) {
   os::RealSystem system;
   os::testing::ScratchWorkingDirectory directory;
   write("real.log", "the real log\r\n");
-  fs::create_symlink("real.log", "pn.log");
+  os::testing::makeSymbolicLinkAt("pn.log", "real.log");
   write("01_15.log", "earlier\r\n");
 
   const RotatedDay day = rotateLog(system, "pn.log", kClock);
@@ -352,7 +348,7 @@ TEST(LogRotation, ALogThatIsALinkIsScannedButNeverSetAside) {
   EXPECT_EQ("cannot rotate pn.log: it is a symbolic link, which is never set aside; name the "
             "real file in PNSCAN.CFG",
             failureOf(day));
-  EXPECT_TRUE(fs::is_symlink("pn.log"));
+  EXPECT_TRUE(nodeStatusOf("pn.log").symbolicLink);
   EXPECT_EQ("the real log\r\n", read("real.log"));
   EXPECT_EQ("earlier\r\n", read("01_15.log"));
   EXPECT_EQ((std::vector<LogRange>{{0, 9}}), day.logs);

@@ -185,8 +185,7 @@ bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64
   if (log.status().size < length) return false;
   std::array<char, kBufferSize> ours, theirs;
   for (std::uint64_t at = 0; at < length;) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(ours.size(), length - at));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(ours.size(), length - at));
     const std::size_t got = day.readAt(std::span(ours).first(wanted), begin + at);
     if (got == 0 || log.readAt(std::span(theirs).first(got), at) != got ||
         std::string_view(ours.data(), got) != std::string_view(theirs.data(), got)) {
@@ -236,7 +235,8 @@ std::vector<std::string> daysToMend(os::System& system) {
 }
 
 // MM_DD.scn of the day written again from its logs.
-void rewriteStatistics(os::System& system, const File& day, const std::vector<record::LogRange>& logs,
+void rewriteStatistics(os::System& system, const File& day,
+                       const std::vector<record::LogRange>& logs,
                        const std::string& statisticsPath) {
   record::writeStatisticsFile(system, statisticsOfDayLogs(day, logs), statisticsPath);
 }
@@ -371,7 +371,8 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   std::uint64_t copied = 0;
   try {
     if (indexPlace.writable) {
-      index.rotation = record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
+      index.rotation =
+          record::RotationUnderWay{day.formerLength(), logAtStart.device, logAtStart.inode};
       recordIfWritable(system, indexPlace, index);
       assertDayRecord(index, day.file().status().size);
     }
@@ -404,6 +405,9 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   std::string late;
   std::exception_ptr lateFailure;
   try {
+    // The delete made durable before the journal goes: else a power cut could bring
+    // the log back whole beside an index that holds its copy.
+    system.syncDirectory(os::directoryOf(logPath));
     const bool writerStays =
         writerHoldsOpen(system, log, collectLateBytes(system, log, copied, late));
     readToEnd(log, [&late](std::string_view bytes) { late.append(bytes); });
@@ -482,7 +486,8 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const std::string& co
              undoInterruptedRotation(system, day.index, dayFile, configuredLogPath, indexPath));
   }
   day.index.logs = record::logsOfDayFile(day.index, dayFile.status().size);
-  if (found.state == record::FoundIndex::State::damaged) record::recordDayIndex(system, indexPath, day.index);
+  if (found.state == record::FoundIndex::State::damaged)
+    record::recordDayIndex(system, indexPath, day.index);
   assertDayRecord(day.index, dayFile.status().size);
   return day;
 }

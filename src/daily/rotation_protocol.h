@@ -4,7 +4,8 @@
 // meanwhile (as values, for the caller to word).
 //
 // The day's file is held locked (day_lock.h) through every step. Its index MM_DD.day
-// (day_index.h) is replaced in one step, so it always holds one whole state's text.
+// (record/day_index.h) is replaced in one step, synced, so it always holds one whole
+// state's text.
 //
 // | state            | the step into it, and what it changes     | a run that finds it |
 // |------------------|-------------------------------------------|---------------------|
@@ -23,9 +24,10 @@
 // |                  | length checked; the log and MM_DD.log     |                     |
 // |                  | still at their names                      |                     |
 // | logDeleted       | a read lease had on the log (no writer of | keeps them as the   |
-// |                  | any user holds it open), its name removed,| day's last log      |
-// |                  | the lease given up: the bytes past FORMER |                     |
-// |                  | are the day's alone                       |                     |
+// |                  | any user holds it open), its name removed | day's last log      |
+// |                  | and its directory synced, the lease given |                     |
+// |                  | up: the bytes past FORMER are the day's   |                     |
+// |                  | alone                                     |                     |
 // | lateBytesCarried | what a writer added to the deleted log    | the same            |
 // |                  | appended and synced (or given back to a   |                     |
 // |                  | new log at the log's path)                |                     |
@@ -42,8 +44,9 @@
 //   holds the deleted log open (where no lease could be had, the look into other
 //   processes and the watch of the deleted log stand for it): what it writes from
 //   then on is lost, and said;
-// - SIGKILL or a power cut at any point: the state reached, which the next rotating
-//   run of any day mends as the table says.
+// - SIGKILL at any point: the state reached; a power cut: the last state made durable
+//   (a delete not yet durable brings the log back whole). The next rotating run of
+//   any day mends either as the table says.
 #pragma once
 
 #include <chrono>
@@ -54,34 +57,46 @@
 #include <variant>
 #include <vector>
 
-#include "record/day_index.h"
 #include "os/file.h"
 #include "os/system.h"
+#include "record/day_index.h"
 #include "text/failure.h"
 
 namespace pnscan::daily {
 
+// The states of the table, in the order a rotation passes through them.
 enum class RotationStep {
-  noJournal, journalWritten, copying, copied, logDeleted, lateBytesCarried, done
+  noJournal,
+  journalWritten,
+  copying,
+  copied,
+  logDeleted,
+  lateBytesCarried,
+  done
 };
 
-// What a rotating run tells on the error stream meanwhile.
-struct MendedTakenBack {  // a journal's copy taken back: the log still holds it
+// What a rotating run tells on the error stream meanwhile:
+// a journal's copy taken back (the log still holds it),
+struct MendedTakenBack {
   std::string dayPath;
   std::uint64_t bytes = 0;
 };
-struct MendedKept {  // a journal's copy kept as the day's last log: the log was deleted
+// a journal's copy kept as the day's last log (the log was deleted),
+struct MendedKept {
   std::string dayPath;
   std::uint64_t bytes = 0;
 };
-struct CannotMend {  // a day's rotation cut short that this run could not mend
+// a day's rotation cut short that this run could not mend,
+struct CannotMend {
   std::string day;  // "MM_DD"
   std::string reason;
 };
-struct CannotListDays {  // the days with an index could not be listed
+// the days with an index that could not be listed,
+struct CannotListDays {
   std::string reason;
 };
-struct WaitingForTheDay {  // another run holds the day's lock
+// and another run that holds the day's lock, waited for.
+struct WaitingForTheDay {
   std::string dayPath;
   std::chrono::milliseconds wait{};
 };
@@ -89,14 +104,17 @@ using RotationNote =
     std::variant<MendedTakenBack, MendedKept, CannotMend, CannotListDays, WaitingForTheDay>;
 using RotationNotes = std::function<void(const RotationNote& note)>;
 
-// What became of the files after a rotation's failure, besides its cause.
-struct UndoFailed {  // the copy could not be taken back out of MM_DD.log, or the
-  std::string reason;  // journal out of MM_DD.day
+// What became of the files after a rotation's failure, besides its cause: the copy
+// could not be taken back out of MM_DD.log, or the journal out of MM_DD.day,
+struct UndoFailed {
+  std::string reason;
 };
-struct LinesPutBack {  // the lines added during the rotation are back in the log
+// the lines added during the rotation are back in the log,
+struct LinesPutBack {
   std::string logPath;
 };
-struct LinesLost {  // they could not be given back
+// or they could not be given back.
+struct LinesLost {
   std::string reason;
 };
 using Aftermath = std::variant<UndoFailed, LinesPutBack, LinesLost>;

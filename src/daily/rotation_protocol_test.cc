@@ -19,8 +19,8 @@
 namespace pnscan::daily {
 namespace {
 
-using record::dayIndexText;
 using record::DayIndex;
+using record::dayIndexText;
 using record::LogRange;
 using record::parseDayIndex;
 using record::RotationUnderWay;
@@ -42,12 +42,12 @@ struct RunOutcome {
   std::vector<std::string> notes;
 };
 
-RunOutcome rotate(FakeSystem& system, int day) {
+RunOutcome rotate(FakeSystem& system, int day, const std::string& logPath = "pn.log") {
   RunOutcome outcome;
   system.setNow(noonOf(day));
   try {
     const auto tell = [&outcome](const std::string& note) { outcome.notes.push_back(note); };
-    const RotatedDay rotated = rotateLog(system, "pn.log", noonOf(day), tell);
+    const RotatedDay rotated = rotateLog(system, logPath, noonOf(day), tell);
     if (rotated.failure) std::rethrow_exception(rotated.failure);
   } catch (const std::exception& failure) {
     outcome.failure = failure.what();
@@ -76,14 +76,15 @@ FakeTree withLineAppended(FakeTree tree, const std::string& line) {
 // index records, no other line is anywhere, and each day's record is whole, without a
 // journal; no day's file is left empty, and a day whose MM_DD.log holds nothing has
 // neither MM_DD.day nor MM_DD.scn (a run that sets a log aside leaves that log).
-std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines) {
+std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines,
+                    const std::string& logPath = "pn.log") {
   FakeSystem view(tree);
   std::map<std::string, int> seen;
   const auto count = [&seen](const std::string& bytes) {
     std::istringstream stream(bytes);
     for (std::string line; std::getline(stream, line);) ++seen[line + "\n"];
   };
-  if (view.exists("pn.log")) count(view.bytesOf("pn.log"));
+  if (view.exists(logPath)) count(view.bytesOf(logPath));
   for (const std::string day : {"01_15", "01_16"}) {
     if (!view.exists(day + ".log")) {
       if (view.exists(day + ".day")) return day + ".day without its day's file";
@@ -109,12 +110,15 @@ std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines)
 }
 
 // An earlier run set a log aside today; the mail processor has written the next one.
-FakeTree dayBegun() {
+FakeTree dayBegun(const std::string& logPath = "pn.log") {
   FakeSystem system;
   system.setNow(noonOf(15));
+  if (logPath.find('/') != std::string::npos) {
+    system.makeDirectoryNode(logPath.substr(0, logPath.rfind('/')));
+  }
   system.writeFile("01_15.log", "first\n");
-  system.writeFile("01_15.day", dayIndexText({.logPath = "pn.log", .logs = {{0, 6}}}));
-  system.writeFile("pn.log", "the log\nmore\n");
+  system.writeFile("01_15.day", dayIndexText({.logPath = logPath, .logs = {{0, 6}}}));
+  system.writeFile(logPath, "the log\nmore\n");
   return system.tree();
 }
 
@@ -140,9 +144,10 @@ std::vector<Start> starts() {
 }
 
 // The calls a whole run makes.
-std::uint64_t callsOfAWholeRun(const FakeTree& tree, int day) {
+std::uint64_t callsOfAWholeRun(const FakeTree& tree, int day,
+                               const std::string& logPath = "pn.log") {
   FakeSystem system(tree);
-  rotate(system, day);
+  rotate(system, day, logPath);
   return system.calls();
 }
 
@@ -179,6 +184,33 @@ TEST(RotationProtocol, AStopAtAnyCallOfTheRotationOrOfItsMendCostsNoByteAndDupli
         const RunOutcome outcome = rotate(last, 16);
         ASSERT_EQ("", faultOf(last.tree(), lines)) << outcome.failure;
       }
+    }
+  }
+}
+
+// A power cut at any call of the rotation, and at any call of the next day's run
+// that mends what it left: only what was synced is there, and still every byte is in
+// exactly one place once a last run is over. The log lies in a directory of its own,
+// which no sync of the day's directory makes durable.
+TEST(RotationProtocol, APowerCutAtAnyCallCostsNoByteAndDuplicatesNone) {
+  const std::string logPath = "spool/pn.log";
+  const auto powerCutAt = [&logPath](const FakeTree& tree, int day, std::uint64_t stop) {
+    FakeSystem system(tree);
+    system.stopAtCall(stop);
+    rotate(system, day, logPath);
+    return system.powerCutTree();
+  };
+  const FakeTree begun = dayBegun(logPath);
+  const std::uint64_t rotationCalls = callsOfAWholeRun(begun, 15, logPath);
+  for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
+    SCOPED_TRACE("power cut at call " + std::to_string(first));
+    const FakeTree cut = powerCutAt(begun, 15, first);
+    const std::uint64_t mendCalls = callsOfAWholeRun(cut, 16, logPath);
+    for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
+      SCOPED_TRACE("then at call " + std::to_string(second));
+      FakeSystem last(powerCutAt(cut, 16, second));
+      const RunOutcome outcome = rotate(last, 16, logPath);
+      ASSERT_EQ("", faultOf(last.tree(), kLines, logPath)) << outcome.failure;
     }
   }
 }
@@ -424,15 +456,16 @@ TEST(RotationProtocol, WhatCannotBeMendedIsToldAndKeepsTheLogWhereItIs) {
     FakeSystem system(dayBegun());
     system.writeFile("01_14.log", "earlier\nthe lo");
     const std::uint64_t log = *system.inodeOf("pn.log");
-    system.writeFile("01_14.day", dayIndexText({.logs = {{0, 8}},
-                                                .rotation = RotationUnderWay{8, 1, log}}));
+    system.writeFile("01_14.day",
+                     dayIndexText({.logs = {{0, 8}}, .rotation = RotationUnderWay{8, 1, log}}));
     system.failNext(c.call, c.path, EACCES);
 
     RunOutcome outcome = rotate(system, 15);
 
-    EXPECT_EQ("cannot rotate pn.log: a rotation that was cut short is not mended yet, so the log "
-              "stays where it is",
-              outcome.failure);
+    EXPECT_EQ(
+        "cannot rotate pn.log: a rotation that was cut short is not mended yet, so the log "
+        "stays where it is",
+        outcome.failure);
     EXPECT_EQ(std::vector<std::string>{c.note}, outcome.notes);
     EXPECT_EQ("the log\nmore\n", system.bytesOf("pn.log"));
     EXPECT_EQ("first\n", system.bytesOf("01_15.log"));

@@ -1,7 +1,6 @@
 #include "follow/follow_run.h"
 
 #include <cassert>
-#include <csignal>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -123,8 +122,8 @@ class Follower {
     const int waits[] = {signals_.descriptor(), keys, watch_.descriptor()};
     const std::vector<bool> ready = system_.waitForInput(waits, longest);
     assert(ready.size() == std::size(waits));
-    for (const int signal : signals_.take()) {
-      if (signal == SIGWINCH) {
+    for (const console::WatchedSignal signal : signals_.take()) {
+      if (signal == console::WatchedSignal::resize) {
         openTerminal();
       } else {
         stopping_ = true;
@@ -162,17 +161,17 @@ class Follower {
 };
 
 // The path of the request, or the one that PNSCAN.CFG names.
-std::string pathOf(const FollowRequest& request) {
+std::string pathOf(const FollowRequest& request, os::System& system) {
   if (request.path) return *request.path;
   os::DataSlot slot;
-  return config::readSettings(slot).logPath;
+  return config::readSettings(system, slot).logPath;
 }
 
 }  // namespace
 
 int followLog(const FollowRequest& request, os::System& system, FollowOutput output) {
   try {
-    Follower follower(pathOf(request), system, output);
+    Follower follower(pathOf(request, system), system, output);
     follower.run();
     return 0;
   } catch (const std::exception& failure) {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/console_fakes.h"
 #include "follow/follow_view.h"
 #include "follow/log_watch.h"
 #include "os/fake_system.h"
@@ -95,7 +95,7 @@ class InProcessFollow {
 
   // Plans the end at `after` and runs the view; its exit status.
   int run(os::SteadyDuration after) {
-    system.planAt(after, [] { std::raise(SIGTERM); });
+    system.planAt(after, [] { console::testing::sendTerminationSignal(); });
     return followLog({.path = "pn.log"}, system, {output_.descriptor(), -1, errors});
   }
 

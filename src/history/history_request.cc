@@ -1,7 +1,6 @@
 #include "history/history_request.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -10,8 +9,7 @@
 #include "history/history_export.h"
 #include "history/history_page.h"
 #include "os/file.h"
-#include "os/file_replacement.h"
-#include "os/pager.h"
+#include "os/system.h"
 #include "record/range_options.h"
 #include "record/record_directory.h"
 #include "text/day_name.h"
@@ -23,12 +21,12 @@ namespace {
 
 // Replaces the page at `path` by `form`; first, a temporary of the page that a run
 // ended by SIGKILL left beside it goes, once it is old enough to be no writer's.
-void writePage(const std::string& path, const std::string& form, const os::Clock& clock) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  os::removeLeftoverReplacements(
+void writePage(os::System& system, const std::string& path, const std::string& form) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  system.removeLeftoverReplacements(
       os::directoryOf(path), [&name](std::string_view replaced) { return replaced == name; },
-      clock.now().unixSeconds);
-  os::replaceFile(path, form);
+      system.now().unixSeconds);
+  system.replaceFile(path, form, os::Links::refuse);
 }
 
 constexpr std::string_view kHistory = "--history";
@@ -94,13 +92,14 @@ std::string directoryName(const std::string& directory) {
 
 // Whether the page's file is one that the history reads, or would read once written:
 // a statistics file's name in the directory or in one of its year folders.
-void refuseStatisticsFilePage(const std::string& page, const std::string& directory) {
-  const os::SystemDirectory days(directory);
-  const std::optional<os::FileStatus> target = os::statusOf(page);
+void refuseStatisticsFilePage(os::System& system, const std::string& page,
+                              const std::string& directory) {
+  const os::SystemDirectory days(system, directory);
+  const std::optional<os::FileStatus> target = system.statusOf(page);
   const std::string refusal = "cannot write the page to " + page + ": ";
   std::ostringstream unread;  // the reading of the days names them
   for (const std::string& name : record::statisticsFileNames(days, unread)) {
-    const std::optional<os::FileStatus> file = os::statusOf(days.pathOf(name));
+    const std::optional<os::FileStatus> file = system.statusOf(days.pathOf(name));
     if (target && file && target->isSameFileAs(*file)) {
       throw Failure(refusal + "it is the statistics file " + name + " that the history reads");
     }
@@ -108,9 +107,9 @@ void refuseStatisticsFilePage(const std::string& page, const std::string& direct
   const std::string folder = os::directoryOf(page);
   const std::string baseName = page.substr(page.find_last_of('/') + 1);
   if (!text::isDayFileName(baseName, text::kStatisticsExtension)) return;
-  const std::optional<os::FileStatus> history = os::statusOf(directory);
-  const std::optional<os::FileStatus> here = os::statusOf(folder);
-  const std::optional<os::FileStatus> above = os::statusOf(os::directoryOf(folder));
+  const std::optional<os::FileStatus> history = system.statusOf(directory);
+  const std::optional<os::FileStatus> here = system.statusOf(folder);
+  const std::optional<os::FileStatus> above = system.statusOf(os::directoryOf(folder));
   const std::string folderName = folder.substr(folder.find_last_of('/') + 1);
   const bool yearFolder = folderName.size() == 4 &&
                           std::all_of(folderName.begin(), folderName.end(), text::isDigitByte);
@@ -142,11 +141,11 @@ bool isTallerThan(const std::string& text, int rows) {
 }
 
 int answer(const HistoryRequest& request, const std::string& directory, TextStyle style,
-           std::ostream& out, std::ostream& errors, const os::Clock& clock) {
+           std::ostream& out, std::ostream& errors, os::System& system) {
   const bool toFile = request.form == HistoryForm::page && request.pagePath != kStandardOutput;
-  if (toFile) refuseStatisticsFilePage(request.pagePath, directory);
-  const record::DayRange range = record::dayRangeOf(request.range, clock.today());
-  const std::vector<DayRecord> read = record::readHistory(directory, errors);
+  if (toFile) refuseStatisticsFilePage(system, request.pagePath, directory);
+  const record::DayRange range = record::dayRangeOf(request.range, system.today());
+  const std::vector<DayRecord> read = record::readHistory(system, directory, errors);
   const std::vector<DayRecord> days = record::daysIn(read, range);
   const bool gaps = request.form == HistoryForm::text || request.form == HistoryForm::page;
   const std::vector<HistoryRow> rows = historyRows(days, request.range.period, gaps);
@@ -156,18 +155,18 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
                      : "no statistics file of the days asked for in " + directoryName(directory));
     // Monitoring reads a document even then: an empty array, the CSV header.
     if (request.form == HistoryForm::csv || request.form == HistoryForm::json) {
-      writeOut(out, formOf(request, rows, style, clock));
+      writeOut(out, formOf(request, rows, style, system));
     }
     return kNothingShown;
   }
-  const std::string form = formOf(request, rows, style, clock);
+  const std::string form = formOf(request, rows, style, system);
   if (toFile) {
-    writePage(request.pagePath, form, clock);
+    writePage(system, request.pagePath, form);
     return kDaysShown;
   }
   if (request.form == HistoryForm::text && request.pager && isTallerThan(form, style.rows)) {
     out.flush();
-    if (os::showThroughPager(form, os::pagerCommand())) return kDaysShown;
+    if (system.showThroughPager(form)) return kDaysShown;
   }
   if (writeOut(out, form)) return kDaysShown;
   errors << text::failureLine("cannot write to standard output");
@@ -176,12 +175,13 @@ int answer(const HistoryRequest& request, const std::string& directory, TextStyl
 
 }  // namespace
 
-std::optional<HistoryTable> historyTable(const std::string& directory,
+std::optional<HistoryTable> historyTable(os::System& system, const std::string& directory,
                                          const record::DaySelection& selection,
                                          text::CalendarDate today, int columns,
                                          std::ostream& errors) {
   const record::DayRange range = record::dayRangeOf(selection, today);
-  const std::vector<DayRecord> days = record::daysIn(record::readHistory(directory, errors), range);
+  const std::vector<DayRecord> days =
+      record::daysIn(record::readHistory(system, directory, errors), range);
   if (days.empty()) return std::nullopt;
   const std::string text = historyText(historyRows(days, selection.period, true), selection.period,
                                        {.columns = columns, .glyphs = false, .charts = false});
@@ -220,9 +220,9 @@ TextStyle textStyleOf(int descriptor) {
 }
 
 std::optional<int> answerHistoryRequest(std::span<const std::string> arguments,
-                                        const std::string& directory,
-                                        TextStyle style, std::ostream& out, std::ostream& errors,
-                                        const os::Clock& clock) {
+                                        const std::string& directory, TextStyle style,
+                                        std::ostream& out, std::ostream& errors,
+                                        os::System& system) {
   std::string error;
   const std::optional<HistoryRequest> request = historyRequestOf(arguments, &error);
   if (!error.empty()) {
@@ -231,7 +231,7 @@ std::optional<int> answerHistoryRequest(std::span<const std::string> arguments,
   }
   if (!request) return std::nullopt;
   try {
-    return answer(*request, directory, style, out, errors, clock);
+    return answer(*request, directory, style, out, errors, system);
   } catch (const Failure& failure) {
     errors << text::failureLine(failure.what());
   } catch (const std::bad_alloc&) {

@@ -13,7 +13,7 @@
 
 #include "history/history_rows.h"
 #include "history/history_table.h"
-#include "os/clock.h"
+#include "os/system.h"
 #include "record/day_range.h"
 
 namespace pnscan::history {
@@ -50,7 +50,7 @@ struct HistoryTable {
 };
 // Nothing when no day is chosen; files skipped are named on `errors`. Raises
 // Failure when the directory cannot be read.
-std::optional<HistoryTable> historyTable(const std::string& directory,
+std::optional<HistoryTable> historyTable(os::System& system, const std::string& directory,
                                          const record::DaySelection& selection,
                                          text::CalendarDate today, int columns,
                                          std::ostream& errors);
@@ -64,13 +64,13 @@ TextStyle textStyleOf(int descriptor);
 // `out` (or to the page's file, replaced in one step and never left half written,
 // when it is a regular file or none, no symbolic link and no statistics file), files skipped and
 // failures named on `errors`. Text taller than `style.rows` goes through the pager
-// unless --no-pager is given. `clock` tells today for --days.
+// unless --no-pager is given. `system` holds the days and tells today for --days.
 // Returns the exit status: 0 when at least one day was read, 1 when none could be
 // or the output failed, 2 for an unknown option or value. For all other arguments:
 // does nothing and returns nothing.
 std::optional<int> answerHistoryRequest(std::span<const std::string> arguments,
-                                        const std::string& directory,
-                                        TextStyle style, std::ostream& out, std::ostream& errors,
-                                        const os::Clock& clock = os::SystemClock());
+                                        const std::string& directory, TextStyle style,
+                                        std::ostream& out, std::ostream& errors,
+                                        os::System& system);
 
 }  // namespace pnscan::history

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "os/fake_system.h"
+#include "record/statistics_text_fake.h"
 
 namespace pnscan::history {
 namespace {
@@ -81,10 +82,11 @@ TEST(HistoryRequestOf, OnlyTheHistoryTailsAreTaken) {
 }
 
 TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
-  const std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("pnscan-history-" + std::to_string(::getpid()));
-  std::filesystem::create_directory(empty);
-  std::ofstream(empty / "12_22.scn") << "not a statistics file\r\n";
+  os::testing::FakeSystem system;
+  const std::string empty = "/srv/days";
+  system.makeDirectoryNode("/srv");
+  system.makeDirectoryNode(empty);
+  system.writeFile(empty + "/12_22.scn", "not a statistics file\r\n");
   struct Case {
     std::string_view tail;
     std::string directory;
@@ -100,15 +102,16 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
        "pnscan: --since takes a date as YYYY-MM-DD, not \"2026-13-01\"\n"},
       {"--history", empty, 1,
        "pnscan: 12_22.scn skipped: it has 1 line, not 14\n"
-       "pnscan: no statistics file (MM_DD.scn) could be read in " + empty.string() + "\n"},
-      {"--history --csv", empty / "missing", 1,
-       "pnscan: cannot read the directory " + (empty / "missing").string() +
-           ": No such file or directory\n"},
+       "pnscan: no statistics file (MM_DD.scn) could be read in " +
+           empty + "\n"},
+      {"--history --csv", empty + "/missing", 1,
+       "pnscan: cannot read the directory " + empty + "/missing" + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tail));
     std::ostringstream out, errors;
-    EXPECT_EQ(c.status, answerHistoryRequest(argumentsOf(c.tail), c.directory, {}, out, errors));
+    EXPECT_EQ(c.status,
+              answerHistoryRequest(argumentsOf(c.tail), c.directory, {}, out, errors, system));
     EXPECT_EQ("", out.str());
     EXPECT_EQ(c.errors, errors.str());
   }
@@ -117,10 +120,44 @@ TEST(AnswerHistoryRequest, StatusAndMessagesWhenNothingCanBeShown) {
        {std::pair{"--history --json", "[]\n"}, std::pair{"--history --csv", "date,file,from,to,"}}) {
     SCOPED_TRACE(tail);
     std::ostringstream out, errors;
-    EXPECT_EQ(1, answerHistoryRequest(argumentsOf(tail), empty, {}, out, errors));
+    EXPECT_EQ(1, answerHistoryRequest(argumentsOf(tail), empty, {}, out, errors, system));
     EXPECT_EQ(0u, out.str().find(document)) << out.str();
   }
-  std::filesystem::remove_all(empty);
+}
+
+// Text taller than the terminal goes through the pager, and only that: --no-pager,
+// a pager that cannot be started and a short text go to the output itself.
+TEST(AnswerHistoryRequest, TextTallerThanTheTerminalGoesThroughThePager) {
+  os::testing::FakeSystem system;
+  for (const char* day : {"06_12", "06_13", "06_14"}) {
+    system.writeFile(std::string(day) + ".scn",
+                     record::testing::statisticsFileText("TOTAL STATS FROM  x  TO  y", " 1", " 9"));
+  }
+  const struct Case {
+    std::string_view tail;
+    int rows;
+    bool pagerStarts;
+    bool paged;
+  } cases[] = {
+      {"--history", 5, true, true},
+      {"--history --no-pager", 5, true, false},
+      {"--history", 5, false, false},
+      {"--history", 500, true, false},
+      {"--history", 0, true, false},  // no terminal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + " on " + std::to_string(c.rows) + " rows");
+    system.setPagerStarts(c.pagerStarts);
+    const std::size_t pagedBefore = system.pagedTexts().size();
+    std::ostringstream out, errors;
+    EXPECT_EQ(0, answerHistoryRequest(argumentsOf(c.tail), ".", {.rows = c.rows}, out, errors,
+                                      system));
+    EXPECT_EQ("", errors.str());
+    EXPECT_EQ(c.paged ? 1u : 0u, system.pagedTexts().size() - pagedBefore);
+    const std::string shown = c.paged ? system.pagedTexts().back() : out.str();
+    EXPECT_NE(std::string::npos, shown.find("06-14")) << shown;
+    EXPECT_EQ(c.paged, out.str().empty());
+  }
 }
 
 }  // namespace

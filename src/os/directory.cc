@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "os/clock.h"
 #include "os/file.h"
@@ -46,20 +48,39 @@ std::size_t readFully(const File& file, std::span<char> buffer, std::uint64_t of
   return filled;
 }
 
+// "cannot examine PATH: reason", the failure of a name that cannot be examined, as
+// "cannot read PATH: reason".
+std::string asReadFailure(const Failure& examined, const std::string& path) {
+  const std::string said = examined.what();
+  const std::string examining = "cannot examine " + path;
+  if (!said.starts_with(examining)) return said;
+  return "cannot read " + path + said.substr(examining.size());
+}
+
 }  // namespace
 
 std::vector<std::string> namesInDirectory(const std::string& path) {
   return namesAt(path, ::opendir(path.c_str()));
 }
 
-std::vector<std::string> SystemDirectory::names() const { return namesInDirectory(path_); }
-
-std::optional<std::vector<std::string>> SystemDirectory::folderNames(
-    const std::string& folder) const {
-  const std::string path = pathOf(folder);
+std::optional<std::vector<std::string>> namesInDirectoryIfAny(const std::string& path) {
   DIR* listing = ::opendir(path.c_str());
   if (listing == nullptr && (errno == ENOTDIR || errno == ENOENT)) return std::nullopt;
   return namesAt(path, listing);
+}
+
+std::optional<std::string> workingDirectory() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  if (error) return std::nullopt;
+  return directory.string();
+}
+
+std::vector<std::string> SystemDirectory::names() const { return system_.directoryNames(path_); }
+
+std::optional<std::vector<std::string>> SystemDirectory::folderNames(
+    const std::string& folder) const {
+  return system_.directoryNamesIfAny(pathOf(folder));
 }
 
 std::optional<DirectoryFile> SystemDirectory::readRegularFile(const std::string& name,
@@ -67,11 +88,16 @@ std::optional<DirectoryFile> SystemDirectory::readRegularFile(const std::string&
   const std::string path = pathOf(name);
   std::optional<File> file;
   try {
-    file = File::openIfRegular(path);
+    file = system_.openIfRegular(path);
   } catch (const Failure&) {
     // A name that cannot even be examined is told as unreadable, as a missing one is.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) throwSystemFailure("read", path, errno);
+    std::optional<FileStatus> status;
+    try {
+      status = system_.statusOf(path);
+    } catch (const Failure& examined) {
+      throw Failure(asReadFailure(examined, path));
+    }
+    if (!status) throwSystemFailure("read", path, ENOENT);
     throw;
   }
   if (!file) return std::nullopt;

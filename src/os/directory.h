@@ -1,8 +1,8 @@
 // A directory to read: the names it holds and those of its folders, and its regular
 // files read with the local date of their last change, whole or, when they are long,
 // as their first and last bytes, so that no file's size decides the memory a read
-// takes. The system's directory and, for tests, one held in memory (os_fakes.h) take
-// the same calls.
+// takes. A directory read through a System and, for tests, one held in memory
+// (os_fakes.h) take the same calls.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/system.h"
 #include "text/text_rules.h"
 
 namespace pnscan::os {
@@ -29,6 +30,11 @@ void requireDirectory(std::string_view operation, const std::string& path);
 // The names in the directory at `path`, "." and ".." left out, in no particular
 // order. Raises Failure "cannot read the directory PATH: reason".
 std::vector<std::string> namesInDirectory(const std::string& path);
+// The same, but nothing when no directory is there (no such name, or another kind).
+std::optional<std::vector<std::string>> namesInDirectoryIfAny(const std::string& path);
+
+// The path of the working directory; nothing when it cannot be told.
+std::optional<std::string> workingDirectory();
 
 class Directory {
  public:
@@ -48,19 +54,28 @@ class Directory {
                                                        std::size_t mostBytes) const = 0;
   // The path of `name` as the system knows it.
   virtual std::string pathOf(const std::string& name) const = 0;
+  // The status of the entry `name`, a symbolic link there followed when `links` is
+  // Links::follow; nothing when nothing has that name (or a link leads nowhere).
+  virtual std::optional<FileStatus> entryStatus(const std::string& name, Links links) const = 0;
 };
 
+// The directory at `path` of `system`, read through it.
 class SystemDirectory final : public Directory {
  public:
-  explicit SystemDirectory(std::string path) : path_(std::move(path)) {}
+  SystemDirectory(System& system, std::string path) : system_(system), path_(std::move(path)) {}
 
   std::vector<std::string> names() const override;
   std::optional<std::vector<std::string>> folderNames(const std::string& folder) const override;
   std::optional<DirectoryFile> readRegularFile(const std::string& name,
                                                std::size_t mostBytes) const override;
   std::string pathOf(const std::string& name) const override { return path_ + "/" + name; }
+  std::optional<FileStatus> entryStatus(const std::string& name, Links links) const override {
+    return links == Links::follow ? system_.statusOf(pathOf(name))
+                                  : system_.linkStatusOf(pathOf(name));
+  }
 
  private:
+  System& system_;
   std::string path_;
 };
 

@@ -74,15 +74,18 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     Handle& open = begin(Call::write, "write");
     if (!system_.writable(open)) raise("write", path_, EBADF);
     FakeTree::Node& node = system_.node(open.inode);
-    const bool atEnd = open.access == Access::appending ||
-                       open.access == Access::appendingAndReading;
+    const bool atEnd =
+        open.access == Access::appending || open.access == Access::appendingAndReading;
     const std::uint64_t at = atEnd ? node.bytes.size() : open.position;
     if (node.bytes.size() < at + bytes.size()) node.bytes.resize(at + bytes.size(), '\0');
     node.bytes.replace(at, bytes.size(), bytes);
     open.position = at + bytes.size();
     node.modificationTime = system_.fileSystemNow();
   }
-  void sync() override { begin(Call::sync, "sync"); }
+  void sync() override {
+    FakeTree::Node& node = system_.node(begin(Call::sync, "sync").inode);
+    node.durableBytes = node.bytes;
+  }
   FileStatus status() const override {
     return system_.statusOfNode(begin(Call::status, "examine").inode);
   }
@@ -156,26 +159,44 @@ void FakeSystem::writeFile(const std::string& path, std::string_view bytes) {
   if (const auto inode = inodeOf(name)) {
     node(*inode).bytes = bytes;
     node(*inode).modificationTime = fileSystemNow();
+    settle(name, *inode);
     return;
   }
-  makeNode(name, {.kind = Kind::regular, .bytes = std::string(bytes)});
+  makeNode(name, {.kind = Kind::regular, .bytes = std::string(bytes)}, true);
 }
 
 void FakeSystem::appendToNode(std::uint64_t inode, std::string_view bytes) {
   node(inode).bytes.append(bytes);
   node(inode).modificationTime = fileSystemNow();
+  node(inode).durableBytes = node(inode).bytes;
 }
 
 void FakeSystem::makeDirectoryNode(const std::string& path) {
-  makeNode(normal(path), {.kind = Kind::directory, .permissions = 0755});
+  makeNode(normal(path), {.kind = Kind::directory, .permissions = 0755}, true);
 }
 
 void FakeSystem::makeSymbolicLink(const std::string& path, const std::string& target) {
-  makeNode(normal(path), {.kind = Kind::symbolicLink, .bytes = target, .permissions = 0777});
+  makeNode(normal(path), {.kind = Kind::symbolicLink, .bytes = target, .permissions = 0777}, true);
 }
 
 void FakeSystem::makeFifo(const std::string& path) {
-  makeNode(normal(path), {.kind = Kind::fifo});
+  makeNode(normal(path), {.kind = Kind::fifo}, true);
+}
+
+void FakeSystem::settle(const std::string& name, std::uint64_t inode) {
+  node(inode).durableBytes = node(inode).bytes;
+  tree_.durableNames[name] = inode;
+}
+
+FakeTree FakeSystem::powerCutTree() const {
+  FakeTree cut = stoppedTree_ ? *stoppedTree_ : tree_;
+  cut.names = cut.durableNames;
+  for (auto& [inode, node] : cut.nodes) {
+    node.bytes = node.durableBytes;
+    node.links = 0;
+  }
+  for (const auto& [name, inode] : cut.names) ++cut.nodes.at(inode).links;
+  return cut;
 }
 
 void FakeSystem::setNodeTime(const std::string& path, std::int64_t secondsSinceEpoch) {
@@ -222,6 +243,7 @@ void FakeSystem::failNext(Call call, const std::string& path, int error) {
 
 void FakeSystem::enter(Call call, std::string_view verb, const std::string& shownPath,
                        const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> counting(callsMutex_);
   if (beforeNext_ && beforeNextCall_ == call) std::exchange(beforeNext_, nullptr)();
   ++calls_;
   callNames_.push_back(std::string(verb) + " " + shownPath);
@@ -271,19 +293,36 @@ std::string FakeSystem::followed(const std::string& path, std::string_view verb)
   raise(verb, path, ELOOP);
 }
 
+std::vector<std::string> FakeSystem::namesIn(const std::string& name) const {
+  std::vector<std::string> names;
+  for (const auto& [entry, inode] : tree_.names) {
+    if (parentOf(entry) == name) names.push_back(entry.substr(entry.rfind('/') + 1));
+  }
+  return names;
+}
+
 bool FakeSystem::isDirectory(const std::string& name) const {
   if (isRoot(name)) return true;
   const auto found = tree_.names.find(name);
   return found != tree_.names.end() && tree_.nodes.at(found->second).kind == Kind::directory;
 }
 
-std::uint64_t FakeSystem::makeNode(const std::string& name, FakeTree::Node node) {
+std::uint64_t FakeSystem::makeNode(const std::string& name, FakeTree::Node node, bool settled) {
   const std::uint64_t inode = tree_.nextInode++;
   node.links = 1;
   if (node.modificationTime == 0) node.modificationTime = fileSystemNow();
   tree_.nodes[inode] = std::move(node);
   tree_.names[name] = inode;
+  if (settled) settle(name, inode);
   return inode;
+}
+
+void FakeSystem::syncNames(const std::string& directory) {
+  std::erase_if(tree_.durableNames,
+                [&](const auto& entry) { return parentOf(entry.first) == directory; });
+  for (const auto& [name, inode] : tree_.names) {
+    if (parentOf(name) == directory) tree_.durableNames[name] = inode;
+  }
 }
 
 void FakeSystem::unname(const std::string& name) {
@@ -292,8 +331,7 @@ void FakeSystem::unname(const std::string& name) {
   --node(inode).links;
 }
 
-FakeSystem::Handle& FakeSystem::handle(int number, std::string_view verb,
-                                       const std::string& path) {
+FakeSystem::Handle& FakeSystem::handle(int number, std::string_view verb, const std::string& path) {
   const auto found = handles_.find(number);
   if (found == handles_.end() || !found->second.open) raise(verb, path, EBADF);
   return found->second;
@@ -342,7 +380,7 @@ std::optional<File> FakeSystem::open(const std::string& path, Access access, Lin
   } else {
     if (reads) raise("open", path, ENOENT);
     if (!isDirectory(parentOf(name))) raise("create", path, ENOENT);
-    inode = makeNode(name, {.kind = Kind::regular, .permissions = newPermissions & ~kUmask});
+    inode = makeNode(name, {.kind = Kind::regular, .permissions = newPermissions & ~kUmask}, false);
     created = true;
   }
   const int number = nextHandle_++;
@@ -414,7 +452,7 @@ void FakeSystem::makeDirectory(const std::string& path) {
     raise("make the directory", path, EEXIST);
   }
   if (!isDirectory(parentOf(name))) raise("make the directory", path, ENOENT);
-  makeNode(name, {.kind = Kind::directory, .permissions = 0777 & ~kUmask});
+  makeNode(name, {.kind = Kind::directory, .permissions = 0777 & ~kUmask}, false);
 }
 
 void FakeSystem::syncDirectory(const std::string& path) {
@@ -422,6 +460,7 @@ void FakeSystem::syncDirectory(const std::string& path) {
   const std::string name = followed(path, "open");
   if (!isRoot(name) && !tree_.names.contains(name)) raise("open", path, ENOENT);
   if (!isDirectory(name)) raise("open", path, ENOTDIR);
+  syncNames(name);
 }
 
 std::vector<std::string> FakeSystem::directoryNames(const std::string& path) {
@@ -429,11 +468,7 @@ std::vector<std::string> FakeSystem::directoryNames(const std::string& path) {
   const std::string name = followed(path, "read the directory");
   if (!isRoot(name) && !tree_.names.contains(name)) raise("read the directory", path, ENOENT);
   if (!isDirectory(name)) raise("read the directory", path, ENOTDIR);
-  std::vector<std::string> names;
-  for (const auto& [entry, inode] : tree_.names) {
-    if (parentOf(entry) == name) names.push_back(entry.substr(entry.rfind('/') + 1));
-  }
-  return names;
+  return namesIn(name);
 }
 
 void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Links links) {
@@ -446,9 +481,8 @@ void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Li
     }
     name = followed(path, "replace");
   }
-  FakeTree::Node replacement{.kind = Kind::regular,
-                             .bytes = std::string(bytes),
-                             .permissions = 0666 & ~kUmask};
+  FakeTree::Node replacement{
+      .kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask};
   if (const auto found = tree_.names.find(name); found != tree_.names.end()) {
     const FakeTree::Node& former = tree_.nodes.at(found->second);
     if (former.kind != Kind::regular) {
@@ -461,7 +495,10 @@ void FakeSystem::replaceFile(const std::string& path, std::string_view bytes, Li
   } else if (!isDirectory(parentOf(name))) {
     raise("create a temporary file for", path, ENOENT);
   }
-  makeNode(name, std::move(replacement));
+  // The temporary file is synced, renamed over the name, and its directory synced.
+  replacement.durableBytes = replacement.bytes;
+  makeNode(name, std::move(replacement), false);
+  syncNames(parentOf(name));
 }
 
 void FakeSystem::removeLeftoverReplacements(const std::string& directory,
@@ -526,6 +563,259 @@ LeaseRequest FakeSystem::askForReadLease(const std::string& path, const FileStat
   if (heldForWriting_.contains(found->second)) return {.answer = LeaseRequest::Answer::writerHoldsIt};
   return {.answer = LeaseRequest::Answer::had,
           .lease = std::make_unique<FakeReadLease>(*this, found->second)};
+}
+
+// --- What the views of the record, the post and the setup ask besides.
+
+std::optional<std::vector<std::string>> FakeSystem::directoryNamesIfAny(const std::string& path) {
+  enter(Call::list, "read the directory", path, path);
+  const std::string name = followed(path, "read the directory");
+  if (!isDirectory(name)) return std::nullopt;
+  return namesIn(name);
+}
+
+void FakeSystem::requireDirectory(std::string_view operation, const std::string& path) {
+  enter(Call::examine, operation, path, path);
+  const std::string name = followed(path, operation);
+  if (!isRoot(name) && !tree_.names.contains(name)) raise(operation, path, ENOENT);
+  if (!isDirectory(name)) raise(operation, path, ENOTDIR);
+}
+
+void FakeSystem::replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                          const File& like) {
+  enter(Call::replace, "replace", path, path);
+  const std::string name = normal(path);
+  FakeTree::Node replacement{.kind = Kind::regular, .bytes = std::string(bytes)};
+  if (const auto found = tree_.names.find(name); found != tree_.names.end()) {
+    const FakeTree::Node& former = tree_.nodes.at(found->second);
+    if (former.kind == Kind::symbolicLink) {
+      throw Failure("cannot replace " + path + ": a symbolic link, which is not followed");
+    }
+    if (former.kind != Kind::regular)
+      throw Failure("cannot replace " + path + ": not a regular file");
+    replacement.permissions = former.permissions;
+    replacement.owner = former.owner;
+    replacement.group = former.group;
+    replacement.modificationTime = former.modificationTime;
+    unname(name);
+  } else {
+    if (!isDirectory(parentOf(name))) raise("create a temporary file for", path, ENOENT);
+    const FileStatus status = like.status();
+    replacement.permissions = status.permissions & 0777;
+    replacement.owner = status.owner;
+    replacement.group = status.group;
+    replacement.modificationTime = status.modificationTime;
+  }
+  // The temporary file is synced, renamed over the name, and its directory synced.
+  replacement.durableBytes = replacement.bytes;
+  makeNode(name, std::move(replacement), false);
+  syncNames(parentOf(name));
+}
+
+std::string FakeSystem::writeNewFile(const std::string& directory, std::string_view bytes,
+                                     const std::vector<std::string>& names) {
+  const std::string shownName = "a new file in " + directory;
+  enter(Call::writeNew, "write", shownName, directory);
+  if (!isDirectory(followed(directory, "write"))) {
+    raise("create a temporary file for", shownName, ENOENT);
+  }
+  for (const std::string& name : names) {
+    const std::string path = normal(directory + "/" + name);
+    if (tree_.names.contains(path)) continue;
+    // The temporary file is synced, given the free name, and its directory synced.
+    FakeTree::Node made{
+        .kind = Kind::regular, .bytes = std::string(bytes), .permissions = 0666 & ~kUmask};
+    made.durableBytes = made.bytes;
+    makeNode(path, std::move(made), false);
+    syncNames(parentOf(path));
+    return name;
+  }
+  throw Failure("cannot write " + shownName + ": all " + std::to_string(names.size()) +
+                " names offered are taken");
+}
+
+void FakeSystem::removeLeftoverNewFiles(const std::string& directory, std::int64_t) {
+  // A new file here is made in one step: it leaves no temporary file behind.
+  enter(Call::removeLeftovers, "read the directory", directory, directory);
+}
+
+std::string FakeSystem::userStateDirectory() {
+  if (!stateDirectory_) {
+    throw Failure("cannot find the home directory: HOME is not set and the user has none");
+  }
+  return *stateDirectory_;
+}
+
+void FakeSystem::makePrivateDirectories(const std::string& path) {
+  const std::string name = normal(path);
+  std::string made = name.starts_with('/') ? "/" : "";
+  std::size_t at = made.size();
+  while (at <= name.size()) {
+    std::size_t end = name.find('/', at);
+    if (end == std::string::npos) end = name.size();
+    if (!made.empty() && made != "/") made += '/';
+    made += name.substr(at, end - at);
+    at = end + 1;
+    enter(Call::makeDirectory, "make the directory", made, made);
+    if (isDirectory(followed(made, "make the directory"))) continue;
+    if (tree_.names.contains(made)) raise("make the directory", made, ENOTDIR);
+    if (!isDirectory(parentOf(made))) raise("make the directory", made, ENOENT);
+    makeNode(made, {.kind = Kind::directory, .permissions = 0700}, false);
+  }
+}
+
+bool FakeSystem::showThroughPager(std::string_view text) {
+  enter(Call::page, "page", "the text", "");
+  if (!pagerStarts_) return false;
+  pagedTexts_.emplace_back(text);
+  return true;
+}
+
+// --- One opening of a folder.
+
+class FakeSystem::FakeFolder final : public Folder {
+ public:
+  FakeFolder(FakeSystem& system, std::uint64_t inode, std::string path)
+      : system_(system), inode_(inode), path_(std::move(path)) {}
+
+  const std::string& path() const override { return path_; }
+
+  std::optional<FileStatus> linkStatusOf(const std::string& name) override {
+    system_.enter(Call::examine, "examine", pathOf(name), pathOf(name));
+    const auto found = system_.tree_.names.find(nameOf(name, "examine"));
+    if (found == system_.tree_.names.end()) return std::nullopt;
+    return system_.statusOfNode(found->second);
+  }
+
+  using Folder::replaceFile;
+  void replaceFile(const std::string& name, std::span<const std::string_view> pieces,
+                   const Replacement& rule) override {
+    const std::string shown = pathOf(name);
+    system_.enter(Call::examine, "examine", shown, shown);
+    const std::string target = nameOf(name, "examine");
+    std::optional<FakeTree::Node> kept;
+    bool replaced = false;
+    if (const auto found = system_.tree_.names.find(target);
+        found != system_.tree_.names.end()) {
+      const FakeTree::Node& former = system_.tree_.nodes.at(found->second);
+      if (former.kind == Kind::symbolicLink) {
+        throw Failure("cannot replace " + shown + ": a symbolic link, which is not followed");
+      }
+      if (former.kind != Kind::regular) {
+        throw Failure("cannot replace " + shown + ": not a regular file");
+      }
+      kept = former;
+      replaced = true;
+    } else if (rule.newLike != nullptr) {
+      const FileStatus like = rule.newLike->status();
+      kept = FakeTree::Node{.permissions = like.permissions & 0777,
+                            .owner = like.owner,
+                            .group = like.group,
+                            .modificationTime = like.modificationTime};
+    }
+
+    system_.enter(Call::open, "create a temporary file for", shown, shown);
+    const std::string temporary = nameOf(name, "create a temporary file for") + "." +
+                                  std::to_string(1000000 + ++system_.temporaries_).substr(1);
+    FakeTree::Node made{.kind = Kind::regular, .permissions = 0600};
+    if (system_.runsAs_) {
+      made.owner = system_.runsAs_->user;
+      made.group = system_.runsAs_->group;
+    }
+    const std::uint64_t inode = system_.makeNode(temporary, made, false);
+    try {
+      FakeTree::Node& node = system_.node(inode);
+      if (kept && (kept->owner != node.owner || kept->group != node.group)) {
+        system_.enter(Call::takeAccess, "keep the owner of", shown, shown);
+        const bool mayGive = !system_.runsAs_ || (kept->owner == system_.runsAs_->user &&
+                                                  kept->group == system_.runsAs_->group);
+        if (mayGive) {
+          node.owner = kept->owner;
+          node.group = kept->group;
+        } else if (replaced) {
+          raise("keep the owner of", shown, EPERM);
+        }
+      }
+      node.permissions = kept ? kept->permissions : 0666 & ~kUmask;
+      system_.enter(Call::write, "write", shown, shown);
+      node.bytes.clear();
+      for (const std::string_view piece : pieces) node.bytes.append(piece);
+      node.modificationTime =
+          rule.keepTime && kept ? kept->modificationTime : system_.fileSystemNow();
+      system_.enter(Call::sync, "sync", shown, shown);
+      node.durableBytes = node.bytes;
+      system_.enter(Call::replace, "replace", shown, shown);
+      const std::string now = nameOf(name, "replace");
+      if (system_.tree_.names.contains(now)) system_.unname(now);
+      system_.tree_.names.erase(temporary);
+      system_.tree_.names[now] = inode;
+    } catch (...) {
+      // As the temporary's destructor does; a stop leaves it, as SIGKILL would.
+      if (!system_.stopped() && system_.tree_.names.contains(temporary)) {
+        system_.unname(temporary);
+      }
+      throw;
+    }
+    sync();
+  }
+
+  bool moveHere(const std::string& from, const std::string& name) override {
+    const std::string both = shown(from) + " to " + pathOf(name);
+    system_.enter(Call::move, "move", both, from);
+    const std::string source = normal(from);
+    const std::string target = nameOf(name, "move");
+    if (!system_.tree_.names.contains(source)) raise("move", both, ENOENT);
+    if (system_.tree_.names.contains(target)) return false;
+    system_.tree_.names[target] = system_.tree_.names.at(source);
+    system_.tree_.names.erase(source);
+    return true;
+  }
+
+  bool mayMakeFiles() override {
+    system_.enter(Call::examine, "examine", path_, path_);
+    const std::string folder = system_.folderName(inode_, "examine", path_);
+    return folder.empty() || (system_.node(system_.tree_.names.at(folder)).permissions & 0200);
+  }
+
+  void sync() override {
+    system_.enter(Call::syncDirectory, "sync", path_, path_);
+    system_.syncNames(system_.folderName(inode_, "sync", path_));
+  }
+
+ private:
+  // The normal name of `name` in the folder as it now stands.
+  std::string nameOf(const std::string& name, std::string_view verb) const {
+    const std::string folder = system_.folderName(inode_, verb, pathOf(name));
+    return folder.empty() ? normal(name) : folder + "/" + normal(name);
+  }
+
+  FakeSystem& system_;
+  std::uint64_t inode_;
+  std::string path_;
+};
+
+std::string FakeSystem::folderName(std::uint64_t inode, std::string_view verb,
+                                   const std::string& shownPath) const {
+  if (inode == kRootInode) return "";
+  for (const auto& [name, named] : tree_.names) {
+    if (named == inode) return name;
+  }
+  raise(verb, shownPath, ENOENT);
+}
+
+std::unique_ptr<Folder> FakeSystem::openFolder(const std::string& path) {
+  enter(Call::openFolder, "open the directory", path, path);
+  const std::string name = normal(path);
+  if (isRoot(name)) return std::make_unique<FakeFolder>(*this, kRootInode, path);
+  const auto found = tree_.names.find(name);
+  if (found == tree_.names.end()) raise("open the directory", path, ENOENT);
+  const Kind kind = tree_.nodes.at(found->second).kind;
+  if (kind == Kind::symbolicLink) {
+    throw Failure("cannot open the directory " + shown(path) +
+                  ": a symbolic link, which is not followed");
+  }
+  if (kind != Kind::directory) raise("open the directory", path, ENOTDIR);
+  return std::make_unique<FakeFolder>(*this, found->second, path);
 }
 
 }  // namespace pnscan::os::testing

@@ -6,8 +6,9 @@
 // at any chosen call as SIGKILL would: the tree is frozen as it stood before that
 // call (locks dropped, as a dead process's are; bytes written kept, as the page
 // cache keeps them), and every call from then on fails without effect. The frozen
-// tree is the next run's starting tree. Only what pnscan asks of the system is
-// modelled; the fake obeys the same write rule as the real side (file.h).
+// tree, or what a power cut there would have left of it (only what was synced), is
+// the next run's starting tree. Only what pnscan asks of the system is modelled; the
+// fake obeys the same write rule as the real side (file.h).
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,17 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <vector>
 
 #include "os/system.h"
 
 namespace pnscan::os::testing {
 
-// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one.
+// The files of a FakeSystem: what outlives a run. Copyable: a stop keeps one. What
+// a power cut would leave is kept beside: the bytes of each file as its last sync
+// left them, and the names as the last sync of their directory left them (the test's
+// own changes, as the settled world, are durable at once).
 struct FakeTree {
   struct Node {
     enum class Kind { regular, directory, symbolicLink, fifo };
@@ -34,24 +39,50 @@ struct FakeTree {
     std::uint32_t owner = 1000;
     std::uint32_t group = 1000;
     std::int64_t modificationTime = 0;
-    std::uint64_t links = 0;  // names it has; 0 once the last one is gone
+    std::uint64_t links = 0;   // names it has; 0 once the last one is gone
+    std::string durableBytes;  // a regular file's bytes as of its last sync
   };
-  std::map<std::uint64_t, Node> nodes;         // by inode, the deleted ones too
-  std::map<std::string, std::uint64_t> names;  // a normal path ("a/b", "/a") -> inode
+  std::map<std::uint64_t, Node> nodes;                // by inode, the deleted ones too
+  std::map<std::string, std::uint64_t> names;         // a normal path ("a/b", "/a") -> inode
+  std::map<std::string, std::uint64_t> durableNames;  // as of their directories' syncs
   std::uint64_t nextInode = 2;
 };
 
 // The kinds of call a test may fail.
 enum class Call {
-  open, read, write, sync, status, truncate, takeAccess, lock, close, examine, remove, move,
-  setTime, makeDirectory, syncDirectory, list, replace, removeLeftovers, probeTime, lease
+  open,
+  read,
+  write,
+  sync,
+  status,
+  truncate,
+  takeAccess,
+  lock,
+  close,
+  examine,
+  remove,
+  move,
+  setTime,
+  makeDirectory,
+  syncDirectory,
+  list,
+  replace,
+  removeLeftovers,
+  // What the views of the record, the post and the setup ask besides.
+  writeNew,
+  page,
+  // One opening of a folder (os/folder.h).
+  openFolder,
+  // The file system's own clock, and read leases.
+  probeTime,
+  lease
 };
 
 class FakeSystem final : public System {
  public:
-  explicit FakeSystem(FakeTree tree = {}, LocalTime now = {.date = {2026, 6, 15},
-                                                           .hour = 12,
-                                                           .unixSeconds = 1781524800});
+  explicit FakeSystem(FakeTree tree = {},
+                      LocalTime now = {
+                          .date = {2026, 6, 15}, .hour = 12, .unixSeconds = 1781524800});
   FakeSystem(const FakeSystem&) = delete;
   FakeSystem& operator=(const FakeSystem&) = delete;
   ~FakeSystem() override;
@@ -84,6 +115,12 @@ class FakeSystem final : public System {
   void setHeldForWriting(const std::string& path, bool held);
   // No read lease is to be had on any file (another owner's, a network file system).
   void setWithoutLeases(bool without) { withoutLeases_ = without; }
+  // The user's state directory from now on; nothing for a user without a home.
+  void setUserStateDirectory(std::optional<std::string> path) { stateDirectory_ = std::move(path); }
+  // The working directory's path from now on; nothing when it cannot be told.
+  void setWorkingDirectory(std::optional<std::string> path) { workingDirectory_ = std::move(path); }
+  // Whether a pager starts from now on.
+  void setPagerStarts(bool starts) { pagerStarts_ = starts; }
 
   // --- A view that follows a file: notifications, waits and what comes meanwhile
   // (os/fake_change_notifications.cc). A watch tells of a change when what it
@@ -114,6 +151,8 @@ class FakeSystem final : public System {
   std::string bytesOf(const std::string& path) const;
   // Every name, sorted.
   std::vector<std::string> allNames() const;
+  // The texts shown through a pager, in order.
+  const std::vector<std::string>& pagedTexts() const { return pagedTexts_; }
 
   // --- Failures and stops.
   // The calls made so far; the next call is number calls() + 1.
@@ -129,6 +168,9 @@ class FakeSystem final : public System {
   bool stopped() const { return stoppedTree_.has_value(); }
   // The tree as the stop left it (REQUIRES: stopped()).
   const FakeTree& stoppedTree() const { return *stoppedTree_; }
+  // The tree a power cut at the stop (or now, when there was none) would have left:
+  // only what was synced.
+  FakeTree powerCutTree() const;
 
   // --- The System.
   LocalTime now() const override { return now_; }
@@ -159,7 +201,31 @@ class FakeSystem final : public System {
   std::int64_t fileSystemTime(const std::string& probePrefix) override;
   LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
 
+  // --- What the views of the record, the post and the setup ask besides.
+  std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
+  void requireDirectory(std::string_view operation, const std::string& path) override;
+  void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                const File& like) override;
+  std::string writeNewFile(const std::string& directory, std::string_view bytes,
+                           const std::vector<std::string>& names) override;
+  void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) override;
+  std::string userStateDirectory() override;
+  void makePrivateDirectories(const std::string& path) override;
+  std::optional<std::string> workingDirectory() override { return workingDirectory_; }
+  bool showThroughPager(std::string_view text) override;
+
+  // --- One opening of a folder (os/folder.h): the opening holds the folder itself,
+  // found again by its identity at each call, so a folder moved or swapped for a link
+  // meanwhile keeps taking what is done through it. A replacement is its steps, each
+  // a call: the former file examined, the temporary "NAME.000001" made, its owner
+  // given, written, synced, renamed over NAME, the folder synced.
+  std::unique_ptr<Folder> openFolder(const std::string& path) override;
+  // The process runs as `user` and `group`, unprivileged: a replacement may not give
+  // a file another owner or group (EPERM). Without it the process may, as root.
+  void runAs(std::uint32_t user, std::uint32_t group) { runsAs_ = {user, group}; }
+
  private:
+  class FakeFolder;
   class FakeOpenFile;
   class FakeSignalHold;
   class FakeNotifications;
@@ -185,8 +251,15 @@ class FakeSystem final : public System {
   // raises Failure "cannot VERB PATH: Too many levels of symbolic links" for a loop.
   std::string followed(const std::string& path, std::string_view verb) const;
   bool isDirectory(const std::string& name) const;
-  std::uint64_t makeNode(const std::string& name, FakeTree::Node node);
+  // The names in the directory of the normal name `name`.
+  std::vector<std::string> namesIn(const std::string& name) const;
+  // A new node named `name`; `settled` (the test's own) makes both durable at once.
+  std::uint64_t makeNode(const std::string& name, FakeTree::Node node, bool settled);
+  // The test's change of the file of `inode` at `name`, durable at once.
+  void settle(const std::string& name, std::uint64_t inode);
   void unname(const std::string& name);
+  // The names in the directory `name` made durable as they stand.
+  void syncNames(const std::string& name);
   Handle& handle(int number, std::string_view verb, const std::string& path);
   void closeQuietly(int number);
   bool writable(const Handle& handle) const;
@@ -205,8 +278,10 @@ class FakeSystem final : public System {
   std::map<std::uint64_t, std::function<void(FakeSystem&)>> actions_;
   std::optional<std::uint64_t> stopAt_;
   std::optional<FakeTree> stoppedTree_;
+  // The count of calls, for the reads that several scan threads make at once (taken
+  // again by an action the test planned before a call, which calls the fake itself).
+  std::recursive_mutex callsMutex_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
   FakeNotifications* notifications_ = nullptr;  // the one set of watches, while it lives
   bool shared_ = false;
   bool withoutNotifications_ = false;
@@ -223,6 +298,24 @@ class FakeSystem final : public System {
   class FakeReadLease;
   std::set<std::uint64_t> heldForWriting_;  // inodes
   bool withoutLeases_ = false;
+  // What the views of the record, the post and the setup ask besides.
+  std::optional<std::string> stateDirectory_ = "/home/user/.local/state";
+  std::optional<std::string> workingDirectory_ = "/srv/stats";
+  bool pagerStarts_ = true;
+  std::vector<std::string> pagedTexts_;
+
+  // --- One opening of a folder.
+  static constexpr std::uint64_t kRootInode = 1;  // the working directory
+  // The name of the folder of `inode` now ("" for the working directory); raises
+  // "cannot VERB PATH: No such file or directory" when it has none.
+  std::string folderName(std::uint64_t inode, std::string_view verb,
+                         const std::string& shownPath) const;
+  struct RunsAs {
+    std::uint32_t user = 0;
+    std::uint32_t group = 0;
+  };
+  std::optional<RunsAs> runsAs_;
+  std::uint64_t temporaries_ = 0;
 };
 
 }  // namespace pnscan::os::testing

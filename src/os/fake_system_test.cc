@@ -73,6 +73,49 @@ TEST(FakeSystem, KeepsTheWriteRuleAndSaysItsRefusalsAsTheRealSideDoes) {
             failureOf([&] { fake.replaceFile("link", "y", Links::refuse); }));
 }
 
+// The calls of the record's views, the post and the setup on the same nodes on both
+// sides: what each refuses, in the same words, and what each finds.
+TEST(FakeSystem, TheViewsCallsSayWhatTheRealSideSays) {
+  const ScratchWorkingDirectory scratch;
+  FakeSystem fake;
+  RealSystem real;
+  std::ofstream("file") << "x";
+  fake.writeFile("file", "x");
+  std::filesystem::create_directory("folder");
+  fake.makeDirectoryNode("folder");
+  std::filesystem::create_symlink("file", "link");
+  fake.makeSymbolicLink("link", "file");
+  ASSERT_EQ(0, ::mkfifo("fifo", 0600));
+  fake.makeFifo("fifo");
+  const File like = real.openForReading("file");
+  const File fakeLike = fake.openForReading("file");
+
+  const std::function<void(System&, const File&)> calls[] = {
+      [](System& system, const File&) { system.requireDirectory("post into", "file"); },
+      [](System& system, const File&) { system.requireDirectory("post into", "missing"); },
+      [](System& system, const File&) { system.requireDirectory("post into", "folder"); },
+      [](System& system, const File& l) { system.replaceKeepingAttributes("link", "y", l); },
+      [](System& system, const File& l) { system.replaceKeepingAttributes("fifo", "y", l); },
+      [](System& system, const File& l) { system.replaceKeepingAttributes("folder", "y", l); },
+      [](System& system, const File&) { system.writeNewFile("missing", "y", {"a.pkt"}); },
+      [](System& system, const File&) { system.writeNewFile(".", "y", {"file", "link"}); },
+      [](System& system, const File&) { system.makePrivateDirectories("file/state"); },
+      [](System& system, const File&) { system.makePrivateDirectories("folder/a/b"); },
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(failureOf([&] { calls[i](real, like); }),
+              failureOf([&] { calls[i](fake, fakeLike); }));
+  }
+  for (const char* path : {"file", "missing", "fifo", "folder", "folder/a"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(real.directoryNamesIfAny(path), fake.directoryNamesIfAny(path));
+  }
+  EXPECT_EQ(0700u, fake.statusOf("folder/a/b")->permissions);
+  EXPECT_EQ(real.writeNewFile(".", "z", {"file", "new"}), fake.writeNewFile(".", "z", {"file", "new"}));
+  EXPECT_EQ("z", fake.bytesOf("new"));
+}
+
 TEST(FakeSystem, AFailedCallSaysWhatTheRealOneWouldAndHasNoEffect) {
   FakeSystem fake;
   File log = fake.openForAppending("pn.log");
@@ -144,6 +187,32 @@ TEST(FakeSystem, AStopFreezesTheTreeBeforeItsCallAndLeavesEveryLaterCallWithoutE
   FakeSystem next(fake.stoppedTree());
   EXPECT_EQ("kept too", next.bytesOf("03_10.log"));
   EXPECT_TRUE(next.openForAppendingAndReading("03_10.log", Links::refuse, 0600).tryLock());
+}
+
+// A power cut keeps a file's bytes as its last sync left them and a name as the last
+// sync of its directory left it; a replacement is durable whole.
+TEST(FakeSystem, APowerCutKeepsOnlyWhatWasSynced) {
+  FakeSystem fake;
+  fake.makeDirectoryNode("spool");
+  fake.writeFile("spool/pn.log", "the log");
+  File day = fake.openForAppending("03_10.log");
+  day.write("synced");
+  day.sync();
+  day.write(" and not");
+  fake.replaceFile("03_10.day", "index", Links::refuse);  // syncs "." too
+  File lost = fake.openForAppending("lost.log");
+  lost.write("x");
+  lost.sync();  // its bytes, but not its name
+  fake.removeFile("spool/pn.log");
+
+  const FakeSystem cut(fake.powerCutTree());
+  EXPECT_EQ("synced", cut.bytesOf("03_10.log"));
+  EXPECT_EQ("index", cut.bytesOf("03_10.day"));
+  EXPECT_FALSE(cut.exists("lost.log"));
+  EXPECT_EQ("the log", cut.bytesOf("spool/pn.log"));
+
+  fake.syncDirectory("spool");
+  EXPECT_FALSE(FakeSystem(fake.powerCutTree()).exists("spool/pn.log"));
 }
 
 }  // namespace

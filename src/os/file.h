@@ -8,6 +8,7 @@
 // unless the writer asks by name (Links::follow) to write the file it points to.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -140,36 +141,42 @@ class File {
   ~File() = default;  // closes quietly; call close() to learn of a failure
 
   // Fills what it can of `buffer`; 0 at the end of the file.
-  std::size_t read(std::span<char> buffer) { return open_->read(buffer); }
+  std::size_t read(std::span<char> buffer) { return open().read(buffer); }
   // Every byte from the file position to the end of the file.
   std::string readToEnd();
   // Fills what it can of `buffer` from byte `offset` on, leaving the file position
   // alone; 0 at the end of the file. Several threads may call it at once.
   std::size_t readAt(std::span<char> buffer, std::uint64_t offset) const {
-    return open_->readAt(buffer, offset);
+    return open().readAt(buffer, offset);
   }
   // Whether readAt can serve this file: a regular file does, a pipe does not.
-  bool readsAtAnyOffset() const { return open_->readsAtAnyOffset(); }
+  bool readsAtAnyOffset() const { return open().readsAtAnyOffset(); }
   // Writes every byte (retrying short writes).
-  void write(std::string_view bytes) { open_->write(bytes); }
-  void sync() { open_->sync(); }
-  FileStatus status() const { return open_->status(); }
+  void write(std::string_view bytes) { open().write(bytes); }
+  void sync() { open().sync(); }
+  FileStatus status() const { return open().status(); }
   // Cuts the file back to `length` bytes.
-  void truncate(std::uint64_t length) { open_->truncate(length); }
+  void truncate(std::uint64_t length) { open().truncate(length); }
   // Gives the file the permission bits of `like` and, where this process may set them
   // (always as root), its owner and group; an owner or group it may not give is kept.
-  void takeAccessOf(const FileStatus& like) { open_->takeAccessOf(like); }
+  void takeAccessOf(const FileStatus& like) { open().takeAccessOf(like); }
   // Takes the exclusive lock on the file (flock) if no other open of it holds one;
   // false when one does. The lock goes with the open file.
-  bool tryLock() { return open_->tryLock(); }
+  bool tryLock() { return open().tryLock(); }
   // Raises Failure when the system reports that the data could not be kept.
-  void close() { open_->close(); }
+  void close() { open().close(); }
 
   const std::string& path() const { return path_; }
-  int descriptor() const { return open_->descriptor(); }
+  int descriptor() const { return open().descriptor(); }
   bool created() const { return created_; }
 
  private:
+  // REQUIRES: the File was not moved from.
+  OpenFile& open() const {
+    assert(open_ != nullptr);
+    return *open_;
+  }
+
   std::unique_ptr<OpenFile> open_;
   std::string path_;
   bool created_ = false;

@@ -11,8 +11,12 @@
 #include "os/directory.h"
 #include "os/file_locks.h"
 #include "os/file_replacement.h"
+#include "os/file_rewrite.h"
 #include "os/held_signals.h"
 #include "os/temporary_file.h"
+#include "os/new_file.h"
+#include "os/pager.h"
+#include "os/user_state.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -50,8 +54,7 @@ File System::openForWriting(const std::string& path, Links links) {
   return *open(path, Access::writing, links, 0666);
 }
 
-File System::openForAppending(const std::string& path, Links links,
-                              std::uint32_t newPermissions) {
+File System::openForAppending(const std::string& path, Links links, std::uint32_t newPermissions) {
   return *open(path, Access::appending, links, newPermissions);
 }
 
@@ -60,8 +63,7 @@ File System::openForAppendingAndReading(const std::string& path, Links links,
   return *open(path, Access::appendingAndReading, links, newPermissions);
 }
 
-File System::openForUpdating(const std::string& path, Links links,
-                             std::uint32_t newPermissions) {
+File System::openForUpdating(const std::string& path, Links links, std::uint32_t newPermissions) {
   return *open(path, Access::updating, links, newPermissions);
 }
 
@@ -76,18 +78,13 @@ bool System::lockBefore(File& file, SteadyTime deadline) {
 std::optional<File> RealSystem::open(const std::string& path, Access access, Links links,
                                      std::uint32_t newPermissions) {
   switch (access) {
-    case Access::reading:
-      return File::openForReading(path);
-    case Access::readingIfRegular:
-      return File::openIfRegular(path);
-    case Access::writing:
-      return File::openForWriting(path, links);
-    case Access::appending:
-      return File::openForAppending(path, links, newPermissions);
+    case Access::reading: return File::openForReading(path);
+    case Access::readingIfRegular: return File::openIfRegular(path);
+    case Access::writing: return File::openForWriting(path, links);
+    case Access::appending: return File::openForAppending(path, links, newPermissions);
     case Access::appendingAndReading:
       return File::openForAppendingAndReading(path, links, newPermissions);
-    case Access::updating:
-      return File::openForUpdating(path, links, newPermissions);
+    case Access::updating: return File::openForUpdating(path, links, newPermissions);
   }
   return std::nullopt;
 }
@@ -206,6 +203,48 @@ LeaseRequest RealSystem::askForReadLease(const std::string& path, const FileStat
   ::close(descriptor);
   return {.answer = error == EAGAIN ? LeaseRequest::Answer::writerHoldsIt
                                     : LeaseRequest::Answer::unavailable};
+}
+
+// --- What the views of the record, the post and the setup ask besides.
+
+std::optional<std::vector<std::string>> RealSystem::directoryNamesIfAny(const std::string& path) {
+  return os::namesInDirectoryIfAny(path);
+}
+
+void RealSystem::requireDirectory(std::string_view operation, const std::string& path) {
+  os::requireDirectory(operation, path);
+}
+
+void RealSystem::replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                          const File& like) {
+  os::replaceKeepingAttributes(path, bytes, like);
+}
+
+std::string RealSystem::writeNewFile(const std::string& directory, std::string_view bytes,
+                                     const std::vector<std::string>& names) {
+  return os::writeNewFile(directory, bytes, names);
+}
+
+void RealSystem::removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) {
+  os::removeLeftoverNewFiles(directory, nowSeconds);
+}
+
+std::string RealSystem::userStateDirectory() { return os::userStateDirectory(); }
+
+void RealSystem::makePrivateDirectories(const std::string& path) {
+  os::makePrivateDirectories(path);
+}
+
+std::optional<std::string> RealSystem::workingDirectory() { return os::workingDirectory(); }
+
+bool RealSystem::showThroughPager(std::string_view text) {
+  return os::showThroughPager(text, os::pagerCommand());
+}
+
+// --- One opening of a folder.
+
+std::unique_ptr<Folder> RealSystem::openFolder(const std::string& path) {
+  return openSystemFolder(path);
 }
 
 }  // namespace pnscan::os

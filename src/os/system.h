@@ -18,6 +18,7 @@
 #include "os/change_notifications.h"
 #include "os/clock.h"
 #include "os/file.h"
+#include "os/folder.h"
 #include "os/open_holders.h"
 
 namespace pnscan::os {
@@ -140,6 +141,36 @@ class System : public Clock {
   // process. A file no longer the one of `status` has none to be had.
   virtual LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) = 0;
 
+  // --- What the views of the record, the post and the setup ask besides.
+  // The names in the directory at `path` as directoryNames gives them; nothing when
+  // no directory is there (no such name, or a file of another kind).
+  virtual std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) = 0;
+  // Raises Failure "cannot OPERATION PATH: reason" unless `path` names a directory (a
+  // symbolic link to one is followed).
+  virtual void requireDirectory(std::string_view operation, const std::string& path) = 0;
+  // Writes a day's file again in one step, keeping its attributes (file_rewrite.h).
+  virtual void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                        const File& like) = 0;
+  // A new file under the first free one of `names` (new_file.h); returns that name.
+  virtual std::string writeNewFile(const std::string& directory, std::string_view bytes,
+                                   const std::vector<std::string>& names) = 0;
+  // Removes the temporaries that SIGKILL left of writeNewFile (new_file.h).
+  virtual void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) = 0;
+  // The user's state directory (user_state.h); raises Failure when there is no home.
+  virtual std::string userStateDirectory() = 0;
+  // Makes `path` and each missing directory above it, private to the user (user_state.h).
+  virtual void makePrivateDirectories(const std::string& path) = 0;
+  // The path of the working directory; nothing when it cannot be told.
+  virtual std::optional<std::string> workingDirectory() = 0;
+  // Shows `text` through the user's pager (pager.h); false, and nothing shown, when
+  // it cannot be started.
+  virtual bool showThroughPager(std::string_view text) = 0;
+
+  // --- One opening of a folder (os/folder.h), that the record's files are replaced
+  // in and moved into: a directory only, a symbolic link at `path` not followed.
+  // Raises Failure as openSystemFolder says.
+  virtual std::unique_ptr<Folder> openFolder(const std::string& path) = 0;
+
   // The openers of file.h, through this system.
   File openForReading(const std::string& path);
   File openRegularForReading(const std::string& path);
@@ -194,6 +225,22 @@ class RealSystem final : public System {
   std::int64_t fileSystemTime(const std::string& probePrefix) override;
   // fcntl F_SETLEASE, SIGIO caught (os/system.cc).
   LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
+
+  // --- One opening of a folder (os/folder.cc).
+  std::unique_ptr<Folder> openFolder(const std::string& path) override;
+
+  // --- What the views of the record, the post and the setup ask besides.
+  std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
+  void requireDirectory(std::string_view operation, const std::string& path) override;
+  void replaceKeepingAttributes(const std::string& path, std::string_view bytes,
+                                const File& like) override;
+  std::string writeNewFile(const std::string& directory, std::string_view bytes,
+                           const std::vector<std::string>& names) override;
+  void removeLeftoverNewFiles(const std::string& directory, std::int64_t nowSeconds) override;
+  std::string userStateDirectory() override;
+  void makePrivateDirectories(const std::string& path) override;
+  std::optional<std::string> workingDirectory() override;
+  bool showThroughPager(std::string_view text) override;
 
  private:
   SystemClock ownClock_;

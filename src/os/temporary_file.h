@@ -16,6 +16,9 @@ class TemporaryFile {
   // Creates "<pathPrefix>XXXXXX" (the X a unique suffix), readable by its owner
   // alone until setMode. Failures name `shownName`.
   TemporaryFile(const std::string& pathPrefix, const std::string& shownName);
+  // The same, "<namePrefix>XXXXXX" made in the folder open on `folder` (relative to
+  // that opening), which the object does not own and which must outlive it.
+  TemporaryFile(int folder, const std::string& namePrefix, const std::string& shownName);
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile();
@@ -25,15 +28,20 @@ class TemporaryFile {
   void setMode(unsigned mode);
   // Syncs and closes the file: its bytes are on the disk.
   void finish();
-  // Renames the finished file to `target`, replacing what stood there.
+  // Renames the finished file to `target` (in the same folder opening when made in
+  // one), replacing what stood there.
   void renameOver(const std::string& target);
   // Gives the finished file the new name `target` unless a file has it: false then,
   // and nothing changed. The temporary name goes with the object.
+  // REQUIRES: made by a path, not in a folder opening.
   bool takeNewName(const std::string& target);
 
  private:
+  void lockOrMakeAgain();
+
   HeldSignals held_;  // first: taken before the file is made, let go after it is gone
-  std::string path_;
+  int folder_;        // AT_FDCWD, or the folder opening the file is made in
+  std::string path_;  // relative to folder_
   std::string shownName_;
   int descriptor_ = -1;
   int lock_ = -1;  // a second descriptor that holds the lock past finish()

@@ -6,7 +6,6 @@
 
 #include "os/file.h"
 #include "os/system.h"
-#include "os/user_state.h"
 #include "text/failure.h"
 
 namespace pnscan::post {
@@ -16,8 +15,7 @@ constexpr std::size_t kSerialDigits = 8;
 constexpr std::size_t kLongestCount = 16;  // hex digits of a 64-bit count
 constexpr std::string_view kFailure = "cannot take a message serial: ";
 
-void lockWithin(os::File& file, std::chrono::milliseconds lockWait) {
-  os::RealSystem system;
+void lockWithin(os::System& system, os::File& file, std::chrono::milliseconds lockWait) {
   if (!system.lockBefore(file, system.steadyNow() + lockWait)) {
     throw Failure("another post has kept " + file.path() + " locked");
   }
@@ -75,22 +73,21 @@ std::uint64_t nextSerialCount(std::optional<std::uint64_t> last, std::int64_t un
   return count;
 }
 
-std::string userSerialPath() {
+std::string userSerialPath(os::System& system) {
   try {
-    return os::userStateDirectory() + "/pnscan/serial";
+    return system.userStateDirectory() + "/pnscan/serial";
   } catch (const Failure& failure) {
     throw Failure(std::string(kFailure) + failure.what());
   }
 }
 
-std::uint64_t takeSerialCount(const std::string& path, std::int64_t unixSeconds,
+std::uint64_t takeSerialCount(os::System& system, const std::string& path, std::int64_t unixSeconds,
                               std::optional<std::uint64_t> floor, bool makeDirectories,
                               std::chrono::milliseconds lockWait) {
   try {
-    if (makeDirectories) os::makePrivateDirectories(os::directoryOf(path));
-    os::File file = os::File::openForUpdating(path, os::Links::refuse,
-                                              makeDirectories ? 0600 : 0666);
-    lockWithin(file, lockWait);
+    if (makeDirectories) system.makePrivateDirectories(os::directoryOf(path));
+    os::File file = system.openForUpdating(path, os::Links::refuse, makeDirectories ? 0600 : 0666);
+    lockWithin(system, file, lockWait);
     const std::uint64_t count = nextSerialCount(lastCount(file), unixSeconds, floor);
     // The count is never shorter than the one it follows: written over it from byte 0.
     const std::string line = countText(count) + "\n";
@@ -104,10 +101,10 @@ std::uint64_t takeSerialCount(const std::string& path, std::int64_t unixSeconds,
   }
 }
 
-std::optional<std::uint32_t> directorySerial(const std::string& path) {
+std::optional<std::uint32_t> directorySerial(os::System& system, const std::string& path) {
   try {
-    if (!os::statusOf(path)) return std::nullopt;
-    std::optional<os::File> file = os::File::openIfRegular(path);
+    if (!system.statusOf(path)) return std::nullopt;
+    std::optional<os::File> file = system.openIfRegular(path);
     if (!file) throw Failure(path + " is no regular file");
     std::optional<std::uint64_t> serial =
         hexLine(fileContent(*file, kSerialDigits + 2), kSerialDigits, kSerialDigits);

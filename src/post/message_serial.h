@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/system.h"
+
 namespace pnscan::post {
 
 // The serial file that earlier posts kept beside the statistics files: eight hex
@@ -27,20 +29,21 @@ std::string serialText(std::uint32_t serial);
 std::uint64_t nextSerialCount(std::optional<std::uint64_t> last, std::int64_t unixSeconds,
                               std::optional<std::uint64_t> floor = std::nullopt);
 
-// The serial file of the user, under the state directory: ".../pnscan/serial".
-std::string userSerialPath();
+// The serial file of the user, under the state directory of `system`:
+// ".../pnscan/serial".
+std::string userSerialPath(os::System& system);
 
-// Takes the next count from the state file at `path` (made when missing, with its
+// Takes the next count from the state file at `path` of `system` (made when missing, with its
 // directories private to the user when `makeDirectories`; empty is no last count),
 // keeps it there on the disk and returns it. Waits up to `lockWait` for another post
 // holding the file. Raises Failure "cannot take a message serial: ..." when the file
 // cannot be read or written, holds something else, or stays locked.
-std::uint64_t takeSerialCount(const std::string& path, std::int64_t unixSeconds,
+std::uint64_t takeSerialCount(os::System& system, const std::string& path, std::int64_t unixSeconds,
                               std::optional<std::uint64_t> floor, bool makeDirectories,
                               std::chrono::milliseconds lockWait = std::chrono::seconds(10));
 
 // The serial in an earlier post's PNSCAN.SER at `path`; nothing when no file is
 // there. Raises Failure when it cannot be read or holds no serial.
-std::optional<std::uint32_t> directorySerial(const std::string& path);
+std::optional<std::uint32_t> directorySerial(os::System& system, const std::string& path);
 
 }  // namespace pnscan::post

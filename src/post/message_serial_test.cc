@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "os/os_fakes.h"
+#include "os/system.h"
 #include "text/failure.h"
 
 namespace pnscan::post {
@@ -19,7 +16,8 @@ namespace {
 using os::testing::fileBytes;
 
 std::uint64_t take(std::int64_t unixSeconds, std::optional<std::uint64_t> floor = std::nullopt) {
-  return takeSerialCount("state/pnscan/serial", unixSeconds, floor, true);
+  os::RealSystem system;
+  return takeSerialCount(system, "state/pnscan/serial", unixSeconds, floor, true);
 }
 
 TEST(MessageSerial, CountsOnFromTheLastOneAndTheClockWhicheverIsLater) {
@@ -53,17 +51,14 @@ TEST(MessageSerial, KeepsTheLastCountInAPrivateStateFile) {
   os::testing::ScratchWorkingDirectory directory;
   EXPECT_EQ(0x6b2c9c88u, take(0x6b2c9c88));
   EXPECT_EQ("6b2c9c88\n", fileBytes("state/pnscan/serial"));
-  struct stat info {};
-  ASSERT_EQ(0, ::stat("state/pnscan", &info));
-  EXPECT_EQ(0700u, info.st_mode & 0777);
-  ASSERT_EQ(0, ::stat("state/pnscan/serial", &info));
-  EXPECT_EQ(0u, info.st_mode & 0077);
+  EXPECT_EQ(0700u, os::testing::nodeStatusOf("state/pnscan").permissions);
+  EXPECT_EQ(0u, os::testing::nodeStatusOf("state/pnscan/serial").permissions & 0077);
   EXPECT_EQ(0x6b2c9c89u, take(0x6b2c9c88));
   EXPECT_EQ(0x6b2c9c8au, take(0x6b2c9c80));
   EXPECT_EQ(0x6b2c9d00u, take(0x6b2c9d00));
   EXPECT_EQ(0x6b2c9d40u, take(0x6b2c9d00, 0x6b2c9d40));
   EXPECT_EQ("6b2c9d40\n", fileBytes("state/pnscan/serial"));
-  std::ofstream("state/pnscan/serial", std::ios::binary) << "ffffffff\r\n";
+  os::testing::writeFileBytes("state/pnscan/serial", "ffffffff\r\n");
   EXPECT_EQ(0x100000000u, take(0x6b2c9d00));
   EXPECT_EQ("100000000\n", fileBytes("state/pnscan/serial"));
   EXPECT_EQ(0x100000001u, take(0x6b2c9d00));
@@ -71,16 +66,16 @@ TEST(MessageSerial, KeepsTheLastCountInAPrivateStateFile) {
 
 TEST(MessageSerial, RefusesAStateThatHoldsNoCountOrCannotBeKept) {
   os::testing::ScratchWorkingDirectory directory;
-  std::filesystem::create_directories("state/pnscan");
+  os::testing::makeDirectories("state/pnscan");
   for (const char* content : {"xyz12345\n", "-1234567\n", " 1234567", "12345\nmore",
                               "12345678901234567\n"}) {
     SCOPED_TRACE(content);
-    std::ofstream("state/pnscan/serial", std::ios::binary | std::ios::trunc) << content;
+    os::testing::writeFileBytes("state/pnscan/serial", content);
     EXPECT_THROW(take(1000), Failure);
     EXPECT_EQ(content, fileBytes("state/pnscan/serial"));
   }
-  std::filesystem::remove("state/pnscan/serial");
-  std::filesystem::create_symlink("elsewhere", "state/pnscan/serial");
+  os::testing::removeNode("state/pnscan/serial");
+  os::testing::makeSymbolicLinkAt("state/pnscan/serial", "elsewhere");
   try {
     take(1000);
     ADD_FAILURE() << "a link was followed";
@@ -88,19 +83,20 @@ TEST(MessageSerial, RefusesAStateThatHoldsNoCountOrCannotBeKept) {
     EXPECT_EQ(std::string("cannot take a message serial: "),
               std::string(failure.what()).substr(0, 30));
   }
-  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+  EXPECT_FALSE(os::testing::nodeExists("elsewhere"));
 }
 
 TEST(MessageSerial, ReadsAnEarlierPostsSerialFileWithoutChangingIt) {
   os::testing::ScratchWorkingDirectory directory;
-  EXPECT_EQ(std::nullopt, directorySerial("PNSCAN.SER"));
-  std::ofstream("PNSCAN.SER", std::ios::binary) << "6B2C9D10\r\n";
-  EXPECT_EQ(0x6b2c9d10u, directorySerial("PNSCAN.SER"));
+  os::RealSystem system;
+  EXPECT_EQ(std::nullopt, directorySerial(system, "PNSCAN.SER"));
+  os::testing::writeFileBytes("PNSCAN.SER", "6B2C9D10\r\n");
+  EXPECT_EQ(0x6b2c9d10u, directorySerial(system, "PNSCAN.SER"));
   EXPECT_EQ("6B2C9D10\r\n", fileBytes("PNSCAN.SER"));
   for (const char* content : {"12345\r\n", "6b2c9d10 and more"}) {
     SCOPED_TRACE(content);
-    std::ofstream("PNSCAN.SER", std::ios::binary | std::ios::trunc) << content;
-    EXPECT_THROW(directorySerial("PNSCAN.SER"), Failure);
+    os::testing::writeFileBytes("PNSCAN.SER", content);
+    EXPECT_THROW(directorySerial(system, "PNSCAN.SER"), Failure);
   }
 }
 

@@ -2,9 +2,8 @@
 
 #include <map>
 
-#include "os/directory.h"
 #include "os/file.h"
-#include "os/new_file.h"
+#include "os/system.h"
 #include "post/echomail_text.h"
 #include "post/mail_packet.h"
 #include "post/message_serial.h"
@@ -96,9 +95,9 @@ std::optional<std::string> requestProblem(const PostRequest& request) {
 }
 
 // Why the packet's directory will not do, or nothing when it is one.
-std::optional<std::string> directoryProblem(const std::string& directory) {
+std::optional<std::string> directoryProblem(os::System& system, const std::string& directory) {
   try {
-    os::requireDirectory("post into", directory);
+    system.requireDirectory("post into", directory);
   } catch (const Failure& failure) {
     return failure.what();
   }
@@ -106,10 +105,11 @@ std::optional<std::string> directoryProblem(const std::string& directory) {
 }
 
 // The password: the first line of the file, its line end left out.
-std::optional<std::string> readPassword(const std::string& path, std::string* error) {
+std::optional<std::string> readPassword(os::System& system, const std::string& path,
+                                        std::string* error) {
   std::string content;
   try {
-    os::File file = os::File::openRegularForReading(path);
+    os::File file = system.openRegularForReading(path);
     char buffer[256];
     while (const std::size_t count = file.read(buffer)) {
       content.append(buffer, count);
@@ -174,15 +174,14 @@ std::string postPacket(const PostRequest& request, const PostedReport& report,
 
 // The serial of a post: from the request's serial file or the user's, never below
 // one that an earlier post kept in the report's directory.
-std::uint32_t takeSerial(const PostRequest& request, const std::string& reportDirectory,
-                         std::int64_t unixSeconds) {
+std::uint32_t takeSerial(os::System& system, const PostRequest& request,
+                         const std::string& reportDirectory, std::int64_t unixSeconds) {
   const std::optional<std::uint32_t> earlier =
-      directorySerial(reportDirectory + "/" + std::string(kDirectorySerialFileName));
+      directorySerial(system, reportDirectory + "/" + std::string(kDirectorySerialFileName));
   const bool usersOwn = request.serialFile.empty();
   const std::uint64_t count = takeSerialCount(
-      usersOwn ? userSerialPath() : request.serialFile, unixSeconds,
-      earlier ? std::optional<std::uint64_t>(std::uint64_t{*earlier} + 1) : std::nullopt,
-      usersOwn);
+      system, usersOwn ? userSerialPath(system) : request.serialFile, unixSeconds,
+      earlier ? std::optional<std::uint64_t>(std::uint64_t{*earlier} + 1) : std::nullopt, usersOwn);
   return static_cast<std::uint32_t>(count);
 }
 
@@ -277,18 +276,21 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
 }
 
 std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
-                                     const std::string& reportDirectory, const os::LocalTime& now,
+                                     const std::string& reportDirectory, os::System& system,
                                      std::ostream& errors) {
   if (!isPostRequest(arguments)) return std::nullopt;
+  // The clock is read for a post alone, so that no other run loads the time zone here.
+  const os::LocalTime now = system.now();
   std::string error;
   const std::optional<PostRequest> request = postRequestOf(arguments, &error);
   std::optional<std::string> password;
   if (request) {
-    if (std::optional<std::string> problem = directoryProblem(request->directory)) {
+    if (std::optional<std::string> problem = directoryProblem(system, request->directory)) {
       error = *std::move(problem);
     } else {
-      password = request->passwordFile.empty() ? std::string()
-                                               : readPassword(request->passwordFile, &error);
+      password = request->passwordFile.empty()
+                     ? std::string()
+                     : readPassword(system, request->passwordFile, &error);
     }
   }
   if (!error.empty()) {
@@ -297,8 +299,8 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
   }
   try {
     const std::optional<PostedReport> report =
-        request->range ? rangeReport(reportDirectory, *request->range, now.date, errors)
-                       : latestReport(reportDirectory, now.date, errors);
+        request->range ? rangeReport(system, reportDirectory, *request->range, now.date, errors)
+                       : latestReport(system, reportDirectory, now.date, errors);
     if (!report) {
       errors << text::failureLine(
           (request->range ? "no statistics file of the days asked for could be read in "
@@ -306,10 +308,10 @@ std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
           (reportDirectory == "." ? std::string("the current directory") : reportDirectory));
       return kNotPosted;
     }
-    const std::uint32_t serial = takeSerial(*request, reportDirectory, now.unixSeconds);
-    os::removeLeftoverNewFiles(request->directory, now.unixSeconds);
-    os::writeNewFile(request->directory, postPacket(*request, *report, *password, serial, now),
-                     packetNames(serial));
+    const std::uint32_t serial = takeSerial(system, *request, reportDirectory, now.unixSeconds);
+    system.removeLeftoverNewFiles(request->directory, now.unixSeconds);
+    system.writeNewFile(request->directory, postPacket(*request, *report, *password, serial, now),
+                        packetNames(serial));
     return kPosted;
   } catch (const Failure& failure) {
     errors << text::failureLine(failure.what());

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/clock.h"
+#include "os/system.h"
 #include "post/network_address.h"
 #include "record/day_range.h"
 
@@ -53,12 +53,13 @@ std::optional<PostRequest> postRequestOf(const std::vector<std::string>& argumen
 // For a post's arguments: reads the latest day's report from `reportDirectory`,
 // takes a serial from the serial file (never below that of an earlier post's
 // PNSCAN.SER in `reportDirectory`) and writes the packet into the request's
-// directory; files skipped and failures are named on `errors`. Returns the exit
+// directory, all of it through `system`, whose clock dates the post; files skipped
+// and failures are named on `errors`. Returns the exit
 // status: 0 when the packet was written, 2 for arguments or files refused before
 // anything was written, 1 when no day could be read or the packet not written. For
 // every other argument list: does nothing and returns nothing.
 std::optional<int> answerPostRequest(const std::vector<std::string>& arguments,
-                                     const std::string& reportDirectory, const os::LocalTime& now,
+                                     const std::string& reportDirectory, os::System& system,
                                      std::ostream& errors);
 
 }  // namespace pnscan::post

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "os/fake_system.h"
 #include "os/os_fakes.h"
 #include "post/test_packet_reader.h"
 #include "record/day_record.h"
@@ -16,7 +13,7 @@
 namespace pnscan::post {
 namespace {
 
-using os::testing::fileBytes;
+using os::testing::FakeSystem;
 using Arguments = std::vector<std::string>;
 
 TEST(PostRequest, TakesEachOptionOnceWithItsValue) {
@@ -137,15 +134,13 @@ TEST(PostRequest, RefusesWhatDoesNotFitWithTheReason) {
 
 TEST(PostRequest, OtherArgumentsAreNoPost) {
   std::ostringstream errors;
+  FakeSystem system;
   for (const Arguments& arguments :
        {Arguments{}, Arguments{"B"}, Arguments{"--history"}, Arguments{"x", "--post"}}) {
-    EXPECT_FALSE(answerPostRequest(arguments, ".", {}, errors));
+    EXPECT_FALSE(answerPostRequest(arguments, ".", system, errors));
   }
   EXPECT_EQ("", errors.str());
-}
-
-void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  EXPECT_EQ(0u, system.calls());
 }
 
 const os::LocalTime kNow{
@@ -157,52 +152,55 @@ std::string dayFile(const std::string& date, const std::string& inbound) {
       "TOTAL STATS FROM  " + date + " 02:00:01  TO  " + date + " 03:00:00", " " + inbound, " 9");
 }
 
-std::vector<std::string> packetsIn(const std::filesystem::path& directory) {
+// The packets the fake's working directory holds, sorted.
+std::vector<std::string> packetsIn(const FakeSystem& system) {
   std::vector<std::string> names;
-  for (const std::string& name : os::testing::entriesOf(directory)) {
+  for (const std::string& name : system.allNames()) {
     if (name.ends_with(".pkt")) names.push_back(name);
   }
   return names;
 }
 
-testing::Echomail postedMail(const std::filesystem::path& packet) {
-  return testing::readEchomail(testing::readPacket(fileBytes(packet)).messages.at(0).text);
+testing::Echomail postedMail(const FakeSystem& system, const std::string& packet) {
+  return testing::readEchomail(testing::readPacket(system.bytesOf(packet)).messages.at(0).text);
 }
 
-// Dates the file `name` at 04:00 local time of December `day` 2026, before kNow on
-// the 24th: the kernel's time of a new file would be later than the post's now.
-void changedOn(const std::string& name, int day) {
-  std::tm local{.tm_hour = 4, .tm_mday = day, .tm_mon = 11, .tm_year = 126, .tm_isdst = -1};
-  const auto changed = std::chrono::system_clock::from_time_t(std::mktime(&local));
-  std::filesystem::last_write_time(
-      name, std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::seconds>(changed)));
+// Dates the file `name` at noon local time of `date`.
+void changedOn(FakeSystem& system, const std::string& name, text::CalendarDate date) {
+  system.setNodeTime(name, os::testing::localNoonOf(date));
+}
+
+// Dates the file `name` on December `day` 2026, on or before kNow's day.
+void changedOn(FakeSystem& system, const std::string& name, int day) {
+  changedOn(system, name, {2026, 12, day});
 }
 
 TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
-  os::testing::ScratchWorkingDirectory directory;
-  writeBytes("12_22.scn", dayFile("12-22-26", "22"));
-  writeBytes("12_23.scn", dayFile("12-23-26", "23"));
-  writeBytes("12_24.scn", dayFile("12-23-26", "24"));  // today's name, its log begun the day before
-  for (int day : {22, 23, 24}) changedOn("12_" + std::to_string(day) + ".scn", day);
+  FakeSystem system({}, kNow);
+  system.writeFile("12_22.scn", dayFile("12-22-26", "22"));
+  system.writeFile("12_23.scn", dayFile("12-23-26", "23"));
+  system.writeFile("12_24.scn",
+                   dayFile("12-23-26", "24"));  // today's name, its log begun the day before
+  for (int day : {22, 23, 24}) changedOn(system, "12_" + std::to_string(day) + ".scn", day);
   std::ostringstream errors;
   const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"};
 
-  EXPECT_EQ(0, answerPostRequest(post, ".", kNow, errors));
-  std::vector<std::string> packets = packetsIn(".");
+  EXPECT_EQ(0, answerPostRequest(post, ".", system, errors));
+  std::vector<std::string> packets = packetsIn(system);
   ASSERT_EQ(std::vector<std::string>{"6b2c9c88.pkt"}, packets);
-  testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
+  testing::Packet packet = testing::readPacket(system.bytesOf(packets[0]));
   EXPECT_EQ("Statistics for 2026-12-24", packet.messages.at(0).subject);  // the name's day
-  EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", postedMail(packets[0]).body.at(7));
-  EXPECT_EQ("6b2c9c88\n", fileBytes("serial"));
+  EXPECT_EQ("INBOUND ECHOMAIL MSG's    ====>  24", postedMail(system, packets[0]).body.at(7));
+  EXPECT_EQ("6b2c9c88\n", system.bytesOf("serial"));
 
-  std::filesystem::remove("12_24.scn");
-  std::filesystem::remove(packets[0]);
-  EXPECT_EQ(0, answerPostRequest(post, ".", kNow, errors));  // the same second
-  packets = packetsIn(".");
+  system.removeFile("12_24.scn");
+  system.removeFile(packets[0]);
+  EXPECT_EQ(0, answerPostRequest(post, ".", system, errors));  // the same second
+  packets = packetsIn(system);
   ASSERT_EQ(std::vector<std::string>{"6b2c9c89.pkt"}, packets);
-  packet = testing::readPacket(fileBytes(packets[0]));
+  packet = testing::readPacket(system.bytesOf(packets[0]));
   EXPECT_EQ("Statistics for 2026-12-23", packet.messages.at(0).subject);
-  const testing::Echomail mail = postedMail(packets[0]);
+  const testing::Echomail mail = postedMail(system, packets[0]);
   EXPECT_EQ("MSGID: 2:201/505 6b2c9c89", mail.kludges.at(0));
   EXPECT_EQ(14u, mail.body.size());
   EXPECT_EQ("", errors.str());
@@ -211,18 +209,21 @@ TEST(PostRequest, PostsTodaysFileElseTheNewestDay) {
 // The heading as the history reads it: one line whatever line ends it holds, a start
 // time as long as a log's line cut with its mark, the file read in a few kilobytes.
 TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
-  os::testing::ScratchWorkingDirectory directory;
+  FakeSystem system({}, kNow);
   const std::string longStart(1'000'000, 'X');
-  writeBytes("12_24.scn", record::testing::statisticsFileText(
-                              "TOTAL STATS FROM  " + longStart + "\nchecked  TO  12-24-26\n03:00",
-                              " 24", " 9"));
-  changedOn("12_24.scn", 24);
+  system.writeFile(
+      "12_24.scn",
+      record::testing::statisticsFileText(
+          "TOTAL STATS FROM  " + longStart + "\nchecked  TO  12-24-26\n03:00", " 24", " 9"));
+  changedOn(system, "12_24.scn", 24);
   std::ostringstream errors;
 
-  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
-  const std::vector<std::string> packets = packetsIn(".");
+  EXPECT_EQ(0,
+            answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"},
+                              ".", system, errors));
+  const std::vector<std::string> packets = packetsIn(system);
   ASSERT_EQ(1u, packets.size());
-  const testing::Echomail mail = postedMail(packets[0]);
+  const testing::Echomail mail = postedMail(system, packets[0]);
   ASSERT_EQ(14u, mail.body.size());
   EXPECT_EQ("TOTAL STATS FROM  " + std::string(record::kMostTextBytes, 'X') + " [" +
                 std::to_string(longStart.size() + 8 - record::kMostTextBytes) +
@@ -235,59 +236,61 @@ TEST(PostRequest, TheHeadingIsOneLineCutAsTheHistoryCutsIt) {
 // Today's name on a file last changed a year ago: last year's day, which a batch run
 // of today would move into its year's folder, and no newer than the days since.
 TEST(PostRequest, AFileOfTodaysNameFromAnEarlierYearIsNotToday) {
-  os::testing::ScratchWorkingDirectory directory;
-  writeBytes("12_23.scn", dayFile("12-23-26", "23"));
-  changedOn("12_23.scn", 23);
-  writeBytes("12_24.scn", dayFile("12-24-25", "24"));
-  using namespace std::chrono;
-  std::filesystem::last_write_time(
-      "12_24.scn", file_clock::from_sys(sys_seconds{sys_days{year{2025} / December / 24}}));
+  FakeSystem system({}, kNow);
+  system.writeFile("12_23.scn", dayFile("12-23-26", "23"));
+  changedOn(system, "12_23.scn", 23);
+  system.writeFile("12_24.scn", dayFile("12-24-25", "24"));
+  changedOn(system, "12_24.scn", {2025, 12, 24});
   std::ostringstream errors;
 
-  EXPECT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
-  const std::vector<std::string> packets = packetsIn(".");
+  EXPECT_EQ(0,
+            answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"},
+                              ".", system, errors));
+  const std::vector<std::string> packets = packetsIn(system);
   ASSERT_EQ(1u, packets.size());
   EXPECT_EQ("Statistics for 2026-12-23",
-            testing::readPacket(fileBytes(packets[0])).messages.at(0).subject);
+            testing::readPacket(system.bytesOf(packets[0])).messages.at(0).subject);
   EXPECT_EQ("", errors.str());
 }
 
 TEST(PostRequest, WritesNothingWhenNoDayCanBeRead) {
-  os::testing::ScratchWorkingDirectory directory;
-  writeBytes("12_24.scn", "not a day\r\n");
+  FakeSystem system({}, kNow);
+  system.writeFile("12_24.scn", "not a day\r\n");
   std::ostringstream errors;
-  EXPECT_EQ(1, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"}, ".", kNow, errors));
+  EXPECT_EQ(1,
+            answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"},
+                              ".", system, errors));
   EXPECT_EQ(
       "pnscan: 12_24.scn skipped: it has 1 line, not 14\n"
       "pnscan: no statistics file (MM_DD.scn) could be read in the current directory\n",
       errors.str());
-  EXPECT_EQ(std::vector<std::string>{"12_24.scn"}, os::testing::entriesOf("."));
+  EXPECT_EQ(std::vector<std::string>{"12_24.scn"}, system.allNames());
 }
 
 // A day's file changed on its own day at 04:00 local time, as its batch run left it.
-void writeDay(int day, const std::string& inbound, const std::string& heading) {
+void writeDay(FakeSystem& system, int day, const std::string& inbound, const std::string& heading) {
   char name[16];
   std::snprintf(name, sizeof name, "12_%02d.scn", day);
-  writeBytes(name, record::testing::statisticsFileText(heading, " " + inbound, " 9"));
-  changedOn(name, day);
+  system.writeFile(name, record::testing::statisticsFileText(heading, " " + inbound, " 9"));
+  changedOn(system, name, day);
 }
 
 TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {
-  os::testing::ScratchWorkingDirectory directory;
-  writeDay(1, "100", "TOTAL STATS FROM  12-01-26 02:00:01  TO  12-01-26 03:00:00");
-  writeDay(2, "16777220", "TOTAL STATS FROM  12-02-26 02:00:01  TO  12-02-26 03:00:00");
+  FakeSystem system({}, kNow);
+  writeDay(system, 1, "100", "TOTAL STATS FROM  12-01-26 02:00:01  TO  12-01-26 03:00:00");
+  writeDay(system, 2, "16777220", "TOTAL STATS FROM  12-02-26 02:00:01  TO  12-02-26 03:00:00");
   // A heading that holds line ends and a code page 437 byte: its bytes as they stand.
-  writeDay(9, "5", "TOTAL STATS FROM  \x8e\r\nLAST\n  TO  x");
-  writeDay(23, "7", "TOTAL STATS FROM  12-23-26 02:00:01  TO  12-23-26 03:00:00");
+  writeDay(system, 9, "5", "TOTAL STATS FROM  \x8e\r\nLAST\n  TO  x");
+  writeDay(system, 23, "7", "TOTAL STATS FROM  12-23-26 02:00:01  TO  12-23-26 03:00:00");
   std::ostringstream errors;
   const Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial", "--since", "2026-12-01",
                           "--until", "2026-12-31", "--by", "week"};
-  ASSERT_EQ(0, answerPostRequest(post, ".", kNow, errors)) << errors.str();
-  std::vector<std::string> packets = packetsIn(".");
+  ASSERT_EQ(0, answerPostRequest(post, ".", system, errors)) << errors.str();
+  std::vector<std::string> packets = packetsIn(system);
   ASSERT_EQ(1u, packets.size());
-  const testing::Packet packet = testing::readPacket(fileBytes(packets[0]));
+  const testing::Packet packet = testing::readPacket(system.bytesOf(packets[0]));
   EXPECT_EQ("Statistics for 2026-12-01 to 2026-12-31, by week", packet.messages.at(0).subject);
-  const std::vector<std::string> body = postedMail(packets[0]).body;
+  const std::vector<std::string> body = postedMail(system, packets[0]).body;
   ASSERT_GE(body.size(), 8u);
   for (const std::string& line : body) {
     SCOPED_TRACE(line);
@@ -299,16 +302,17 @@ TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {
   EXPECT_EQ("W50 12-09/12-09   1    5    5    5    5    5    5    5    5    5    5    5    9", body[4]);
   EXPECT_EQ("W51 no file", body[5]);
   EXPECT_EQ(0u, body.at(7).find("Total             4 ")) << body.at(7);
-  std::filesystem::remove(packets[0]);
+  system.removeFile(packets[0]);
 
   // The last N days, each day a row with its heading's bytes (CR and LF as blanks).
-  ASSERT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial", "--days", "16"}, ".",
-                                 kNow, errors));
-  packets = packetsIn(".");
+  ASSERT_EQ(0, answerPostRequest({"--post", "STATS", "--from", "2:201/505", "--serial-file",
+                                  "serial", "--days", "16"},
+                                 ".", system, errors));
+  packets = packetsIn(system);
   ASSERT_EQ(1u, packets.size());
   EXPECT_EQ("Statistics for 2026-12-09 to 2026-12-24",
-            testing::readPacket(fileBytes(packets[0])).messages.at(0).subject);
-  const std::vector<std::string> days = postedMail(packets[0]).body;
+            testing::readPacket(system.bytesOf(packets[0])).messages.at(0).subject);
+  const std::vector<std::string> days = postedMail(system, packets[0]).body;
   ASSERT_GE(days.size(), 6u);
   EXPECT_EQ(0u, days[3].find("12-09 \x8e  LA-x ")) << days[3];
   EXPECT_EQ("12-10 13 missing", days[4]);
@@ -317,8 +321,8 @@ TEST(PostRequest, ARangeIsPostedAsTheHistorysTableOfAtMost79Columns) {
 }
 
 TEST(PostRequest, ARangeIsCheckedBeforeAnythingIsWritten) {
-  os::testing::ScratchWorkingDirectory directory;
-  writeDay(1, "100", "TOTAL STATS FROM  12-01-26 02:00:01  TO  12-01-26 03:00:00");
+  FakeSystem system({}, kNow);
+  writeDay(system, 1, "100", "TOTAL STATS FROM  12-01-26 02:00:01  TO  12-01-26 03:00:00");
   struct Case {
     Arguments range;
     std::string message;
@@ -338,9 +342,9 @@ TEST(PostRequest, ARangeIsCheckedBeforeAnythingIsWritten) {
     Arguments post = {"--post", "STATS", "--from", "2:201/505", "--serial-file", "serial"};
     post.insert(post.end(), c.range.begin(), c.range.end());
     std::ostringstream errors;
-    EXPECT_EQ(c.status, answerPostRequest(post, ".", kNow, errors));
+    EXPECT_EQ(c.status, answerPostRequest(post, ".", system, errors));
     EXPECT_EQ(c.message, errors.str());
-    EXPECT_TRUE(packetsIn(".").empty());
+    EXPECT_TRUE(packetsIn(system).empty());
   }
 }
 

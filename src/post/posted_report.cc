@@ -13,13 +13,12 @@
 
 namespace pnscan::post {
 
-std::optional<PostedReport> latestReport(const std::string& directory, text::CalendarDate today,
-                                         std::ostream& errors) {
-  const std::vector<record::DayRecord> days = record::readHistory(directory, errors);
+std::optional<PostedReport> latestReport(os::System& system, const std::string& directory,
+                                         text::CalendarDate today, std::ostream& errors) {
+  const std::vector<record::DayRecord> days = record::readHistory(system, directory, errors);
   if (days.empty()) return std::nullopt;
   const std::string todaysName = text::dayFileName(today, text::kStatisticsExtension);
   // A file of today's name that an earlier year's batch run left is not today's.
-  os::RealSystem system;
   const bool todaysIsAnEarlierYears =
       record::earlierYearOfDayFile(system, directory + "/" + todaysName, today).has_value();
   const auto todays = std::find_if(days.begin(), days.end(), [&](const record::DayRecord& day) {
@@ -29,7 +28,7 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
   // Read again for its lines: it must still be a statistics file.
   record::DayReport report;
   try {
-    report = record::readDayReport(os::SystemDirectory(directory), chosen.fileName);
+    report = record::readDayReport(os::SystemDirectory(system, directory), chosen.fileName);
   } catch (const Failure& failure) {
     throw Failure(chosen.fileName + " changed while it was read: " + failure.what());
   }
@@ -38,11 +37,11 @@ std::optional<PostedReport> latestReport(const std::string& directory, text::Cal
                       .lines = std::move(report.lines)};
 }
 
-std::optional<PostedReport> rangeReport(const std::string& directory,
-                                        const record::DaySelection& range,
-                                        text::CalendarDate today, std::ostream& errors) {
+std::optional<PostedReport> rangeReport(os::System& system, const std::string& directory,
+                                        const record::DaySelection& range, text::CalendarDate today,
+                                        std::ostream& errors) {
   std::optional<history::HistoryTable> table =
-      history::historyTable(directory, range, today, kTableColumns, errors);
+      history::historyTable(system, directory, range, today, kTableColumns, errors);
   if (!table) return std::nullopt;
   std::string span = record::isoDate(table->first) + " to " + record::isoDate(table->last);
   if (range.period == record::Period::week) span += ", by week";

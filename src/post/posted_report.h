@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "os/system.h"
 #include "record/day_range.h"
 #include "text/text_rules.h"
 
@@ -23,16 +24,16 @@ struct PostedReport {
 // The widest line of a range's table in a message.
 inline constexpr int kTableColumns = 79;
 
-// The latest day's report of the statistics files in `directory`; files skipped
+// The latest day's report of the statistics files in `directory` of `system`; files skipped
 // are named on `errors` as the history names them. Nothing when no day can be read.
 // Raises Failure when the directory or the chosen file cannot be read.
-std::optional<PostedReport> latestReport(const std::string& directory, text::CalendarDate today,
-                                         std::ostream& errors);
+std::optional<PostedReport> latestReport(os::System& system, const std::string& directory,
+                                         text::CalendarDate today, std::ostream& errors);
 
 // The history's table (no charts) of the days of `directory` that `range` chooses,
 // at most kTableColumns bytes a line. Nothing when no day is chosen.
-std::optional<PostedReport> rangeReport(const std::string& directory,
-                                        const record::DaySelection& range,
-                                        text::CalendarDate today, std::ostream& errors);
+std::optional<PostedReport> rangeReport(os::System& system, const std::string& directory,
+                                        const record::DaySelection& range, text::CalendarDate today,
+                                        std::ostream& errors);
 
 }  // namespace pnscan::post

@@ -1,9 +1,12 @@
 #include "record/day_index.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
+#include <limits>
 #include <optional>
 
+#include "text/day_name.h"
 #include "text/failure.h"
 #include "text/text_rules.h"
 
@@ -14,6 +17,12 @@ constexpr std::string_view kHeading = "pnscan day 1";
 constexpr std::string_view kPathWord = "path ";
 constexpr std::string_view kLogWord = "log";
 constexpr std::string_view kRotatingWord = "rotating";
+
+// MM_DD.log beside the index at `path` (MM_DD.day).
+std::string dayFileOf(const std::string& path) {
+  assert(path.ends_with(kDayIndexExtension));
+  return path.substr(0, path.size() - kDayIndexExtension.size()).append(text::kRotatedLogExtension);
+}
 
 bool holdsLineEnd(const std::string& path) {
   return path.find_first_of("\r\n") != std::string::npos;
@@ -80,6 +89,9 @@ DayIndex parseDayIndex(std::string_view text, const std::string& path) {
       damaged("a line after the rotation");
     } else if (const auto log = numbersAfter(line, kLogWord, 2)) {
       if ((*log)[0] != index.end()) damaged("a log that does not follow the one before");
+      if ((*log)[1] > std::numeric_limits<std::uint64_t>::max() - (*log)[0]) {
+        damaged("a log that ends past the largest length");
+      }
       index.logs.push_back({(*log)[0], (*log)[1]});
     } else if (const auto rotation = numbersAfter(line, kRotatingWord, 3)) {
       index.rotation = RotationUnderWay{(*rotation)[0], (*rotation)[1], (*rotation)[2]};
@@ -89,6 +101,15 @@ DayIndex parseDayIndex(std::string_view text, const std::string& path) {
   }
   if (lineNumber == 0) damaged("no heading");
   return index;
+}
+
+void requireWithinDayFile(const DayIndex& index, std::uint64_t dayFileLength,
+                          const std::string& path) {
+  const std::uint64_t end = std::max(index.end(), index.rotation ? index.rotation->formerLength : 0);
+  if (end <= dayFileLength) return;
+  throw Failure(path + " is damaged: it ends at byte " + std::to_string(end) +
+                ", past the end of " + dayFileOf(path) + " (" + std::to_string(dayFileLength) +
+                " bytes)");
 }
 
 bool namesLog(const DayIndex& index, const std::string& logPath) {
@@ -109,8 +130,12 @@ FoundIndex findDayIndex(os::System& system, const std::string& path) {
   os::File file = system.openRegularForReading(path);
   const std::string text = file.readToEnd();
   file.close();
+  // A day's file that cannot be examined is a failure, not a damaged index.
+  const std::optional<os::FileStatus> dayFile = system.linkStatusOf(dayFileOf(path));
   try {
-    return {State::read, parseDayIndex(text, path), ""};
+    DayIndex index = parseDayIndex(text, path);
+    if (dayFile && dayFile->regular) requireWithinDayFile(index, dayFile->size, path);
+    return {State::read, std::move(index), ""};
   } catch (const Failure& damage) {
     return {State::damaged, {}, damage.what()};
   }

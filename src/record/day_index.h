@@ -57,9 +57,17 @@ std::string dayIndexText(const DayIndex& index);
 // Whether an index names the log at `logPath`: it names that path, or no path at all.
 bool namesLog(const DayIndex& index, const std::string& logPath);
 
-// Reads that text back. Raises Failure "PATH is damaged: ..." for any other text, and
-// for logs that do not follow one another from byte 0 on.
+// Reads that text back. Raises Failure "PATH is damaged: ..." for any other text, for
+// logs that do not follow one another from byte 0 on, and for a log that would end
+// past the largest length (2^64 - 1): offsets that wrap would read bytes twice.
 DayIndex parseDayIndex(std::string_view text, const std::string& path);
+
+// Raises Failure "PATH is damaged: it ends at byte N, past the end of MM_DD.log (M
+// bytes)" when the logs of `index`, or its journal's former length, point past the
+// end of the day's file of `dayFileLength` bytes: such an index is never read.
+// REQUIRES: `path` names an MM_DD.day.
+void requireWithinDayFile(const DayIndex& index, std::uint64_t dayFileLength,
+                          const std::string& path);
 
 // An index longer than this is no index pnscan wrote (a day of ten thousand runs
 // takes half a megabyte): it is damaged, and never read into memory.
@@ -69,7 +77,8 @@ inline constexpr std::uint64_t kLongestDayIndex = 1 << 20;
 std::string tooLongIndex(const std::string& path, std::uint64_t size);
 
 // MM_DD.day as a run finds it: missing, read, damaged (a regular file whose text does
-// not read) or no regular file (a link, dangling or not, a FIFO, a directory...).
+// not read, or that points past the end of the MM_DD.log beside it) or no regular
+// file (a link, dangling or not, a FIFO, a directory...).
 struct FoundIndex {
   enum class State { missing, read, damaged, notRegular };
   State state = State::missing;

@@ -21,12 +21,13 @@ constexpr std::string_view kExtensions[] = {text::kStatisticsExtension, text::kR
 
 // The day of `day`'s files: that of the first of them that is a record file (dated by
 // the file a link leads to, as it is read), else of the first there.
-text::CalendarDate dateOf(const std::string& directory, const RecordDay& day) {
+text::CalendarDate dateOf(os::System& system, const std::string& directory,
+                          const RecordDay& day) {
   std::optional<std::pair<std::string_view, os::FileStatus>> dating;
   for (const std::string_view extension : kExtensions) {
     const std::string path = pathIn(directory, day.name(extension));
-    std::optional<os::FileStatus> status = os::linkStatusOf(path);
-    if (status && !whyNoRecordFile(path)) status = os::statusOf(path);
+    std::optional<os::FileStatus> status = system.linkStatusOf(path);
+    if (status && !whyNoRecordFile(system, path)) status = system.statusOf(path);
     if (status && (!dating || (status->regular && !dating->second.regular))) {
       dating.emplace(extension, *status);
     }
@@ -49,10 +50,11 @@ std::string pathIn(const std::string& directory, const std::string& name) {
   return directory == "." ? name : directory + "/" + name;
 }
 
-std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& errors) {
+std::vector<RecordDay> recordDays(os::System& system, const std::string& directory,
+                                  std::ostream& errors) {
   std::map<std::string, RecordDay> byStem;
   for (const std::string& name :
-       dayFileNames(os::SystemDirectory(directory), kExtensions, errors)) {
+       dayFileNames(os::SystemDirectory(system, directory), kExtensions, errors)) {
     const std::size_t dot = name.rfind('.');
     RecordDay& day = byStem[name.substr(0, dot)];
     day.stem = name.substr(0, dot);
@@ -61,7 +63,7 @@ std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& er
   std::vector<RecordDay> days;
   for (auto& [stem, day] : byStem) {
     try {
-      day.date = dateOf(directory, day);
+      day.date = dateOf(system, directory, day);
       days.push_back(std::move(day));
     } catch (const Failure& failure) {
       const std::string_view extension = day.statistics ? kExtensions[0] : kExtensions[1];

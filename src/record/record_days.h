@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/system.h"
 #include "record/day_range.h"
 #include "text/text_rules.h"
 
@@ -28,12 +29,13 @@ struct RecordDay {
 // The path of `name` in `directory`: the name itself in the current directory.
 std::string pathIn(const std::string& directory, const std::string& name);
 
-// The days of `directory`, oldest first, those of one date in the order of their
+// The days of `directory` of `system`, oldest first, those of one date in the order of their
 // names. A day is dated by its MM_DD.scn when that is a record file (record_file.h),
 // else by its MM_DD.log. A name that is no day of its year, and a year folder that
 // cannot be read, are named on `errors` with the reason and left out. Raises Failure
 // when the directory cannot be read.
-std::vector<RecordDay> recordDays(const std::string& directory, std::ostream& errors);
+std::vector<RecordDay> recordDays(os::System& system, const std::string& directory,
+                                  std::ostream& errors);
 
 // The days of `days` that `range` holds.
 std::vector<RecordDay> daysIn(std::vector<RecordDay> days, const DayRange& range);

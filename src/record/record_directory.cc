@@ -32,12 +32,12 @@ os::DirectoryFile readStatisticsFile(const os::Directory& directory, const std::
   try {
     file = directory.readRegularFile(name, kExcerptBytes);
   } catch (const Failure&) {
-    const std::optional<std::string> why = whyNoRecordFile(directory.pathOf(name));
+    const std::optional<std::string> why = whyNoRecordFile(directory, name);
     if (!why) throw;
     throw Failure("it is " + *why);
   }
   if (!file) {
-    const std::optional<std::string> why = whyNoRecordFile(directory.pathOf(name));
+    const std::optional<std::string> why = whyNoRecordFile(directory, name);
     throw Failure("it is " + why.value_or("not a regular file"));
   }
   return *std::move(file);
@@ -138,8 +138,9 @@ std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream&
   return days;
 }
 
-std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors) {
-  return readHistory(os::SystemDirectory(path), errors);
+std::vector<DayRecord> readHistory(os::System& system, const std::string& path,
+                                   std::ostream& errors) {
+  return readHistory(os::SystemDirectory(system, path), errors);
 }
 
 std::vector<DayRecord> daysIn(std::vector<DayRecord> days, const DayRange& range) {

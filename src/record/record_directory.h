@@ -50,8 +50,9 @@ DayReport readDayReport(const os::Directory& directory, const std::string& name)
 // the order of their names. Each file skipped is named on `errors` with the reason.
 // Raises Failure when the directory cannot be read.
 std::vector<DayRecord> readHistory(const os::Directory& directory, std::ostream& errors);
-// The same for the directory at `path`.
-std::vector<DayRecord> readHistory(const std::string& path, std::ostream& errors);
+// The same for the directory at `path` of `system`.
+std::vector<DayRecord> readHistory(os::System& system, const std::string& path,
+                                   std::ostream& errors);
 
 // The days of `days` that `range` holds.
 std::vector<DayRecord> daysIn(std::vector<DayRecord> days, const DayRange& range);

@@ -1,15 +1,11 @@
 #include "record/record_directory.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "os/os_fakes.h"
+#include "os/system.h"
 #include "record/statistics_text_fake.h"
 
 namespace pnscan::record {
@@ -101,6 +97,9 @@ class StarvedDirectory final : public os::Directory {
     return os::DirectoryFile{.head = statisticsText("12-22-26 02:00:00"), .modified = {2026, 12, 22}};
   }
   std::string pathOf(const std::string& name) const override { return name; }
+  std::optional<os::FileStatus> entryStatus(const std::string&, os::Links) const override {
+    return std::nullopt;
+  }
 };
 
 TEST(ReadHistory, AFileOrFolderThatCannotBeReadIsSkippedWithItsLine) {
@@ -116,25 +115,25 @@ TEST(ReadHistory, AFileOrFolderThatCannotBeReadIsSkippedWithItsLine) {
 // the reading up.
 class Directory : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::create_directory(path_); }
-  void TearDown() override { std::filesystem::remove_all(path_); }
+  void SetUp() override { os::testing::makeDirectories(path_); }
   void write(const std::string& name, const std::string& content) {
-    std::ofstream(path_ / name, std::ios::binary) << content;
+    os::testing::writeFileBytes(path_ / name, content);
   }
-  const std::filesystem::path path_ =
-      std::filesystem::temp_directory_path() / ("pnscan-days-" + std::to_string(::getpid()));
+  const os::testing::ScratchWorkingDirectory scratch_;
+  const std::filesystem::path path_ = scratch_.path() / "days";
 };
 
 TEST_F(Directory, WhatIsNoRegularFileIsSkippedWithoutWaiting) {
   write("12_22.scn", statisticsText("12-22-26 02:00:00"));
-  std::filesystem::create_directory(path_ / "12_23.scn");
-  ASSERT_EQ(0, ::mkfifo((path_ / "12_24.scn").c_str(), 0600));
-  std::filesystem::create_symlink("nowhere", path_ / "12_25.scn");
-  std::filesystem::create_directory(path_ / "2025");
+  os::testing::makeDirectories(path_ / "12_23.scn");
+  os::testing::makeFifoAt(path_ / "12_24.scn");
+  os::testing::makeSymbolicLinkAt(path_ / "12_25.scn", "nowhere");
+  os::testing::makeDirectories(path_ / "2025");
   write("2025/12_20.scn", statisticsText("12-20-25 02:00:00"));
   write("2024", "a file, not a year folder");
   std::ostringstream errors;
-  EXPECT_EQ(2u, readHistory(path_.string(), errors).size());
+  os::RealSystem system;
+  EXPECT_EQ(2u, readHistory(system, path_.string(), errors).size());
   EXPECT_EQ(
       "pnscan: 12_23.scn skipped: it is not a regular file\n"
       "pnscan: 12_24.scn skipped: it is not a regular file\n"

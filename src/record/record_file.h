@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/directory.h"
 #include "os/file.h"
+#include "os/system.h"
 
 namespace pnscan::record {
 
@@ -20,15 +22,18 @@ namespace pnscan::record {
 // file", "a symbolic link to no file"; nothing when it is a regular file (once
 // followed) or when nothing has that name. Raises Failure when `path` cannot be
 // examined.
-std::optional<std::string> whyNoRecordFile(const std::string& path);
+std::optional<std::string> whyNoRecordFile(os::System& system, const std::string& path);
+// The same for the entry `name` of `directory`.
+std::optional<std::string> whyNoRecordFile(const os::Directory& directory,
+                                           const std::string& name);
 
-// The record file at `path` opened for reading, through a symbolic link, without
+// The record file at `path` of `system` opened for reading, through a symbolic link, without
 // waiting; nothing when nothing has that name. Raises Failure "PATH is not a regular
 // file", "PATH is a symbolic link to no file", "PATH was replaced while it was opened",
 // or the reason it cannot be opened.
-std::optional<os::File> openRecordFile(const std::string& path);
+std::optional<os::File> openRecordFile(os::System& system, const std::string& path);
 
 // Whether the name `path` still leads to `file`, which openRecordFile opened there.
-bool stillLeadsTo(const std::string& path, const os::File& file);
+bool stillLeadsTo(os::System& system, const std::string& path, const os::File& file);
 
 }  // namespace pnscan::record

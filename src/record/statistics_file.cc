@@ -1,5 +1,6 @@
 #include "record/statistics_file.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,12 +37,6 @@ bool asksForRotation(std::string_view rotateAnswer) { return text::upperCase(rot
 
 namespace {
 
-void writeContent(os::File& file, const StatisticsFileContent& content) {
-  file.write(content.beforeStartTime);
-  file.write(content.startTime);
-  file.write(content.afterStartTime);
-}
-
 // Whether the regular file at `path` holds exactly `content`.
 bool holdsAlready(os::System& system, const std::string& path,
                   const StatisticsFileContent& content) {
@@ -56,22 +51,51 @@ bool holdsAlready(os::System& system, const std::string& path,
                       content.afterStartTime;
 }
 
+// The words a statistics file at `name` is refused in when this run may not write
+// it: a link, a directory, a FIFO, a file it has no right to write. The file is
+// opened for writing by the write rule, as it was once written in place, and
+// nothing of it is changed.
+void requireWritable(os::System& system, const std::string& name) {
+  if (!system.linkStatusOf(name)) return;
+  system.openForAppending(name, os::Links::refuse).close();
+}
+
+// In a folder that takes no new file (a directory this run may not write, whose
+// statistics file it may), no temporary can be made: the file is written in place.
+void replaceStatisticsFile(os::System& system, const std::string& path,
+                           const StatisticsFileContent& content) {
+  requireWritable(system, path);
+  const std::string_view pieces[] = {content.beforeStartTime, content.startTime,
+                                     content.afterStartTime};
+  const std::unique_ptr<os::Folder> folder = system.openFolder(os::directoryOf(path));
+  if (folder->mayMakeFiles()) {
+    folder->replaceFile(path.substr(path.rfind('/') + 1), pieces, {});
+    return;
+  }
+  os::File file = system.openForWriting(path, os::Links::refuse);
+  for (const std::string_view piece : pieces) file.write(piece);
+  file.sync();
+  file.close();
+}
+
 }  // namespace
 
 void writeDailyStatistics(os::System& system, const scan::RunStatistics& statistics,
-                          os::DataSlot& dataSlot, text::CalendarDate day) {
+                          text::CalendarDate day) {
   keepEarlierYearsApart(system, day);
   const std::string name = text::dayFileName(day, text::kStatisticsExtension);
   const StatisticsFileContent content = statisticsFileContent(statistics);
   if (holdsAlready(system, name, content)) return;
-  writeContent(dataSlot.open(system.openForWriting(name, os::Links::refuse)), content);
+  // The temporaries of statistics files that runs ended by SIGKILL left go first.
+  system.removeLeftoverReplacements(
+      ".", [](std::string_view file) { return text::isDayFileName(file, text::kStatisticsExtension); },
+      system.now().unixSeconds);
+  replaceStatisticsFile(system, name, content);
 }
 
 void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
                          const std::string& path) {
-  os::File file = system.openForWriting(path, os::Links::refuse);
-  writeContent(file, statisticsFileContent(statistics));
-  file.close();
+  replaceStatisticsFile(system, path, statisticsFileContent(statistics));
 }
 
 }  // namespace pnscan::record

@@ -1,6 +1,7 @@
 // What a batch run leaves on disk for the day: MM_DD.scn with the fourteen report
-// texts, written on the data slot and left open there until the run ends. (The
-// day's log is set aside by log_rotation.h.)
+// texts, replaced in one step (os/folder.h), so that a run stopped at any point
+// leaves the former file or the new one, complete on disk. (The day's log is set
+// aside by log_rotation.h.)
 #pragma once
 
 #include <string>
@@ -28,15 +29,20 @@ std::string statisticsFileBytes(const scan::RunStatistics& statistics);
 // True for "y" and "Y" alone.
 bool asksForRotation(std::string_view rotateAnswer);
 
-// Writes the statistics file of `day` into the data slot (left open), once earlier
-// years' files of the day are kept apart (earlier_years.h). A file there that holds
-// these very bytes already is left as it is. Raises Failure on any file error, and
-// when the statistics file is not a regular file (a symbolic link there is not
-// followed).
+// Writes the statistics file of `day` in the working directory, once earlier years'
+// files of the day are kept apart (earlier_years.h). A file there that holds these
+// very bytes already is left as it is; another is replaced in one step (once the
+// temporaries of statistics files that SIGKILL left there, older than a minute, are
+// gone), keeping its owner, group and permission bits (a new one: 0666 less the
+// umask), and is synced on return. Raises Failure on any file error; when the statistics file is not a
+// regular file (a symbolic link there is not followed) or this run may not write it
+// ("cannot open NAME: reason", and it is left as it was); and when its owner or
+// group cannot be kept ("cannot keep the owner of NAME: reason").
 void writeDailyStatistics(os::System& system, const scan::RunStatistics& statistics,
-                          os::DataSlot& dataSlot, text::CalendarDate day);
+                          text::CalendarDate day);
 
-// Writes the statistics file at `path` (never through a link) and closes it.
+// Writes the statistics file at `path` as writeDailyStatistics writes it (never
+// through a link), whatever it held.
 void writeStatisticsFile(os::System& system, const scan::RunStatistics& statistics,
                          const std::string& path);
 

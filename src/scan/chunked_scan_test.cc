@@ -7,10 +7,10 @@
 #include <new>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "os/os_fakes.h"
 #include "scan/reference_scan.h"
 #include "text/failure.h"
 
@@ -215,9 +215,9 @@ TEST(ChunkedScan, WorkersWaitWhileTheWindowOfResultsIsFull) {
         if (first != 1) return;
         // While the first chunk is merged, the window holds the next four.
         for (int wait = 0; wait < 1000 && scannedTo < 5 * kChunkBytes; ++wait) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          os::testing::pauseFor(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time to run past it
+        os::testing::pauseFor(std::chrono::milliseconds(50));  // time to run past it
         scannedWhileMerging = scannedTo;
       }};
   ChunkMerge merge(statistics, progress);
