@@ -717,8 +717,11 @@ TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
   ::close(fd);
 
   EXPECT_EQ(1, result.exitStatus);
-  EXPECT_EQ("pnscan: cannot rotate pn.log: another process holds it open for writing; run "
-            "pnscan after the mail processor ends\n",
+  // The writer is this test's process, which the run (as this user) sees.
+  const std::string comm = readFileBytes("/proc/self/comm");
+  EXPECT_EQ("pnscan: cannot rotate pn.log: process " + std::to_string(::getpid()) + " (" +
+                comm.substr(0, comm.find('\n')) +
+                ") holds it open for writing; run pnscan after the mail processor ends\n",
             result.errors);
   EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
   const std::string kept = contentOf(directory / "pn.log").value_or("");

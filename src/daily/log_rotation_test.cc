@@ -392,16 +392,31 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
 // pnscan after the mail processor ends. A writer that lets go at once, as one that
 // opens the log for each line does, is none.
 TEST(LogRotation, AWriterOfAnyUserThatHoldsTheLogOpenKeepsItWhereItIs) {
-  for (const bool lettingGo : {false, true}) {
-    SCOPED_TRACE(lettingGo ? "a writer that lets go" : "a writer that stays");
+  const struct Case {
+    const char* name;
+    bool lettingGo;
+    std::string shownAs;  // what the system shows of the writer
+    std::string failure;
+  } cases[] = {
+      {"a writer the system does not show", false, "",
+       "cannot rotate pn.log: another process holds it open for writing; run pnscan after the "
+       "mail processor ends"},
+      {"a writer the system shows", false, "process 4321 (pelicorn)",
+       "cannot rotate pn.log: process 4321 (pelicorn) holds it open for writing; run pnscan "
+       "after the mail processor ends"},
+      {"a writer that lets go", true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     os::testing::FakeSystem system;
     system.setNow(kNoon);
     system.writeFile("01_15.log", "earlier\n");
     system.writeFile("pn.log", "the log\n");
     const std::uint64_t log = *system.inodeOf("pn.log");
-    system.setWriters("pn.log", os::Writers::unknown);
+    system.setWriters("pn.log", c.shownAs.empty() ? os::Writers::unknown : os::Writers::some);
+    system.setWriterName("pn.log", c.shownAs);
     system.setHeldForWriting("pn.log", true);
-    if (lettingGo) {
+    if (c.lettingGo) {
       system.beforeNext(os::testing::Call::lease, [&system] {
         system.beforeNext(os::testing::Call::lease,
                           [&system] { system.setHeldForWriting("pn.log", false); });
@@ -410,15 +425,12 @@ TEST(LogRotation, AWriterOfAnyUserThatHoldsTheLogOpenKeepsItWhereItIs) {
 
     const RotatedDay day = rotateLog(system, "pn.log", kClock);
 
-    if (lettingGo) {
-      EXPECT_EQ("", failureOf(day));
+    EXPECT_EQ(c.failure, failureOf(day));
+    if (c.lettingGo) {
       EXPECT_EQ("earlier\nthe log\n", system.bytesOf("01_15.log"));
       EXPECT_FALSE(system.exists("pn.log"));
       continue;
     }
-    EXPECT_EQ("cannot rotate pn.log: another process holds it open for writing; run pnscan "
-              "after the mail processor ends",
-              failureOf(day));
     EXPECT_EQ("the log\n", system.bytesOf("pn.log"));
     EXPECT_EQ(log, system.inodeOf("pn.log"));
     EXPECT_EQ("earlier\n", system.bytesOf("01_15.log"));

@@ -138,7 +138,7 @@ bool writerHoldsOpen(os::System& system, const File& log, std::uint64_t position
 // be had (the look and the watch after the delete then stand for it). A writer of any
 // user that holds the log open for writing has it refused; one that lets go within
 // kWatchTime (as a writer that opens the log for each line does) is none. Raises
-// Failure when a writer still holds it then.
+// Failure when a writer still holds it then, naming it where the system shows it.
 std::unique_ptr<os::ReadLease> leaseForTheDelete(os::System& system, const std::string& logPath,
                                                  const FileStatus& log) {
   const os::SteadyTime deadline = system.steadyNow() + kWatchTime;
@@ -149,8 +149,10 @@ std::unique_ptr<os::ReadLease> leaseForTheDelete(os::System& system, const std::
     // Refused, or breaking as a writer opens the log: given up at once.
     request.lease.reset();
     if (system.steadyNow() >= deadline) {
-      throw Failure("cannot rotate " + logPath + ": another process holds it open for " +
-                    "writing; run pnscan after the mail processor ends");
+      const std::string writer = system.nameOfAWriter(log);
+      throw Failure("cannot rotate " + logPath + ": " +
+                    (writer.empty() ? "another process" : writer) +
+                    " holds it open for writing; run pnscan after the mail processor ends");
     }
     system.sleepFor(kSettleTime);
   }

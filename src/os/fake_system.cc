@@ -556,6 +556,15 @@ void FakeSystem::setHeldForWriting(const std::string& path, bool held) {
   }
 }
 
+void FakeSystem::setWriterName(const std::string& path, std::string name) {
+  writerNames_[tree_.names.at(normal(path))] = std::move(name);
+}
+
+std::string FakeSystem::nameOfAWriter(const FileStatus& status) {
+  const auto found = writerNames_.find(status.inode);
+  return found == writerNames_.end() ? "" : found->second;
+}
+
 LeaseRequest FakeSystem::askForReadLease(const std::string& path, const FileStatus& status) {
   enter(Call::lease, "lease", path, path);
   const auto found = tree_.names.find(followed(path, "open"));

@@ -115,6 +115,8 @@ class FakeSystem final : public System {
   void setHeldForWriting(const std::string& path, bool held);
   // No read lease is to be had on any file (another owner's, a network file system).
   void setWithoutLeases(bool without) { withoutLeases_ = without; }
+  // The name the system gives of a writer of the file at `path` from now on.
+  void setWriterName(const std::string& path, std::string name);
   // The user's state directory from now on; nothing for a user without a home.
   void setUserStateDirectory(std::optional<std::string> path) { stateDirectory_ = std::move(path); }
   // The working directory's path from now on; nothing when it cannot be told.
@@ -200,6 +202,7 @@ class FakeSystem final : public System {
   // One call: the probe leaves nothing behind, even where the run stops.
   std::int64_t fileSystemTime(const std::string& probePrefix) override;
   LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
+  std::string nameOfAWriter(const FileStatus& status) override;
 
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
@@ -298,6 +301,7 @@ class FakeSystem final : public System {
   class FakeReadLease;
   std::set<std::uint64_t> heldForWriting_;  // inodes
   bool withoutLeases_ = false;
+  std::map<std::uint64_t, std::string> writerNames_;  // by inode
   // What the views of the record, the post and the setup ask besides.
   std::optional<std::string> stateDirectory_ = "/home/user/.local/state";
   std::optional<std::string> workingDirectory_ = "/srv/stats";

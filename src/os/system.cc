@@ -205,6 +205,8 @@ LeaseRequest RealSystem::askForReadLease(const std::string& path, const FileStat
                                     : LeaseRequest::Answer::unavailable};
 }
 
+std::string RealSystem::nameOfAWriter(const FileStatus& status) { return writerName(status); }
+
 // --- What the views of the record, the post and the setup ask besides.
 
 std::optional<std::vector<std::string>> RealSystem::directoryNamesIfAny(const std::string& path) {

@@ -140,6 +140,9 @@ class System : public Clock {
   // lease's break is caught before the lease is asked for, so that it never ends the
   // process. A file no longer the one of `status` has none to be had.
   virtual LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) = 0;
+  // Who holds the file of `status` open for writing, where the system shows it
+  // (open_holders.h): "process PID (NAME)", or empty.
+  virtual std::string nameOfAWriter(const FileStatus& status) = 0;
 
   // --- What the views of the record, the post and the setup ask besides.
   // The names in the directory at `path` as directoryNames gives them; nothing when
@@ -225,6 +228,7 @@ class RealSystem final : public System {
   std::int64_t fileSystemTime(const std::string& probePrefix) override;
   // fcntl F_SETLEASE, SIGIO caught (os/system.cc).
   LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
+  std::string nameOfAWriter(const FileStatus& status) override;
 
   // --- One opening of a folder (os/folder.cc).
   std::unique_ptr<Folder> openFolder(const std::string& path) override;
