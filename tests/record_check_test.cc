@@ -113,8 +113,7 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
   const TestDay lastYears(named.year() - 1, named.month(), named.day());
   rotate(named, 4, 2);
   for (const char* extension : {".scn", ".log", ".day"}) {
-    setModified(directory_ / named.fileName(extension), lastYears.year(), lastYears.month(),
-                lastYears.day());
+    setModifiedAgedFor(directory_ / named.fileName(extension), named, lastYears);
   }
   rotate(named, 5, 1);
   const std::string yearFolder = std::to_string(lastYears.year());
