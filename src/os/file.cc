@@ -19,7 +19,13 @@ namespace pnscan::os {
 void throwSystemFailure(std::string_view operation, std::string_view path, int error) {
   std::string message = "cannot ";
   message.append(operation).append(" ").append(path).append(": ").append(std::strerror(error));
-  throw Failure(message);
+  throw SystemFailure(message, error);
+}
+
+bool SystemFailure::foundNoFile() const { return error_ == ENOENT; }
+
+bool SystemFailure::mayNotWrite() const {
+  return error_ == EACCES || error_ == EPERM || error_ == EROFS;
 }
 
 namespace {

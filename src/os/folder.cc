@@ -113,8 +113,8 @@ void takeOwner(const TemporaryFile& temporary, const Kept& kept, const std::stri
   throwSystemFailure("keep the owner of", shown, error);
 }
 
-void SystemFolder::replaceFile(const std::string& name,
-                               std::span<const std::string_view> pieces, const Replacement& rule) {
+void SystemFolder::replaceFile(const std::string& name, std::span<const std::string_view> pieces,
+                               const Replacement& rule) {
   const std::string shown = pathOf(name);
   const std::optional<Kept> kept = keptFor(name, rule);
   {
@@ -165,7 +165,8 @@ std::unique_ptr<Folder> openSystemFolder(const std::string& path) {
     const int error = errno;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-      throw Failure("cannot open the directory " + path + ": a symbolic link, which is not followed");
+      throw Failure("cannot open the directory " + path +
+                    ": a symbolic link, which is not followed");
     }
     throwSystemFailure("open the directory", path, error);
   }
