@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "os/posix_status.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -35,19 +36,6 @@ namespace {
 constexpr int kCreateAttempts = 8;
 
 std::string shownPath(const std::string& path) { return path.empty() ? "\"\"" : path; }
-
-FileStatus statusFrom(const struct stat& info) {
-  return {.size = static_cast<std::uint64_t>(info.st_size),
-          .device = static_cast<std::uint64_t>(info.st_dev),
-          .inode = static_cast<std::uint64_t>(info.st_ino),
-          .links = static_cast<std::uint64_t>(info.st_nlink),
-          .regular = S_ISREG(info.st_mode),
-          .directory = S_ISDIR(info.st_mode),
-          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
-          .owner = static_cast<std::uint32_t>(info.st_uid),
-          .group = static_cast<std::uint32_t>(info.st_gid),
-          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
-}
 
 std::optional<FileStatus> statusThrough(int (*examine)(const char*, struct stat*),
                                         const std::string& path) {
@@ -137,6 +125,19 @@ File openPlain(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+FileStatus statusFrom(const struct stat& info) {
+  return {.size = static_cast<std::uint64_t>(info.st_size),
+          .device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .links = static_cast<std::uint64_t>(info.st_nlink),
+          .regular = S_ISREG(info.st_mode),
+          .directory = S_ISDIR(info.st_mode),
+          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
+          .owner = static_cast<std::uint32_t>(info.st_uid),
+          .group = static_cast<std::uint32_t>(info.st_gid),
+          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
+}
 
 void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
   while (!bytes.empty()) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "os/temporary_file.h"
+#include "os/posix_status.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -52,21 +53,8 @@ class SystemFolder final : public Folder {
   std::string path_;
 };
 
-FileStatus statusOfAttributes(const struct stat& info) {
-  return {.size = static_cast<std::uint64_t>(info.st_size),
-          .device = static_cast<std::uint64_t>(info.st_dev),
-          .inode = static_cast<std::uint64_t>(info.st_ino),
-          .links = static_cast<std::uint64_t>(info.st_nlink),
-          .regular = S_ISREG(info.st_mode),
-          .directory = S_ISDIR(info.st_mode),
-          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
-          .owner = static_cast<std::uint32_t>(info.st_uid),
-          .group = static_cast<std::uint32_t>(info.st_gid),
-          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
-}
-
 std::optional<FileStatus> SystemFolder::linkStatusOf(const std::string& name) {
-  if (std::optional<struct stat> info = formerOf(name)) return statusOfAttributes(*info);
+  if (std::optional<struct stat> info = formerOf(name)) return statusFrom(*info);
   return std::nullopt;
 }
 
