@@ -53,7 +53,33 @@ install(TARGETS pnscan)
 install(FILES ${pnscan_doc_build}/pnscan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${pnscan_doc_build}/copyright ${pnscan_doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY doc/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The examples that run pnscan name it by the path the install puts it at: cron's PATH
+# is /usr/bin:/bin, and a unit's ExecStart= takes a full path. Their sources name the
+# package's /usr/bin/pnscan; when it installs them, an install under any prefix writes
+# its own PREFIX/bin/pnscan in its place (into the build directory, then installed from
+# there, so that make uninstall knows the files).
+set(pnscan_program_examples crontab pnscan.service)
+install(DIRECTORY doc/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN crontab EXCLUDE PATTERN pnscan.service EXCLUDE)
+string(CONFIGURE [[
+  set(program "@CMAKE_INSTALL_BINDIR@/pnscan")
+  set(examples_destination "@CMAKE_INSTALL_DOCDIR@/examples")
+  foreach(path IN ITEMS program examples_destination)
+    if(NOT IS_ABSOLUTE "${${path}}")
+      set(${path} "${CMAKE_INSTALL_PREFIX}/${${path}}")
+    endif()
+  endforeach()
+  set(examples "")
+  foreach(name IN ITEMS @pnscan_program_examples@)
+    file(READ "@PROJECT_SOURCE_DIR@/doc/examples/${name}" text)
+    string(REPLACE "/usr/bin/pnscan" "${program}" text "${text}")
+    file(WRITE "@pnscan_doc_build@/installed-examples/${name}" "${text}")
+    list(APPEND examples "@pnscan_doc_build@/installed-examples/${name}")
+  endforeach()
+  file(INSTALL DESTINATION "${examples_destination}" TYPE FILE FILES ${examples}
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+]] pnscan_install_program_examples @ONLY)
+install(CODE "${pnscan_install_program_examples}")
 
 # The Debian package: pnscan_VERSION_ARCH.deb, for /usr, its dependencies computed
 # from the binary by dpkg-shlibdeps (from dpkg-dev).

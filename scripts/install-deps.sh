@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a step of pnscan's set-up needs are present:
 # installs the missing ones when run as root, showing apt's own progress, otherwise
-# names them and stops.
+# names them and the command that installs them as root (through sudo where there is
+# one: a minimal Debian has none) and stops.
 #   scripts/install-deps.sh build       the program alone (make, make demo, make install)
 #   scripts/install-deps.sh deb         that and the packaging tools (make deb)
 #   scripts/install-deps.sh test        that and what the tests, benchmarks and fuzzers use,
@@ -63,7 +64,11 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "pnscan needs these Debian packages: ${missing[*]}" >&2
-  echo "install them with: sudo apt-get install -y ${missing[*]}" >&2
+  if command -v sudo >/dev/null; then
+    echo "install them as root: sudo apt-get install -y ${missing[*]}" >&2
+  else
+    echo "install them as root (su - first): apt-get install -y ${missing[*]}" >&2
+  fi
   exit 1
 fi
 echo "installing the Debian packages that pnscan's $step step needs: ${missing[*]}"

@@ -395,7 +395,7 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
     EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
     ASSERT_EQ("", whatIsNotAt(point, directory.path(), kEarlierLog, kLog, c.night));
     for (const char* extension : {".log", ".day", ".scn"}) {
-      setModified(directory / (night + extension), c.night.year(), c.night.month(), c.night.day());
+      setModifiedAgedFor(directory / (night + extension), c.next, c.night);
     }
     const bool written = !fs::exists(directory / "pn.log");
     if (written) writeFileBytes(directory / "pn.log", kNextLog);
@@ -430,6 +430,79 @@ TEST(DayRecord, ARotationCutShortIsMendedByALaterDaysRun) {
       }
     }
   }
+}
+
+// A night's rotation killed during the copy, then PNSCAN.CFG naming another log, then
+// the next night's run: it takes the copy back, for the log the night's index names
+// still holds it; switching back a night later sets that log aside once, then.
+TEST(DayRecord, TheMendComparesTheJournalWithTheLogItNames) {
+  const TestDay nights[] = {{2026, 3, 10}, {2026, 3, 11}, {2026, 3, 12}};
+  const auto nightRun = [](const TestDay& night) {
+    return RunOptions{.arguments = {"B"}, .clock = night.clock()};
+  };
+  const std::string kOtherLog = "Error in the other log\r\n";
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", kEarlierLog);
+  ASSERT_EQ(0, runPnscan(directory.path(), nightRun(nights[0])).exitStatus);
+  writeFileBytes(directory / "pn.log", kLog);
+  std::unique_ptr<TracedRun> run = stopRotationAt(Point::aPieceCopied, directory.path(),
+                                                  kEarlierLog.size(), kLog.size(), nights[0]);
+  ASSERT_TRUE(run) << "the run ended before its copy began";
+  run->signal(SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
+  ASSERT_EQ("", whatIsNotAt(Point::aPieceCopied, directory.path(), kEarlierLog, kLog, nights[0]));
+
+  writeConfiguration(directory.path(), "other.log", "Y");
+  writeFileBytes(directory / "other.log", kOtherLog);
+  const RunResult mending = runPnscan(directory.path(), nightRun(nights[1]));
+  EXPECT_EQ(0, mending.exitStatus) << mending.errors;
+  EXPECT_NE(std::string::npos,
+            mending.errors.find(" bytes taken back (they are still in the log)\n"))
+      << mending.errors;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  const RunResult back = runPnscan(directory.path(), nightRun(nights[2]));
+  EXPECT_EQ(0, back.exitStatus) << back.errors;
+
+  EXPECT_EQ(kEarlierLog, contentOf(directory / nights[0].fileName(".log")));
+  EXPECT_EQ(kOtherLog, contentOf(directory / nights[1].fileName(".log")));
+  EXPECT_TRUE(contentOf(directory / nights[2].fileName(".log")) == kLog);
+  EXPECT_FALSE(fs::exists(directory / "pn.log"));
+  for (const TestDay& night : nights) {
+    EXPECT_EQ("", dayRecordFaultIn(directory.path(), night.fileName("")));
+  }
+}
+
+// A night's only rotating run killed during the copy, and the next night's run, which
+// takes every byte back into the log: the night is left with no file at all, as if no
+// run had come, and the check finds nothing to see to.
+TEST(DayRecord, ANightWhoseOnlyRotationIsTakenBackLeavesNoFile) {
+  const TestDay night(2026, 3, 10), next(2026, 3, 11);
+  ScratchDirectory directory;
+  writeConfiguration(directory.path(), "pn.log", "Y");
+  writeFileBytes(directory / "pn.log", kLog);
+  std::unique_ptr<TracedRun> run =
+      stopRotationAt(Point::aPieceCopied, directory.path(), 0, kLog.size(), night);
+  ASSERT_TRUE(run) << "the run ended before its copy began";
+  run->signal(SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, run->finish().exitStatus);
+  ASSERT_EQ("", whatIsNotAt(Point::aPieceCopied, directory.path(), "", kLog, night));
+
+  const RunResult result = runPnscan(directory.path(), {.arguments = {"B"}, .clock = next.clock()});
+
+  EXPECT_EQ(0, result.exitStatus) << result.errors;
+  EXPECT_EQ(0u, result.errors.find("pnscan: mended a rotation into " + night.fileName(".log") +
+                                   " that was cut short: "))
+      << result.errors;
+  EXPECT_NE(std::string::npos, result.errors.find(" bytes taken back (they are still in the log)\n"))
+      << result.errors;
+  for (const char* extension : {".log", ".day", ".scn"}) {
+    EXPECT_FALSE(fs::exists(directory / night.fileName(extension))) << extension;
+  }
+  EXPECT_EQ(kLog, contentOf(directory / next.fileName(".log")));
+  const RunResult check =
+      runPnscan(directory.path(), {.arguments = {"--check"}, .clock = next.clock()});
+  EXPECT_EQ(0, check.exitStatus) << check.output << check.errors;
 }
 
 // ---------------------------------------------------------------------------------
@@ -616,9 +689,10 @@ TEST(DayRecord, ALogThatIsALinkIsScannedAndNeverSetAside) {
   }
 }
 
-// A mail processor that keeps the log open and writes on after the delete is seen:
-// the run says that what it writes from now on is lost and fails; what it wrote
-// before that is in the day's file or in the new log, each line once and in order.
+// A mail processor that keeps the log open and writes on is seen before the delete,
+// by the read lease it keeps the run from having: the run leaves the log where it is,
+// none of its bytes in the day's file, says so and fails; every line is in the log,
+// once and in order.
 TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
@@ -643,12 +717,14 @@ TEST(DayRecord, AWriterThatKeepsTheLogOpenIsSeen) {
   ::close(fd);
 
   EXPECT_EQ(1, result.exitStatus);
-  EXPECT_EQ(0u, result.errors.find("pnscan: a writer still holds pn.log open after its rotation: "
-                                   "what it writes from now on is lost; run pnscan after the "
-                                   "mail processor ends"))
-      << result.errors;
-  const std::string kept = contentOf(directory / kToday.fileName(".log")).value_or("") +
-                           contentOf(directory / "pn.log").value_or("");
+  // The writer is this test's process, which the run (as this user) sees.
+  const std::string comm = readFileBytes("/proc/self/comm");
+  EXPECT_EQ("pnscan: cannot rotate pn.log: process " + std::to_string(::getpid()) + " (" +
+                comm.substr(0, comm.find('\n')) +
+                ") holds it open for writing; run pnscan after the mail processor ends\n",
+            result.errors);
+  EXPECT_FALSE(fs::exists(directory / kToday.fileName(".log")));
+  const std::string kept = contentOf(directory / "pn.log").value_or("");
   std::string wrote = "Error before the run\r\n";
   for (int line = 0; wrote.size() < kept.size(); ++line) {
     wrote += "Error in line " + std::to_string(line) + "\r\n";
@@ -734,6 +810,40 @@ TEST(DayRecord, LastYearsFilesOfTheDayAreKeptApart) {
   }
 }
 
+// A file server whose clock is 18 days behind this machine's, or ahead of it (the
+// kernel's clock stamps the files; the runs' clock is moved): two rotating runs of the
+// day both set their log aside and move none of today's files, a statistics file a
+// year old by the file system's clock moves into last year's folder, and the probe of
+// that clock leaves nothing behind.
+TEST(DayRecord, AFileServersClockDaysApartMovesNoneOfTodaysFiles) {
+  for (const int apart : {18, -18}) {
+    SCOPED_TRACE("this machine's clock " + std::to_string(apart) + " days ahead");
+    const TestDay day = kToday.plus(apart);
+    ScratchDirectory directory;
+    writeConfiguration(directory.path(), "pn.log", "Y");
+    const fs::path scn = directory / day.fileName(".scn");
+    writeFileBytes(scn, "last year's statistics\r\n");
+    const TestDay aYearAgo = kToday.plus(-365);
+    setModified(scn, aYearAgo.year(), aYearAgo.month(), aYearAgo.day());
+
+    for (int run = 0; run < 2; ++run) {
+      writeFileBytes(directory / "pn.log", fixtureLog("every_kind"));
+      const RunResult result =
+          runPnscan(directory.path(), {.arguments = {"B"}, .clock = day.clock()});
+      EXPECT_EQ(0, result.exitStatus) << result.errors;
+    }
+
+    const std::string lastYear = std::to_string(yearBefore(day));
+    EXPECT_EQ("last year's statistics\r\n", contentOf(directory / lastYear / day.fileName(".scn")));
+    EXPECT_EQ((std::set<std::string>{day.fileName(".scn")}), entriesOf(directory / lastYear));
+    EXPECT_EQ(fixtureLog("every_kind") + fixtureLog("every_kind"),
+              contentOf(directory / day.fileName(".log")));
+    EXPECT_EQ((std::set<std::string>{"PNSCAN.CFG", lastYear, day.fileName(".scn"),
+                                     day.fileName(".log"), day.fileName(".day")}),
+              entriesOf(directory.path()));
+  }
+}
+
 TEST(DayRecord, ANameTakenInTheYearsFolderStopsTheRunAndNothingMoves) {
   ScratchDirectory directory;
   writeConfiguration(directory.path(), "pn.log", "Y");
@@ -782,7 +892,7 @@ TEST(DayRecord, TheDayNameAndYearRulesHoldAroundALeapDay) {
     writeConfiguration(directory.path(), "pn.log", "Y");
     const std::string scn = c.day.fileName(".scn");
     writeFileBytes(directory / scn, "an earlier year's statistics\r\n");
-    setModified(directory / scn, c.earlierYear, c.day.month(), c.day.day());
+    setModifiedAgedFor(directory / scn, c.day, TestDay(c.earlierYear, c.day.month(), c.day.day()));
     const std::string other = c.otherDay.fileName(".scn");
     writeFileBytes(directory / other, plainStatistics(fixtureLog("every_kind")));
     setModified(directory / other, c.otherDay.year(), c.otherDay.month(), c.otherDay.day());

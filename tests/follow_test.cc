@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -293,6 +294,28 @@ TEST(Follow, RefusesWhatItCannotFollow) {
     EXPECT_EQ(c.status, result.exitStatus);
     EXPECT_NE(std::string::npos, result.errors.find(c.says)) << result.errors;
     EXPECT_EQ("", result.output);
+  }
+}
+
+// Without a PNSCAN.CFG it can read whole, the follow says what the batch run says:
+// the directory it looked in, and to run "pnscan C" there.
+TEST(Follow, SaysWhatTheBatchRunSaysWhenTheConfigurationIsMissingOrIncomplete) {
+  const struct {
+    const char* what;
+    std::optional<std::string> configuration;
+  } cases[] = {{"missing", std::nullopt}, {"one line", "pn.log\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    if (c.configuration) writeFileBytes(directory / "PNSCAN.CFG", *c.configuration);
+    const RunResult follow = runPnscan(directory.path(), {.arguments = {"--follow"}});
+    const RunResult batch = runPnscan(directory.path(), {.arguments = {"B"}});
+    EXPECT_EQ(1, follow.exitStatus);
+    EXPECT_EQ("pnscan: PNSCAN.CFG in " + std::filesystem::canonical(directory.path()).string() +
+                  " is missing or incomplete; run \"pnscan C\" there\n",
+              follow.errors);
+    EXPECT_EQ(batch.errors, follow.errors);
+    EXPECT_EQ("", follow.output);
   }
 }
 

@@ -187,6 +187,35 @@ TEST(LogRotation, ALogThatMayNotBeDeletedStaysWithoutACopy) {
   }
 }
 
+// A writer of another user (here root, whose processes an ordinary user's run cannot
+// look into) holds the log open for writing and stays quiet through the run: the read
+// lease it keeps the run from having shows it. The run leaves the log whole, none of
+// its bytes in the day's file, reports the day with it, and exits 1.
+TEST(LogRotation, AQuietWriterOfAnotherUserKeepsTheLogWhereItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a writer of another user needs a run as nobody, by root";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nullptr, nobody);
+  UnprivilegedCase unprivileged;
+  const fs::path run = unprivileged.run();
+  fs::permissions(run, fs::perms(0777));
+  unprivileged.writeShared(run / "pn.log", fixtureLog("every_kind"));
+  ASSERT_EQ(0, ::chown((run / "pn.log").c_str(), nobody->pw_uid, nobody->pw_gid));
+  writeConfiguration(run, "pn.log", "Y");
+  const int writer = ::open((run / "pn.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+
+  const RunResult result = unprivileged.batchRun(kToday.clock());
+  ::close(writer);
+
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_EQ("pnscan: cannot rotate pn.log: another process holds it open for writing; run "
+            "pnscan after the mail processor ends\n",
+            result.errors);
+  EXPECT_EQ(fixtureLog("every_kind"), contentOf(run / "pn.log"));
+  EXPECT_FALSE(fs::exists(run / kToday.fileName(".log")));
+  EXPECT_EQ(fixtureStatistics("every_kind"), readFileBytes(run / kToday.fileName(".scn")));
+}
+
 // A small file system mounted for one case, unmounted when the case ends.
 class SmallDisk {
  public:

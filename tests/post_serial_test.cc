@@ -160,6 +160,23 @@ TEST_F(PostsOfOneUser, ASharedSerialFileServesSeveralStates) {
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "other/pnscan"));
 }
 
+// Each state counts alone: posts of one user that find two state homes take two
+// states, and in one second give the same id.
+TEST_F(PostsOfOneUser, TwoStateHomesAreTwoStatesThatCountApart) {
+  ASSERT_EQ(0, post(0).exitStatus);
+  ASSERT_EQ(0, runPnscan(statistics(1), {.arguments = {"--post", "PELICORN.STATS", "--from",
+                                                       "2:201/505", "--dir",
+                                                       (scratch_ / "in").string()},
+                                         .environment = stateHomeAt(scratch_ / "other"),
+                                         .clock = clockAt(kChristmasEve)})
+                   .exitStatus);
+  const std::multiset<std::string> ids = messageIds();
+  ASSERT_EQ(2u, ids.size());
+  EXPECT_EQ(1u, std::set<std::string>(ids.begin(), ids.end()).size());
+  EXPECT_TRUE(std::filesystem::is_regular_file(state() / "pnscan/serial"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch_ / "other/pnscan/serial"));
+}
+
 // Without an absolute XDG_STATE_HOME the state lies in the home's .local/state.
 TEST_F(PostsOfOneUser, TheStateIsInTheHomeWhenNoStateDirectoryIsGiven) {
   statistics(0);

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/batch_run.h"
@@ -113,8 +113,7 @@ TEST_F(RecordCheck, ChecksTheRecordOfRealRunsAndRescansWhatWasChanged) {
   const TestDay lastYears(named.year() - 1, named.month(), named.day());
   rotate(named, 4, 2);
   for (const char* extension : {".scn", ".log", ".day"}) {
-    setModified(directory_ / named.fileName(extension), lastYears.year(), lastYears.month(),
-                lastYears.day());
+    setModifiedAgedFor(directory_ / named.fileName(extension), named, lastYears);
   }
   rotate(named, 5, 1);
   const std::string yearFolder = std::to_string(lastYears.year());
@@ -265,7 +264,8 @@ bool isWholeStatisticsFile(const std::string& bytes) {
 TEST_F(RecordCheck, ARescanStoppedBySigtermLeavesNoTemporaryAndNoCutFile) {
   constexpr int kDays = 300;
   const std::string edited = "edited\r\n";
-  for (int i = 1; i <= kDays; ++i) writeHandMadeDay(directory_.path(), kToday.plus(-i), 2000, edited);
+  for (int i = 1; i <= kDays; ++i)
+    writeHandMadeDay(directory_.path(), kToday.plus(-i), 2000, edited);
   const auto writtenOnes = [&] {
     int written = 0;
     for (int i = 1; i <= kDays; ++i) {
@@ -284,8 +284,7 @@ TEST_F(RecordCheck, ARescanStoppedBySigtermLeavesNoTemporaryAndNoCutFile) {
 
   EXPECT_TRUE(status == 128 + SIGTERM || status == 0) << status << rescan.errors();
   for (const auto& entry : fs::directory_iterator(directory_.path())) {
-    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".scn."))
-        << entry.path();
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".scn.")) << entry.path();
   }
   for (int i = 1; i <= kDays; ++i) {
     const std::string bytes = readFileBytes(directory_ / kToday.plus(-i).fileName(".scn"));
@@ -310,8 +309,9 @@ TEST(RescanFaults, AStatisticsFileTheRescanCannotReadIsNotWritten) {
                                            .launcher = unprivilegedLauncher()});
 
   EXPECT_EQ(1, result.exitStatus) << result.errors;
-  EXPECT_NE(std::string::npos, result.output.find(day.fileName(".scn") + "  not written: cannot open " +
-                                                  day.fileName(".scn") + ": Permission denied"))
+  EXPECT_NE(std::string::npos,
+            result.output.find(day.fileName(".scn") + "  not written: cannot open " +
+                               day.fileName(".scn") + ": Permission denied"))
       << result.output;
   EXPECT_EQ("root's\r\n", readFileBytes(run / day.fileName(".scn")));
   struct stat info {};
@@ -341,8 +341,8 @@ TEST(RescanFaults, AYearFolderThatIsALinkIsReadAndNeverWrittenInto) {
   writeFileBytes(elsewhere / day.fileName(".scn"), "edited\r\n");
   const RunResult differing = runPnscan(directory.path(), {.arguments = {"--rescan"}});
   EXPECT_EQ(1, differing.exitStatus) << differing.output << differing.errors;
-  EXPECT_NE(std::string::npos,
-            differing.output.find("not written: " + year + " is a symbolic link, which is not followed"))
+  EXPECT_NE(std::string::npos, differing.output.find("not written: " + year +
+                                                     " is a symbolic link, which is not followed"))
       << differing.output;
   EXPECT_EQ("edited\r\n", readFileBytes(elsewhere / day.fileName(".scn")));
 }

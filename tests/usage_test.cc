@@ -166,6 +166,35 @@ TEST(Usage, EveryRequestRefusesAWrongDayRangeAlike) {
   }
 }
 
+// --help shows --since and --until each alone for every request with a day range,
+// as each request takes either alone: neither is refused.
+TEST(Usage, EveryRequestTakesSinceOrUntilAloneAsTheHelpShowsThem) {
+  ScratchDirectory directory;
+  prepareRotatingRun(directory);
+  const std::string help =
+      runPnscan(directory.path(), {.arguments = {"--help"}, .clock = kToday.clock()}).output;
+  const std::vector<std::string> requests[] = {
+      {"--history"}, {"--post", "STATS", "--from", "2:201/505"}, {"--check"}, {"--rescan"}};
+  for (const std::vector<std::string>& request : requests) {
+    // The request's synopsis: its lines before its description, indented by 15 blanks.
+    const std::size_t start = help.find("pnscan " + request.front() + " ");
+    ASSERT_NE(std::string::npos, start) << help;
+    const std::string synopsis = help.substr(start, help.find("\n               ", start) - start);
+    for (const char* option : {"--since", "--until"}) {
+      std::vector<std::string> arguments = request;
+      arguments.insert(arguments.end(), {option, "2026-01-01"});
+      SCOPED_TRACE(::testing::PrintToString(arguments));
+      EXPECT_NE(std::string::npos, synopsis.find("[" + std::string(option) + " ")) << synopsis;
+
+      const RunResult result =
+          runPnscan(directory.path(), {.arguments = arguments, .clock = kToday.clock()});
+
+      EXPECT_NE(2, result.exitStatus) << result.errors;
+      EXPECT_EQ(std::string::npos, result.errors.find("usage:")) << result.errors;
+    }
+  }
+}
+
 // Tails that do not begin with '-' keep the mode rule: "b" and " B" are batch runs,
 // "batch", "/B", "help" and "B -x" interactive ones that write nothing.
 TEST(Usage, OtherTailsKeepTheModeRule) {

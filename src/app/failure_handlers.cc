@@ -23,10 +23,6 @@ constexpr int kMessageColumn = 1;
 // The permission bits of a directory that a file in it may take: read and write.
 constexpr std::uint32_t kFilePermissionBits = 0666;
 
-std::string currentDirectoryName(os::System& system) {
-  return system.workingDirectory().value_or("the current directory");
-}
-
 // Runs `end`, which ends the run; a failure inside it is not handled again: the run
 // ends with that failure, told after `cause`, the one that brought the run here.
 template <typename End>
@@ -66,10 +62,10 @@ void runSetupHandler(RunState& run) {
                                           run.environment.keyboard, run.environment.terminal);
   } catch (const console::NoAnswer&) {
     if (run.mode == RunMode::setup || run.settingsRead) throw;
-    throw Failure(std::string(config::kSettingsFileName) + " in " + currentDirectoryName(system) +
-                  " is missing or incomplete; run \"pnscan C\" there");
+    throw config::missingSettingsFailure(system);
   }
-  finishRun(run, config::setupClosingLines(system, run.settings, currentDirectoryName(system)));
+  finishRun(run,
+            config::setupClosingLines(system, run.settings, config::settingsDirectoryName(system)));
 }
 
 void recoverMissingLog(RunState& run, const Failure& cause) {

@@ -49,6 +49,21 @@ TEST(UsageText, NamesTheModesTheFilesTheEnvironmentAndTheManual) {
   }
 }
 
+// Every request with a day range takes --since and --until each alone: its synopsis
+// (the lines before its description, which is indented by 15 blanks) brackets each.
+TEST(UsageText, ShowsSinceAndUntilEachAloneForEveryRequestWithADayRange) {
+  for (std::string_view request :
+       {"pnscan --history", "pnscan --post", "pnscan --check", "pnscan --rescan"}) {
+    SCOPED_TRACE(request);
+    const std::size_t start = kUsageText.find(request);
+    ASSERT_NE(std::string_view::npos, start);
+    const std::string_view synopsis =
+        kUsageText.substr(start, kUsageText.find("\n               ", start) - start);
+    EXPECT_NE(std::string_view::npos, synopsis.find("[--since ")) << synopsis;
+    EXPECT_NE(std::string_view::npos, synopsis.find("[--until ")) << synopsis;
+  }
+}
+
 TEST(UsageText, FitsAnEightyColumnTerminal) {
   std::istringstream lines{std::string(kUsageText)};
   for (std::string line; std::getline(lines, line);) {

@@ -49,8 +49,8 @@ DayRescan told(const DayCheck& check, RescanOutcome outcome) {
 }
 
 // What becomes of the day, read under its lock.
-DayRescan settle(os::System& system, const std::string& directory, const record::RecordDay& day, const os::File& log,
-                 const DayReading& reading) {
+DayRescan settle(os::System& system, const std::string& directory, const record::RecordDay& day,
+                 const os::File& log, const DayReading& reading) {
   const DayCheck& check = reading.check;
   switch (check.state) {
     case DayState::differs:
@@ -120,8 +120,7 @@ DayRescan rescanDay(os::System& system, const std::string& directory, const reco
     if (!log->tryLock() || !record::stillLeadsTo(system, logPath, *log)) {
       return told({DayState::beingWritten, "another run holds its lock"}, RescanOutcome::skipped);
     }
-    return settle(system, directory, day, *log,
-                  readDay(system, directory, day, *log, true, shape));
+    return settle(system, directory, day, *log, readDay(system, directory, day, *log, true, shape));
   } catch (const Failure& failure) {
     return told({DayState::logUnreadable, failure.what()}, RescanOutcome::notWritten);
   }

@@ -17,11 +17,11 @@ namespace {
 using os::testing::FakeSystem;
 using os::testing::FakeTree;
 
+using os::testing::NodeStatus;
+using os::testing::nodeStatusOf;
 using testing::kDayLogs;
 using testing::statisticsOf;
 using testing::writeBytes;
-using os::testing::nodeStatusOf;
-using os::testing::NodeStatus;
 
 // A modification time apart from the run's: a week and a second back, to the nanosecond.
 void dateBack(const char* path) {
@@ -261,8 +261,7 @@ TEST(RescanDay, NeverReplacesAFileItCouldNotReadOrWhoseOwnerItCannotKeep) {
     EXPECT_EQ(c.said, rescan.said);
     EXPECT_EQ("edited\r\n", system.bytesOf("12_21.scn"));
     EXPECT_EQ(0u, system.tree().nodes.at(*system.inodeOf("12_21.scn")).owner);
-    EXPECT_EQ((std::vector<std::string>{"12_21.day", "12_21.log", "12_21.scn"}),
-              system.allNames());
+    EXPECT_EQ((std::vector<std::string>{"12_21.day", "12_21.log", "12_21.scn"}), system.allNames());
   }
 }
 

@@ -1,7 +1,6 @@
 #include "config/scan_settings.h"
 
 #include "text/line_reader.h"
-#include "text/failure.h"
 
 namespace pnscan::config {
 namespace {
@@ -28,6 +27,15 @@ ScanSettings readSettings(os::System& system, os::DataSlot& dataSlot) {
   settings.rotateAnswer = readSettingsLine(reader, "second");
   dataSlot.close();
   return settings;
+}
+
+std::string settingsDirectoryName(os::System& system) {
+  return system.workingDirectory().value_or("the current directory");
+}
+
+Failure missingSettingsFailure(os::System& system) {
+  return Failure(std::string(kSettingsFileName) + " in " + settingsDirectoryName(system) +
+                 " is missing or incomplete; run \"pnscan C\" there");
 }
 
 }  // namespace pnscan::config

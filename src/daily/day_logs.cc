@@ -24,8 +24,9 @@ DayLogs readDayAsItStands(os::System& system, text::CalendarDate day) noexcept {
   const std::string indexPath = text::dayFileName(day, record::kDayIndexExtension);
   DayLogs result;
   try {
-    if (record::earlierYearOfDayFile(system, dayPath, day) ||
-        record::earlierYearOfDayFile(system, indexPath, day)) {
+    record::FileSystemTime fileSystemTime(system, day);
+    if (record::earlierYearByAge(system, dayPath, day, fileSystemTime) ||
+        record::earlierYearByAge(system, indexPath, day, fileSystemTime)) {
       return {};
     }
     const std::optional<os::FileStatus> status = system.linkStatusOf(dayPath);

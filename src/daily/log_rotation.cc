@@ -15,17 +15,28 @@ namespace {
 using os::File;
 using os::FileStatus;
 
+// Whether `failure` says that no file was at the path.
+bool foundNoFile(const Failure& failure) {
+  const auto* systemFailure = dynamic_cast<const os::SystemFailure*>(&failure);
+  return systemFailure != nullptr && systemFailure->foundNoFile();
+}
+
 // The log at its path, opened for the scan; nothing when no file is there at all (a
-// dangling link counts as none), and then `missing` says so. Raises
-// MissingLogFailure when one is there that cannot be opened.
+// dangling link counts as none), and then `missing` says so. A log that is there once
+// the open found none (the mail processor began its next one meanwhile) is opened
+// again. Raises MissingLogFailure when one is there that cannot be opened.
 std::optional<File> openLogIfThere(os::System& system, const std::string& logPath,
                                    std::string& missing) {
-  try {
-    return system.openForReading(logPath);
-  } catch (const Failure& failure) {
-    if (system.statusOf(logPath)) throw MissingLogFailure(failure.what());
-    missing = failure.what();
-    return std::nullopt;
+  for (bool again = false;; again = true) {
+    try {
+      return system.openForReading(logPath);
+    } catch (const Failure& failure) {
+      if (!system.statusOf(logPath)) {
+        missing = failure.what();
+        return std::nullopt;
+      }
+      if (again || !foundNoFile(failure)) throw MissingLogFailure(failure.what());
+    }
   }
 }
 
@@ -122,8 +133,13 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
   };
   std::string missing;
   std::optional<File> log = openLogIfThere(system, logPath, missing);
-  if (!log && !recordShowsSetAside(system, logPath, today)) throw MissingLogFailure(missing);
-  const bool mended = mendEveryDay(system, log ? &*log : nullptr, notes);
+  if (!log && !recordShowsSetAside(system, logPath, today)) {
+    // The day's record does not show it set aside: the path is wrong, unless the log
+    // came while the record was read.
+    log = openLogIfThere(system, logPath, missing);
+    if (!log) throw MissingLogFailure(missing);
+  }
+  const bool mended = mendEveryDay(system, logPath, notes);
   system.removeLeftoverReplacements(
       ".",
       [](std::string_view name) { return text::isDayFileName(name, record::kDayIndexExtension); },
@@ -148,7 +164,7 @@ RotatedDay rotateLog(os::System& system, const std::string& logPath, const os::L
     const auto onWaiting = [&] { notes(WaitingForTheDay{dayPath, lockWait}); };
     File& dayFile =
         result.dayFile.emplace(lockTheDay(system, dayPath, logPath, today, lockWait, onWaiting));
-    locked = readLockedDay(system, dayFile, log ? &*log : nullptr, dayPath, indexPath, notes);
+    locked = readLockedDay(system, dayFile, logPath, dayPath, indexPath, notes);
     takeLogAfterTheWait(system, log, logPath);
     if (!log) {
       if (!recordShowsSetAside(system, logPath, today)) {

@@ -15,7 +15,8 @@
 // - A failure or a signal during the copy, before or after the delete, and SIGKILL
 //   or a power cut at any step: as rotation_protocol.h says, step by step. In short,
 //   before the delete the log stays whole and MM_DD.log goes back to its former
-//   length; after it, the log's bytes are the day's, and lines a writer added
+//   length (so too when a read lease shows a writer of any user holding the log open
+//   for writing); after it, the log's bytes are the day's, and lines a writer added
 //   meanwhile are carried over or given back to a new log at the log's path.
 // - A rotation cut short that cannot be mended (its day's file may not be opened,
 //   the directory cannot be read): told, and the log left where it is.

@@ -385,12 +385,67 @@ TEST(LogRotation, ARunThatWaitedFindsTheLogSetAsideByTheOther) {
   }
 }
 
-// A writer that keeps the deleted log open and goes on writing to it (a line now and
-// then, through the descriptor it opened before) is seen: what it wrote after the copy
-// is put back as the start of a new log, and the run says that what it writes from now
-// on is lost. No line is in two places.
+// A writer of any user that holds the log open for writing and stays quiet (one the
+// look into other processes cannot see, as an ordinary user's run cannot see root's)
+// keeps the read lease from the run: the log is not deleted and none of its bytes
+// stays in the day's file; the run leaves it for the day's report and says to run
+// pnscan after the mail processor ends. A writer that lets go at once, as one that
+// opens the log for each line does, is none.
+TEST(LogRotation, AWriterOfAnyUserThatHoldsTheLogOpenKeepsItWhereItIs) {
+  const struct Case {
+    const char* name;
+    bool lettingGo;
+    std::string shownAs;  // what the system shows of the writer
+    std::string failure;
+  } cases[] = {
+      {"a writer the system does not show", false, "",
+       "cannot rotate pn.log: another process holds it open for writing; run pnscan after the "
+       "mail processor ends"},
+      {"a writer the system shows", false, "process 4321 (pelicorn)",
+       "cannot rotate pn.log: process 4321 (pelicorn) holds it open for writing; run pnscan "
+       "after the mail processor ends"},
+      {"a writer that lets go", true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::testing::FakeSystem system;
+    system.setNow(kNoon);
+    system.writeFile("01_15.log", "earlier\n");
+    system.writeFile("pn.log", "the log\n");
+    const std::uint64_t log = *system.inodeOf("pn.log");
+    system.setWriters("pn.log", c.shownAs.empty() ? os::Writers::unknown : os::Writers::some);
+    system.setWriterName("pn.log", c.shownAs);
+    system.setHeldForWriting("pn.log", true);
+    if (c.lettingGo) {
+      system.beforeNext(os::testing::Call::lease, [&system] {
+        system.beforeNext(os::testing::Call::lease,
+                          [&system] { system.setHeldForWriting("pn.log", false); });
+      });
+    }
+
+    const RotatedDay day = rotateLog(system, "pn.log", kClock);
+
+    EXPECT_EQ(c.failure, failureOf(day));
+    if (c.lettingGo) {
+      EXPECT_EQ("earlier\nthe log\n", system.bytesOf("01_15.log"));
+      EXPECT_FALSE(system.exists("pn.log"));
+      continue;
+    }
+    EXPECT_EQ("the log\n", system.bytesOf("pn.log"));
+    EXPECT_EQ(log, system.inodeOf("pn.log"));
+    EXPECT_EQ("earlier\n", system.bytesOf("01_15.log"));
+    EXPECT_TRUE(day.logLeft.has_value());
+  }
+}
+
+// Where no read lease is to be had, a writer that keeps the deleted log open and goes
+// on writing to it (a line now and then, through the descriptor it opened before) is
+// seen by the look after the delete: what it wrote after the copy is put back as the
+// start of a new log, and the run says that what it writes from now on is lost. No
+// line is in two places.
 TEST(LogRotation, AWriterThatKeepsTheLogOpenIsSeen) {
   os::testing::FakeSystem system;
+  system.setWithoutLeases(true);
   system.setNow(kNoon);
   system.writeFile("pn.log", "before\n");
   system.setWriters("pn.log", os::Writers::some);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -131,6 +132,32 @@ bool writerHoldsOpen(os::System& system, const File& log, std::uint64_t position
   }
 }
 
+// --- The delete (copied -> logDeleted).
+
+// A read lease on the log, to be held from here to its delete: none where no lease can
+// be had (the look and the watch after the delete then stand for it). A writer of any
+// user that holds the log open for writing has it refused; one that lets go within
+// kWatchTime (as a writer that opens the log for each line does) is none. Raises
+// Failure when a writer still holds it then, naming it where the system shows it.
+std::unique_ptr<os::ReadLease> leaseForTheDelete(os::System& system, const std::string& logPath,
+                                                 const FileStatus& log) {
+  const os::SteadyTime deadline = system.steadyNow() + kWatchTime;
+  for (;;) {
+    os::LeaseRequest request = system.askForReadLease(logPath, log);
+    if (request.answer == os::LeaseRequest::Answer::unavailable) return nullptr;
+    if (request.lease && !request.lease->broken()) return std::move(request.lease);
+    // Refused, or breaking as a writer opens the log: given up at once.
+    request.lease.reset();
+    if (system.steadyNow() >= deadline) {
+      const std::string writer = system.nameOfAWriter(log);
+      throw Failure("cannot rotate " + logPath + ": " +
+                    (writer.empty() ? "another process" : writer) +
+                    " holds it open for writing; run pnscan after the mail processor ends");
+    }
+    system.sleepFor(kSettleTime);
+  }
+}
+
 // Gives bytes that could not be carried into the day's file back to a log at
 // `logPath`, as the start of a new one; what became of them, when there were any.
 std::optional<Aftermath> putBack(os::System& system, const std::string& logPath,
@@ -171,14 +198,39 @@ bool logHolds(const File& log, const File& day, std::uint64_t begin, std::uint64
   return true;
 }
 
-// The names of the day's files of the current directory whose index may hold a
-// journal: "MM_DD" of each MM_DD.day there.
-std::vector<std::string> daysWithAnIndex(os::System& system) {
+// The regular file at `path`, open for reading; nothing when there is none, or
+// something else is there. Raises Failure when one is there that cannot be opened.
+std::optional<File> regularFileIfThere(os::System& system, const std::string& path) {
+  try {
+    return system.openIfRegular(path);
+  } catch (const Failure&) {
+    if (system.statusOf(path)) throw;
+    return std::nullopt;
+  }
+}
+
+// The days of the current directory that a run may have to mend, "MM_DD" each: those
+// with an index (which may hold a journal), and those whose MM_DD.log is empty and
+// has none (a run ended before it set any log aside there).
+std::vector<std::string> daysToMend(os::System& system) {
+  const std::vector<std::string> names = system.directoryNames(".");
   std::vector<std::string> days;
-  for (const std::string& name : system.directoryNames(".")) {
+  const auto dayOf = [](const std::string& name, std::string_view extension) {
+    return name.substr(0, name.size() - extension.size());
+  };
+  for (const std::string& name : names) {
     if (text::isDayFileName(name, record::kDayIndexExtension)) {
-      days.push_back(name.substr(0, name.size() - record::kDayIndexExtension.size()));
+      days.push_back(dayOf(name, record::kDayIndexExtension));
     }
+  }
+  std::sort(days.begin(), days.end());
+  const std::vector<std::string> withAnIndex = days;
+  for (const std::string& name : names) {
+    if (!text::isDayFileName(name, text::kRotatedLogExtension)) continue;
+    const std::string day = dayOf(name, text::kRotatedLogExtension);
+    if (std::binary_search(withAnIndex.begin(), withAnIndex.end(), day)) continue;
+    const std::optional<FileStatus> status = system.linkStatusOf(name);
+    if (status && status->regular && status->size == 0) days.push_back(day);
   }
   std::sort(days.begin(), days.end());
   return days;
@@ -196,19 +248,31 @@ void tellMend(const RotationNotes& notes, const std::string& dayPath, const Mend
   if (mend.kind == Mend::Kind::kept) notes(MendedKept{dayPath, mend.bytes});
 }
 
-// Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free.
-void mendDay(os::System& system, const std::string& name, const File* log,
+// Whether the day's index, as found, may ask for a mend: it holds a journal, or there
+// is none (and the day's file may be left empty).
+bool mayAskForAMend(const record::FoundIndex& found) {
+  return found.state == record::FoundIndex::State::missing ||
+         (found.state == record::FoundIndex::State::read && found.index.rotation);
+}
+
+// Mends the day `name` ("MM_DD") when its index holds a journal and its lock is free;
+// a day's file left empty, with no index, is removed: no run set a log aside there.
+void mendDay(os::System& system, const std::string& name, const std::string& configuredLogPath,
              const RotationNotes& notes) {
   const std::string dayPath = name + std::string(text::kRotatedLogExtension);
   const std::string indexPath = name + std::string(record::kDayIndexExtension);
   const std::string statisticsPath = name + std::string(text::kStatisticsExtension);
   record::FoundIndex found = record::findDayIndex(system, indexPath);
-  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
+  if (!mayAskForAMend(found)) return;
   std::optional<File> day = tryLockExistingDay(system, dayPath);
   if (!day) return;
   // Read again under the lock: the day's own run may have mended it meanwhile.
   found = record::findDayIndex(system, indexPath);
-  if (found.state != record::FoundIndex::State::read || !found.index.rotation) return;
+  if (!mayAskForAMend(found)) return;
+  if (!found.index.rotation) {
+    DayFile(system, dayPath, *day).removeIfEmpty();
+    return;
+  }
   // Each file keeps its last change time, and so the year it belongs to; one that the
   // mend makes takes the day's file's.
   const std::string paths[] = {dayPath, indexPath, statisticsPath};
@@ -217,10 +281,14 @@ void mendDay(os::System& system, const std::string& name, const File* log,
     const std::optional<FileStatus> status = system.linkStatusOf(paths[file]);
     changed[file] = status ? status->modificationTime : day->status().modificationTime;
   }
-  const Mend mend = undoInterruptedRotation(system, found.index, *day, log, indexPath);
+  const Mend mend =
+      undoInterruptedRotation(system, found.index, *day, configuredLogPath, indexPath);
   if (mend.kind == Mend::Kind::kept) {
     rewriteStatistics(system, *day, found.index.logs, statisticsPath);
   }
+  // Every byte taken back from a day's file that the cut-short run made: no run set a
+  // log aside that day, and its index is gone with its journal.
+  DayFile(system, dayPath, *day).removeIfEmpty();
   for (std::size_t file = 0; file < std::size(paths); ++file) {
     if (system.linkStatusOf(paths[file])) system.setModificationTime(paths[file], changed[file]);
   }
@@ -326,6 +394,9 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
   }
 
   try {
+    // The lease goes as soon as the log is: a writer that began to open it meanwhile
+    // goes on, onto the deleted log, whose late bytes are carried below.
+    const std::unique_ptr<os::ReadLease> lease = leaseForTheDelete(system, logPath, logAtStart);
     system.removeFile(logPath);
   } catch (const std::exception& failure) {
     // The log stays whole: its copy goes again, so that no byte is in both.
@@ -370,15 +441,18 @@ void setLogAside(os::System& system, File& log, DayFile& day, record::DayIndex& 
 }
 
 Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& day,
-                             const File* log, const std::string& indexPath) {
+                             const std::string& configuredLogPath, const std::string& indexPath) {
   if (!index.rotation) return {};
   const record::RotationUnderWay rotation = *index.rotation;
   const std::uint64_t length = day.status().size;
   Mend mend;
   if (length > rotation.formerLength) {
-    // copying or copied: the log at its path is the journal's and holds the copy.
+    // copying or copied: the log at the journal's path is the journal's and holds the
+    // copy, whatever log the configuration names now.
     const std::uint64_t copied = length - rotation.formerLength;
-    const bool sameLog = log != nullptr && log->status().device == rotation.logDevice &&
+    const std::optional<File> log =
+        regularFileIfThere(system, index.logPath.value_or(configuredLogPath));
+    const bool sameLog = log && log->status().device == rotation.logDevice &&
                          log->status().inode == rotation.logInode;
     if (sameLog && logHolds(*log, day, rotation.formerLength, copied)) {
       day.truncate(rotation.formerLength);
@@ -397,7 +471,7 @@ Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, File& 
   return mend;
 }
 
-LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
+LockedDay readLockedDay(os::System& system, File& dayFile, const std::string& configuredLogPath,
                         const std::string& dayPath, const std::string& indexPath,
                         const RotationNotes& notes) {
   LockedDay day{.place = {.path = indexPath}};
@@ -410,7 +484,8 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
     day.place.writable = false;
     day.fault = IndexLeftAlone{found.problem, dayPath};
   } else if (day.index.rotation) {
-    tellMend(notes, dayPath, undoInterruptedRotation(system, day.index, dayFile, log, indexPath));
+    tellMend(notes, dayPath,
+             undoInterruptedRotation(system, day.index, dayFile, configuredLogPath, indexPath));
   }
   day.index.logs = record::logsOfDayFile(day.index, dayFile.status().size);
   if (found.state == record::FoundIndex::State::damaged)
@@ -419,10 +494,11 @@ LockedDay readLockedDay(os::System& system, File& dayFile, const File* log,
   return day;
 }
 
-bool mendEveryDay(os::System& system, const File* log, const RotationNotes& notes) noexcept {
+bool mendEveryDay(os::System& system, const std::string& configuredLogPath,
+                  const RotationNotes& notes) noexcept {
   std::vector<std::string> days;
   try {
-    days = daysWithAnIndex(system);
+    days = daysToMend(system);
   } catch (const std::exception& failure) {
     notes(CannotListDays{failure.what()});
     return false;
@@ -430,7 +506,7 @@ bool mendEveryDay(os::System& system, const File* log, const RotationNotes& note
   bool mended = true;
   for (const std::string& day : days) {
     try {
-      mendDay(system, day, log, notes);
+      mendDay(system, day, configuredLogPath, notes);
     } catch (const std::exception& failure) {
       notes(CannotMend{day, failure.what()});
       mended = false;

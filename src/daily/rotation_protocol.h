@@ -17,26 +17,33 @@
 // | copying          | the log's bytes appended to MM_DD.log     | takes them back: the|
 // |                  | past FORMER (a new day's file first takes | log at its path is  |
 // |                  | the log's owner and mode)                 | that file, and holds|
-// |                  |                                           | them all            |
+// |                  |                                           | them all (a day's   |
+// |                  |                                           | file left empty goes|
+// |                  |                                           | with its index)     |
 // | copied           | MM_DD.log and its directory synced, its   | the same            |
 // |                  | length checked; the log and MM_DD.log     |                     |
 // |                  | still at their names                      |                     |
-// | logDeleted       | the log's name removed, and its directory | keeps them as the   |
-// |                  | synced: the bytes past FORMER are the     | day's last log      |
-// |                  | day's alone                               |                     |
+// | logDeleted       | a read lease had on the log (no writer of | keeps them as the   |
+// |                  | any user holds it open), its name removed | day's last log      |
+// |                  | and its directory synced, the lease given |                     |
+// |                  | up: the bytes past FORMER are the day's   |                     |
+// |                  | alone                                     |                     |
 // | lateBytesCarried | what a writer added to the deleted log    | the same            |
 // |                  | appended and synced (or given back to a   |                     |
 // |                  | new log at the log's path)                |                     |
 // | done             | MM_DD.day names the new log, no journal   | nothing to mend     |
 //
 // What a failure leaves on disk:
-// - before the delete (of the journal, the copy, the checks, the delete itself), and
+// - before the delete (of the journal, the copy, the checks, the delete itself), a
+//   writer of any user that a read lease shows holding the log open for writing, and
 //   SIGINT, SIGTERM, SIGHUP or SIGQUIT during the copy: the log untouched, MM_DD.log
 //   cut back to its former length (removed when that is empty), MM_DD.day as it was.
 //   Such a signal that comes after the copy waits until the rotation is complete;
 // - after the delete, while the late bytes are carried: the copy in MM_DD.log, the
 //   late bytes given back to a log at the log's path; so too when a writer still
-//   holds the deleted log open: what it writes from then on is lost, and said;
+//   holds the deleted log open (where no lease could be had, the look into other
+//   processes and the watch of the deleted log stand for it): what it writes from
+//   then on is lost, and said;
 // - SIGKILL at any point: the state reached; a power cut: the last state made durable
 //   (a delete not yet durable brings the log back whole). The next rotating run of
 //   any day mends either as the table says.
@@ -183,11 +190,12 @@ struct Mend {
   std::uint64_t bytes = 0;
 };
 
-// Mends the journal of `index` on the locked day's file `day`, with `log` the log at
-// the configured path (none when there is none), as the table says, and records the
-// day at `indexPath` (removed when it would name no log), without a journal.
+// Mends the journal of `index` on the locked day's file `day`, as the table says, with
+// the log at the path the index names (`configuredLogPath` for an index that names
+// none), and records the day at `indexPath` (removed when it would name no log),
+// without a journal. Raises Failure when a file at that path cannot be read.
 Mend undoInterruptedRotation(os::System& system, record::DayIndex& index, os::File& day,
-                             const os::File* log, const std::string& indexPath);
+                             const std::string& configuredLogPath, const std::string& indexPath);
 
 // What was wrong with the day's index: a damaged one kept beside under a new name, or
 // one that is no regular file left as it is; MM_DD.log is then read as one log.
@@ -212,17 +220,21 @@ struct LockedDay {
 // Reads the locked day's index: a journal is mended (told to `notes`); a damaged index
 // is kept beside and a new one begun, MM_DD.log read as one log; one that is no
 // regular file is left as it is and never written.
-LockedDay readLockedDay(os::System& system, os::File& dayFile, const os::File* log,
+LockedDay readLockedDay(os::System& system, os::File& dayFile,
+                        const std::string& configuredLogPath,
                         const std::string& dayPath, const std::string& indexPath,
                         const RotationNotes& notes);
 
 // Mends every day of the current directory whose index holds a journal, each under its
 // day's lock taken without waiting (a day whose lock is held is left: its run is still
-// going); a day whose copy was kept has its MM_DD.scn written again from its logs. The
+// going); a day whose copy was kept has its MM_DD.scn written again from its logs. A
+// day's file left empty (every byte taken back, or a run ended before it set any log
+// aside there) is removed, with its index: no run set a log aside that day. The
 // mended day's files keep their last change times, so that the year they belong to
 // stays theirs. Tells each mend to `notes`; never raises: a day that cannot be mended,
 // or a directory that cannot be read, is told there too and left for a later run.
 // Returns false then: a log set aside now could also be in the unmended day's file.
-bool mendEveryDay(os::System& system, const os::File* log, const RotationNotes& notes) noexcept;
+bool mendEveryDay(os::System& system, const std::string& configuredLogPath,
+                  const RotationNotes& notes) noexcept;
 
 }  // namespace pnscan::daily

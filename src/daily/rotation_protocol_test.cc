@@ -74,7 +74,8 @@ FakeTree withLineAppended(FakeTree tree, const std::string& line) {
 // What is wrong with the tree once every run is over, empty when nothing is: each
 // line of `lines` is once in the log or in one log of one day's MM_DD.log that its
 // index records, no other line is anywhere, and each day's record is whole, without a
-// journal, and no day's file is left empty.
+// journal; no day's file is left empty, and a day whose MM_DD.log holds nothing has
+// neither MM_DD.day nor MM_DD.scn (a run that sets a log aside leaves that log).
 std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines,
                     const std::string& logPath = "pn.log") {
   FakeSystem view(tree);
@@ -87,6 +88,7 @@ std::string faultOf(const FakeTree& tree, const std::vector<std::string>& lines,
   for (const std::string day : {"01_15", "01_16"}) {
     if (!view.exists(day + ".log")) {
       if (view.exists(day + ".day")) return day + ".day without its day's file";
+      if (view.exists(day + ".scn")) return day + ".scn without its day's file";
       continue;
     }
     const std::string bytes = view.bytesOf(day + ".log");
@@ -122,6 +124,25 @@ FakeTree dayBegun(const std::string& logPath = "pn.log") {
 
 const std::vector<std::string> kLines = {"first\n", "the log\n", "more\n"};
 
+// The day's first rotating run is to come: only the log is there.
+FakeTree dayToBegin() {
+  FakeSystem system;
+  system.setNow(noonOf(15));
+  system.writeFile("pn.log", "the log\nmore\n");
+  return system.tree();
+}
+
+// Where the stopped runs begin, and the lines there.
+struct Start {
+  const char* name;
+  FakeTree tree;
+  std::vector<std::string> lines;
+};
+std::vector<Start> starts() {
+  return {{"a day begun", dayBegun(), kLines},
+          {"the day's first rotation", dayToBegin(), {"the log\n", "more\n"}}};
+}
+
 // The calls a whole run makes.
 std::uint64_t callsOfAWholeRun(const FakeTree& tree, int day,
                                const std::string& logPath = "pn.log") {
@@ -142,23 +163,27 @@ FakeTree stoppedAt(const FakeTree& tree, int day, std::uint64_t stop) {
 // The rotation is stopped at each of its calls; the mail processor writes on (after
 // every second stop); the next day's run, which mends what the stop left, is stopped
 // at each of its calls, and the run after it again at the same call; a last run ends.
+// So on a day begun, and on a day whose first rotation it is: a day that no run got to
+// set a log aside is left with no file at all.
 TEST(RotationProtocol, AStopAtAnyCallOfTheRotationOrOfItsMendCostsNoByteAndDuplicatesNone) {
-  const FakeTree begun = dayBegun();
-  const std::uint64_t rotationCalls = callsOfAWholeRun(begun, 15);
-  for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
-    SCOPED_TRACE("rotation stopped at call " + std::to_string(first));
-    const bool wroteOn = first % 2 == 0;
-    FakeTree stopped = stoppedAt(begun, 15, first);
-    if (wroteOn) stopped = withLineAppended(std::move(stopped), "after\n");
-    std::vector<std::string> lines = kLines;
-    if (wroteOn) lines.push_back("after\n");
+  for (const Start& start : starts()) {
+    SCOPED_TRACE(start.name);
+    const std::uint64_t rotationCalls = callsOfAWholeRun(start.tree, 15);
+    for (std::uint64_t first = 1; first <= rotationCalls + 1; ++first) {
+      SCOPED_TRACE("rotation stopped at call " + std::to_string(first));
+      const bool wroteOn = first % 2 == 0;
+      FakeTree stopped = stoppedAt(start.tree, 15, first);
+      if (wroteOn) stopped = withLineAppended(std::move(stopped), "after\n");
+      std::vector<std::string> lines = start.lines;
+      if (wroteOn) lines.push_back("after\n");
 
-    const std::uint64_t mendCalls = callsOfAWholeRun(stopped, 16);
-    for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
-      SCOPED_TRACE("mends stopped at call " + std::to_string(second));
-      FakeSystem last(stoppedAt(stoppedAt(stopped, 16, second), 16, second));
-      const RunOutcome outcome = rotate(last, 16);
-      ASSERT_EQ("", faultOf(last.tree(), lines)) << outcome.failure;
+      const std::uint64_t mendCalls = callsOfAWholeRun(stopped, 16);
+      for (std::uint64_t second = 1; second <= mendCalls + 1; ++second) {
+        SCOPED_TRACE("mends stopped at call " + std::to_string(second));
+        FakeSystem last(stoppedAt(stoppedAt(stopped, 16, second), 16, second));
+        const RunOutcome outcome = rotate(last, 16);
+        ASSERT_EQ("", faultOf(last.tree(), lines)) << outcome.failure;
+      }
     }
   }
 }
@@ -244,6 +269,33 @@ TEST(RotationProtocol, ALineTheProcessorWritesAtAnyCallIsKeptOnce) {
     std::vector<std::string> lines = kLines;
     lines.push_back("late\n");
     ASSERT_EQ("", faultOf(rotation.tree(), lines));
+  }
+}
+
+// No log at its path, after the day's log was set aside or before any was: the mail
+// processor starts its next log at any call of a run (of one that would have found the
+// path wrong, any call before it says so). That log is set aside or stays where it
+// is, never told as a wrong path, and no byte is lost or in two places.
+TEST(RotationProtocol, ALogThatAppearsAtAnyCallIsTheNewLogOrNothingNew) {
+  FakeSystem begun(dayBegun());
+  begun.removeFile("pn.log");
+  const struct Case {
+    const char* name;
+    FakeTree tree;
+    std::vector<std::string> lines;
+  } cases[] = {{"the day's log set aside", begun.tree(), {"first\n", "next\n"}},
+               {"no log set aside yet", FakeTree{}, {"next\n"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t calls = callsOfAWholeRun(c.tree, 15);
+    for (std::uint64_t at = 1; at <= calls; ++at) {
+      FakeSystem rotation(c.tree);
+      rotation.beforeCall(at, [](FakeSystem& system) { system.writeFile("pn.log", "next\n"); });
+      const RunOutcome outcome = rotate(rotation, 15);
+      SCOPED_TRACE("the log made before " + rotation.callName(at));
+      EXPECT_EQ("", outcome.failure);
+      ASSERT_EQ("", faultOf(rotation.tree(), c.lines));
+    }
   }
 }
 
@@ -351,6 +403,38 @@ TEST(RotationProtocol, ADaysCutShortRotationIsMendedByALaterRun) {
       }
     }
   }
+}
+
+// A rotation cut short before its delete, then PNSCAN.CFG naming another log: the mend
+// compares the journal with the log the journal names, which still holds the copy, and
+// takes the copy back; the log now configured is set aside as ever. Switching back
+// later sets the first log aside once, into that day.
+TEST(RotationProtocol, TheMendComparesTheJournalWithTheLogItNames) {
+  FakeSystem system;
+  system.writeFile("old.log", "the old log\n");
+  system.writeFile("01_14.log", "earlier\nthe old");
+  const DayIndex journal{.logPath = "old.log",
+                         .logs = {{0, 8}},
+                         .rotation = RotationUnderWay{8, 1, *system.inodeOf("old.log")}};
+  system.writeFile("01_14.day", dayIndexText(journal));
+  system.writeFile("pn.log", "the new log\n");
+
+  RunOutcome outcome = rotate(system, 15);
+
+  EXPECT_EQ("", outcome.failure);
+  EXPECT_EQ(std::vector<std::string>{"mended a rotation into 01_14.log that was cut short: 7 "
+                                     "bytes taken back (they are still in the log)"},
+            outcome.notes);
+  EXPECT_EQ("earlier\n", system.bytesOf("01_14.log"));
+  EXPECT_EQ(dayIndexText({.logPath = "old.log", .logs = {{0, 8}}}), system.bytesOf("01_14.day"));
+  EXPECT_EQ("the old log\n", system.bytesOf("old.log"));
+  EXPECT_EQ("the new log\n", system.bytesOf("01_15.log"));
+
+  system.setNow(noonOf(16));
+  const RotatedDay rotated = rotateLog(system, "old.log", noonOf(16));
+  EXPECT_FALSE(rotated.failure);
+  EXPECT_EQ("the old log\n", system.bytesOf("01_16.log"));
+  EXPECT_FALSE(system.exists("old.log"));
 }
 
 // A day that cannot be mended, and a directory whose days cannot be listed, are told,

@@ -160,11 +160,16 @@ class Follower {
   os::SteadyTime lastUpdate_{};
 };
 
-// The path of the request, or the one that PNSCAN.CFG names.
+// The path of the request, or the one that PNSCAN.CFG names. A PNSCAN.CFG that cannot
+// be read is told as the batch run tells it: the follow asks no questions either.
 std::string pathOf(const FollowRequest& request, os::System& system) {
   if (request.path) return *request.path;
   os::DataSlot slot;
-  return config::readSettings(system, slot).logPath;
+  try {
+    return config::readSettings(system, slot).logPath;
+  } catch (const Failure&) {
+    throw config::missingSettingsFailure(system);
+  }
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ struct FollowOutput {
 
 // Follows the log and returns the exit status: 0 once told to stop, 1 when the log
 // cannot be followed (its path holds no regular file, it cannot be read, PNSCAN.CFG
-// names none) or the output fails, the reason on `errors`. The log, the clocks (the
+// cannot be read whole: config::missingSettingsFailure) or the output fails, the
+// reason on `errors`. The log, the clocks (the
 // times shown are its wall clock's) and the waits are `system`'s.
 int followLog(const FollowRequest& request, os::System& system, FollowOutput output);
 

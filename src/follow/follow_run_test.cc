@@ -11,6 +11,7 @@
 #include "console/console_fakes.h"
 #include "follow/follow_view.h"
 #include "follow/log_watch.h"
+#include "follow/log_world_fake.h"
 #include "os/fake_system.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
@@ -22,23 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using os::testing::FakeSystem;
 
-// What a writer, a rotation or another tool does to the log, as the world around the
-// run (the fake's own calls of a rename or a delete stand for another process's).
-void append(FakeSystem& system, const std::string& path, std::string_view bytes) {
-  if (const auto inode = system.inodeOf(path)) {
-    system.appendToNode(*inode, bytes);
-  } else {
-    system.writeFile(path, bytes);
-  }
-}
-void rename(FakeSystem& system, const std::string& from, const std::string& to) {
-  if (system.exists(to)) system.removeFile(to);
-  system.moveWithoutReplacing(from, to);
-}
-void replace(FakeSystem& system, const std::string& path, std::string_view bytes) {
-  system.writeFile(path + ".new", bytes);
-  rename(system, path + ".new", path);
-}
+using testing::append;
+using testing::rename;
+using testing::replace;
 
 const os::LocalTime kNow{.date = {2026, 12, 15}, .hour = 21, .minute = 4, .second = 5};
 

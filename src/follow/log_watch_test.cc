@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "follow/log_world_fake.h"
 #include "os/fake_system.h"
 
 namespace pnscan::follow {
@@ -14,24 +15,9 @@ namespace {
 
 using os::testing::FakeSystem;
 
-// What a writer, a rotation or another tool does to the log, as the world around the
-// run (the fake's own calls of a rename or a delete stand for another process's).
-void append(FakeSystem& system, const std::string& path, std::string_view bytes) {
-  if (const auto inode = system.inodeOf(path)) {
-    system.appendToNode(*inode, bytes);
-  } else {
-    system.writeFile(path, bytes);
-  }
-}
-void rename(FakeSystem& system, const std::string& from, const std::string& to) {
-  if (system.exists(to)) system.removeFile(to);
-  system.moveWithoutReplacing(from, to);
-}
-// Another file in the place of the one at `path` (made beside it, renamed over it).
-void replace(FakeSystem& system, const std::string& path, std::string_view bytes) {
-  system.writeFile(path + ".new", bytes);
-  rename(system, path + ".new", path);
-}
+using testing::append;
+using testing::rename;
+using testing::replace;
 // The same file cut to its first `size` bytes (or written anew: writeFile).
 void truncate(FakeSystem& system, const std::string& path, std::size_t size = 0) {
   system.writeFile(path, system.bytesOf(path).substr(0, size));

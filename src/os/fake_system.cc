@@ -80,7 +80,7 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     if (node.bytes.size() < at + bytes.size()) node.bytes.resize(at + bytes.size(), '\0');
     node.bytes.replace(at, bytes.size(), bytes);
     open.position = at + bytes.size();
-    node.modificationTime = system_.now_.unixSeconds;
+    node.modificationTime = system_.fileSystemNow();
   }
   void sync() override {
     FakeTree::Node& node = system_.node(begin(Call::sync, "sync").inode);
@@ -94,7 +94,7 @@ class FakeSystem::FakeOpenFile final : public OpenFile {
     if (!system_.writable(open)) raise("truncate", path_, EINVAL);
     FakeTree::Node& node = system_.node(open.inode);
     node.bytes.resize(length, '\0');
-    node.modificationTime = system_.now_.unixSeconds;
+    node.modificationTime = system_.fileSystemNow();
   }
   void takeAccessOf(const FileStatus& like) override {
     FakeTree::Node& node = system_.node(begin(Call::takeAccess, "set the owner of").inode);
@@ -158,7 +158,7 @@ void FakeSystem::writeFile(const std::string& path, std::string_view bytes) {
   const std::string name = normal(path);
   if (const auto inode = inodeOf(name)) {
     node(*inode).bytes = bytes;
-    node(*inode).modificationTime = now_.unixSeconds;
+    node(*inode).modificationTime = fileSystemNow();
     settle(name, *inode);
     return;
   }
@@ -167,7 +167,7 @@ void FakeSystem::writeFile(const std::string& path, std::string_view bytes) {
 
 void FakeSystem::appendToNode(std::uint64_t inode, std::string_view bytes) {
   node(inode).bytes.append(bytes);
-  node(inode).modificationTime = now_.unixSeconds;
+  node(inode).modificationTime = fileSystemNow();
   node(inode).durableBytes = node(inode).bytes;
 }
 
@@ -333,7 +333,7 @@ bool FakeSystem::isDirectory(const std::string& name) const {
 std::uint64_t FakeSystem::makeNode(const std::string& name, FakeTree::Node node, bool settled) {
   const std::uint64_t inode = tree_.nextInode++;
   node.links = 1;
-  if (node.modificationTime == 0) node.modificationTime = now_.unixSeconds;
+  if (node.modificationTime == 0) node.modificationTime = fileSystemNow();
   tree_.nodes[inode] = std::move(node);
   tree_.names[name] = inode;
   if (settled) settle(name, inode);
@@ -398,7 +398,7 @@ std::optional<File> FakeSystem::open(const std::string& path, Access access, Lin
     }
     if (access == Access::writing) {
       node(inode).bytes.clear();
-      node(inode).modificationTime = now_.unixSeconds;
+      node(inode).modificationTime = fileSystemNow();
     }
   } else {
     if (reads) raise("open", path, ENOENT);
@@ -556,6 +556,59 @@ std::unique_ptr<EndingSignalHold> FakeSystem::holdEndingSignals() {
   return std::make_unique<FakeSignalHold>(*this);
 }
 
+// --- The file system's own clock.
+
+std::int64_t FakeSystem::fileSystemTime(const std::string& probePrefix) {
+  const std::string shownPath = probePrefix + "XXXXXX";
+  enter(Call::probeTime, "create a temporary file for", shownPath, shownPath);
+  if (!isDirectory(parentOf(followed(shownPath, "create a temporary file for")))) {
+    raise("create a temporary file for", shownPath, ENOENT);
+  }
+  return fileSystemNow();
+}
+
+// --- Read leases.
+
+// A lease breaks once a process holds the file open for writing.
+class FakeSystem::FakeReadLease final : public ReadLease {
+ public:
+  FakeReadLease(const FakeSystem& system, std::uint64_t inode)
+      : system_(system), alive_(system.alive_), inode_(inode) {}
+  bool broken() const override { return *alive_ && system_.heldForWriting_.contains(inode_); }
+
+ private:
+  const FakeSystem& system_;
+  std::shared_ptr<bool> alive_;
+  std::uint64_t inode_;
+};
+
+void FakeSystem::setHeldForWriting(const std::string& path, bool held) {
+  const std::uint64_t inode = tree_.names.at(normal(path));
+  if (held) {
+    heldForWriting_.insert(inode);
+  } else {
+    heldForWriting_.erase(inode);
+  }
+}
+
+void FakeSystem::setWriterName(const std::string& path, std::string name) {
+  writerNames_[tree_.names.at(normal(path))] = std::move(name);
+}
+
+std::string FakeSystem::nameOfAWriter(const FileStatus& status) {
+  const auto found = writerNames_.find(status.inode);
+  return found == writerNames_.end() ? "" : found->second;
+}
+
+LeaseRequest FakeSystem::askForReadLease(const std::string& path, const FileStatus& status) {
+  enter(Call::lease, "lease", path, path);
+  const auto found = tree_.names.find(followed(path, "open"));
+  if (withoutLeases_ || found == tree_.names.end() || found->second != status.inode) return {};
+  if (heldForWriting_.contains(found->second)) return {.answer = LeaseRequest::Answer::writerHoldsIt};
+  return {.answer = LeaseRequest::Answer::had,
+          .lease = std::make_unique<FakeReadLease>(*this, found->second)};
+}
+
 // --- What the views of the record, the post and the setup ask besides.
 
 std::optional<std::vector<std::string>> FakeSystem::directoryNamesIfAny(const std::string& path) {
@@ -701,7 +754,7 @@ class FakeSystem::FakeFolder final : public Folder {
       node.bytes.clear();
       for (const std::string_view piece : pieces) node.bytes.append(piece);
       node.modificationTime =
-          rule.keepTime && kept ? kept->modificationTime : system_.now_.unixSeconds;
+          rule.keepTime && kept ? kept->modificationTime : system_.fileSystemNow();
       system_.enter(Call::sync, "sync", shown, shown);
       node.durableBytes = node.bytes;
       system_.enter(Call::replace, "replace", shown, shown);

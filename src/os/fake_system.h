@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <mutex>
@@ -71,7 +72,10 @@ enum class Call {
   writeNew,
   page,
   // One opening of a folder (os/folder.h).
-  openFolder
+  openFolder,
+  // The file system's own clock, and read leases.
+  probeTime,
+  lease
 };
 
 class FakeSystem final : public System {
@@ -102,6 +106,17 @@ class FakeSystem final : public System {
   }
   // An ending signal arrives: a held one waits from now on.
   void sendEndingSignal() { endingSignal_ = true; }
+  // The file system's clock runs `seconds` ahead of the machine's (behind when
+  // negative), as a file server's may: every time the fake gives a file is by it.
+  void setFileSystemClockAhead(std::int64_t seconds) { fileSystemAhead_ = seconds; }
+  // A process holds the file at `path` open for writing from now on (or no longer),
+  // whichever user it runs as: what a read lease sees. (What the run's look into
+  // other processes sees is setWriters's.)
+  void setHeldForWriting(const std::string& path, bool held);
+  // No read lease is to be had on any file (another owner's, a network file system).
+  void setWithoutLeases(bool without) { withoutLeases_ = without; }
+  // The name the system gives of a writer of the file at `path` from now on.
+  void setWriterName(const std::string& path, std::string name);
   // The user's state directory from now on; nothing for a user without a home.
   void setUserStateDirectory(std::optional<std::string> path) { stateDirectory_ = std::move(path); }
   // The working directory's path from now on; nothing when it cannot be told.
@@ -186,6 +201,10 @@ class FakeSystem final : public System {
   std::unique_ptr<ChangeNotifications> changeNotifications() override;
   std::vector<bool> waitForInput(std::span<const int> descriptors,
                                  SteadyDuration longest) override;
+  // One call: the probe leaves nothing behind, even where the run stops.
+  std::int64_t fileSystemTime(const std::string& probePrefix) override;
+  LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
+  std::string nameOfAWriter(const FileStatus& status) override;
 
   // --- What the views of the record, the post and the setup ask besides.
   std::optional<std::vector<std::string>> directoryNamesIfAny(const std::string& path) override;
@@ -284,6 +303,15 @@ class FakeSystem final : public System {
   std::function<void()> beforeNext_;
   std::vector<SteadyDuration> waitsAsked_;
 
+  // The file system's clock.
+  std::int64_t fileSystemNow() const { return now_.unixSeconds + fileSystemAhead_; }
+  std::int64_t fileSystemAhead_ = 0;
+
+  // Read leases.
+  class FakeReadLease;
+  std::set<std::uint64_t> heldForWriting_;  // inodes
+  bool withoutLeases_ = false;
+  std::map<std::uint64_t, std::string> writerNames_;  // by inode
   // What the views of the record, the post and the setup ask besides.
   std::optional<std::string> stateDirectory_ = "/home/user/.local/state";
   std::optional<std::string> workingDirectory_ = "/srv/stats";

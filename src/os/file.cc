@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "os/posix_status.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -19,7 +20,13 @@ namespace pnscan::os {
 void throwSystemFailure(std::string_view operation, std::string_view path, int error) {
   std::string message = "cannot ";
   message.append(operation).append(" ").append(path).append(": ").append(std::strerror(error));
-  throw Failure(message);
+  throw SystemFailure(message, error);
+}
+
+bool SystemFailure::foundNoFile() const { return error_ == ENOENT; }
+
+bool SystemFailure::mayNotWrite() const {
+  return error_ == EACCES || error_ == EPERM || error_ == EROFS;
 }
 
 namespace {
@@ -29,19 +36,6 @@ namespace {
 constexpr int kCreateAttempts = 8;
 
 std::string shownPath(const std::string& path) { return path.empty() ? "\"\"" : path; }
-
-FileStatus statusFrom(const struct stat& info) {
-  return {.size = static_cast<std::uint64_t>(info.st_size),
-          .device = static_cast<std::uint64_t>(info.st_dev),
-          .inode = static_cast<std::uint64_t>(info.st_ino),
-          .links = static_cast<std::uint64_t>(info.st_nlink),
-          .regular = S_ISREG(info.st_mode),
-          .directory = S_ISDIR(info.st_mode),
-          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
-          .owner = static_cast<std::uint32_t>(info.st_uid),
-          .group = static_cast<std::uint32_t>(info.st_gid),
-          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
-}
 
 std::optional<FileStatus> statusThrough(int (*examine)(const char*, struct stat*),
                                         const std::string& path) {
@@ -131,6 +125,19 @@ File openPlain(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+FileStatus statusFrom(const struct stat& info) {
+  return {.size = static_cast<std::uint64_t>(info.st_size),
+          .device = static_cast<std::uint64_t>(info.st_dev),
+          .inode = static_cast<std::uint64_t>(info.st_ino),
+          .links = static_cast<std::uint64_t>(info.st_nlink),
+          .regular = S_ISREG(info.st_mode),
+          .directory = S_ISDIR(info.st_mode),
+          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
+          .owner = static_cast<std::uint32_t>(info.st_uid),
+          .group = static_cast<std::uint32_t>(info.st_gid),
+          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
+}
 
 void writeAll(int descriptor, std::string_view bytes, std::string_view path) {
   while (!bytes.empty()) {

@@ -17,10 +17,26 @@
 #include <string>
 #include <string_view>
 
+#include "text/failure.h"
+
 namespace pnscan::os {
 
-// Raises the run's Failure as "cannot <operation> <path>: <strerror(error)>".
+// Raises the run's Failure as "cannot <operation> <path>: <strerror(error)>", a
+// SystemFailure that keeps the error.
 [[noreturn]] void throwSystemFailure(std::string_view operation, std::string_view path, int error);
+
+// A Failure of a call to the system, with the system's error.
+class SystemFailure : public Failure {
+ public:
+  SystemFailure(const std::string& what, int error) : Failure(what), error_(error) {}
+  // Whether the call found no file at its path (ENOENT).
+  bool foundNoFile() const;
+  // Whether the call may not write there (EACCES, EPERM, EROFS).
+  bool mayNotWrite() const;
+
+ private:
+  int error_;
+};
 
 // A file's length, its identity on the system (two paths, one file), how many names
 // it has, and who may use it.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "os/temporary_file.h"
+#include "os/posix_status.h"
 #include "text/failure.h"
 
 namespace pnscan::os {
@@ -52,21 +53,8 @@ class SystemFolder final : public Folder {
   std::string path_;
 };
 
-FileStatus statusOfAttributes(const struct stat& info) {
-  return {.size = static_cast<std::uint64_t>(info.st_size),
-          .device = static_cast<std::uint64_t>(info.st_dev),
-          .inode = static_cast<std::uint64_t>(info.st_ino),
-          .links = static_cast<std::uint64_t>(info.st_nlink),
-          .regular = S_ISREG(info.st_mode),
-          .directory = S_ISDIR(info.st_mode),
-          .permissions = static_cast<std::uint32_t>(info.st_mode & 0777),
-          .owner = static_cast<std::uint32_t>(info.st_uid),
-          .group = static_cast<std::uint32_t>(info.st_gid),
-          .modificationTime = static_cast<std::int64_t>(info.st_mtime)};
-}
-
 std::optional<FileStatus> SystemFolder::linkStatusOf(const std::string& name) {
-  if (std::optional<struct stat> info = formerOf(name)) return statusOfAttributes(*info);
+  if (std::optional<struct stat> info = formerOf(name)) return statusFrom(*info);
   return std::nullopt;
 }
 
@@ -113,8 +101,8 @@ void takeOwner(const TemporaryFile& temporary, const Kept& kept, const std::stri
   throwSystemFailure("keep the owner of", shown, error);
 }
 
-void SystemFolder::replaceFile(const std::string& name,
-                               std::span<const std::string_view> pieces, const Replacement& rule) {
+void SystemFolder::replaceFile(const std::string& name, std::span<const std::string_view> pieces,
+                               const Replacement& rule) {
   const std::string shown = pathOf(name);
   const std::optional<Kept> kept = keptFor(name, rule);
   {
@@ -165,7 +153,8 @@ std::unique_ptr<Folder> openSystemFolder(const std::string& path) {
     const int error = errno;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-      throw Failure("cannot open the directory " + path + ": a symbolic link, which is not followed");
+      throw Failure("cannot open the directory " + path +
+                    ": a symbolic link, which is not followed");
     }
     throwSystemFailure("open the directory", path, error);
   }

@@ -48,7 +48,8 @@ TEST(SystemFolder, KeepsTheModeAndTimeOfTheFileItReplacesOrTakesThoseOfItsLike) 
     const struct stat kept = statusOf(replacing ? "12_21.scn" : "12_21.log");
 
     const File like = File::openForReading("12_21.log");
-    openSystemFolder(".")->replaceFile("12_21.scn", "new\r\n", {.newLike = &like, .keepTime = true});
+    openSystemFolder(".")->replaceFile("12_21.scn", "new\r\n",
+                                       {.newLike = &like, .keepTime = true});
 
     const struct stat after = statusOf("12_21.scn");
     EXPECT_EQ("new\r\n", fileBytes("12_21.scn"));
@@ -86,7 +87,8 @@ TEST(SystemFolder, RefusesEveryNodeButARegularFile) {
 
     try {
       const File like = File::openForReading("12_21.log");
-    openSystemFolder(".")->replaceFile("12_21.scn", "new\r\n", {.newLike = &like, .keepTime = true});
+      openSystemFolder(".")->replaceFile("12_21.scn", "new\r\n",
+                                         {.newLike = &like, .keepTime = true});
       ADD_FAILURE() << "replaced";
     } catch (const Failure& failure) {
       EXPECT_EQ(c.failure, failure.what());

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -64,7 +65,16 @@ bool removeIfLeftover(const fs::path& path, std::int64_t nowSeconds) {
 
 }  // namespace
 
-Writers writersOf(const FileStatus& status) {
+namespace {
+
+// What a look through /proc found: the first process other than this one that holds
+// the file open for writing, and whether every process could be seen.
+struct WriterSeen {
+  std::optional<fs::path> process;  // /proc/PID
+  bool seenAll = false;
+};
+
+WriterSeen firstWriterOf(const FileStatus& status) {
   bool seenAll = ::geteuid() == 0;
   const std::string self = std::to_string(::getpid());
   std::error_code error;
@@ -81,11 +91,28 @@ Writers writersOf(const FileStatus& status) {
       if (::stat(fd->path().c_str(), &info) == 0 && info.st_dev == status.device &&
           info.st_ino == status.inode &&
           opensForWriting(process->path() / "fdinfo" / fd->path().filename())) {
-        return Writers::some;
+        return {.process = process->path(), .seenAll = seenAll};
       }
     }
   }
-  return !error && seenAll ? Writers::none : Writers::unknown;
+  return {.seenAll = !error && seenAll};
+}
+
+}  // namespace
+
+Writers writersOf(const FileStatus& status) {
+  const WriterSeen seen = firstWriterOf(status);
+  if (seen.process) return Writers::some;
+  return seen.seenAll ? Writers::none : Writers::unknown;
+}
+
+std::string writerName(const FileStatus& status) {
+  const WriterSeen seen = firstWriterOf(status);
+  if (!seen.process) return "";
+  std::string name;
+  std::getline(std::ifstream(*seen.process / "comm"), name);
+  const std::string process = "process " + seen.process->filename().string();
+  return name.empty() ? process : process + " (" + name + ")";
 }
 
 int removeLeftoverTemporaries(const std::string& directory,

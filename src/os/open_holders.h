@@ -22,6 +22,11 @@ namespace pnscan::os {
 enum class Writers { some, none, unknown };
 Writers writersOf(const FileStatus& status);
 
+// "process PID (NAME)" of a process other than this one that the system shows holding
+// the file of `status` open for writing, NAME its command's name as the system keeps
+// it; empty when none is seen.
+std::string writerName(const FileStatus& status);
+
 // How old a temporary file must be before a run takes it for a leftover.
 inline constexpr std::chrono::seconds kLeftoverAge{60};
 

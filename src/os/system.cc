@@ -1,11 +1,18 @@
 #include "os/system.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "os/directory.h"
 #include "os/file_locks.h"
 #include "os/file_replacement.h"
 #include "os/held_signals.h"
+#include "os/temporary_file.h"
 #include "os/new_file.h"
 #include "os/pager.h"
 #include "os/user_state.h"
@@ -131,6 +138,78 @@ void RealSystem::sleepFor(std::chrono::milliseconds time) { std::this_thread::sl
 std::unique_ptr<EndingSignalHold> RealSystem::holdEndingSignals() {
   return std::make_unique<HeldEndingSignals>();
 }
+
+// --- The file system's own clock.
+
+std::int64_t RealSystem::fileSystemTime(const std::string& probePrefix) {
+  // The temporary is locked while it lives, as a replacement's is, so that a run that
+  // clears leftovers never takes it for one; it goes with the object.
+  const TemporaryFile probe(probePrefix, probePrefix + "XXXXXX");
+  struct stat status {};
+  if (::fstat(probe.descriptor(), &status) != 0) {
+    throwSystemFailure("examine", probePrefix + "XXXXXX", errno);
+  }
+  return static_cast<std::int64_t>(status.st_mtime);
+}
+
+// --- Read leases.
+
+namespace {
+
+// SIGIO tells of a lease's break; its default would end the process. A lease is
+// given up as soon as the run has deleted the file or left it alone, so the signal
+// itself need do nothing: the break is read through F_GETLEASE.
+void ignoreTheBreak(int) {}
+
+// Catches SIGIO, unless something already does; kept for the rest of the process, so
+// that a break that comes as the lease is given up never ends it.
+void catchLeaseBreaks() {
+  struct sigaction current {};
+  if (::sigaction(SIGIO, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction caught {};
+  caught.sa_handler = ignoreTheBreak;
+  ::sigemptyset(&caught.sa_mask);
+  caught.sa_flags = SA_RESTART;
+  ::sigaction(SIGIO, &caught, nullptr);
+}
+
+class HeldReadLease final : public ReadLease {
+ public:
+  explicit HeldReadLease(int descriptor) : descriptor_(descriptor) {}
+  ~HeldReadLease() override {
+    ::fcntl(descriptor_, F_SETLEASE, F_UNLCK);
+    ::close(descriptor_);
+  }
+  bool broken() const override { return ::fcntl(descriptor_, F_GETLEASE) != F_RDLCK; }
+
+ private:
+  int descriptor_;
+};
+
+}  // namespace
+
+LeaseRequest RealSystem::askForReadLease(const std::string& path, const FileStatus& status) {
+  catchLeaseBreaks();
+  // Without waiting: a lease another process holds on it never holds this open up.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return {};
+  struct stat opened {};
+  if (::fstat(descriptor, &opened) != 0 || opened.st_dev != status.device ||
+      opened.st_ino != status.inode || ::fcntl(descriptor, F_SETSIG, 0) != 0) {
+    ::close(descriptor);
+    return {};
+  }
+  if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
+    return {.answer = LeaseRequest::Answer::had,
+            .lease = std::make_unique<HeldReadLease>(descriptor)};
+  }
+  const int error = errno;
+  ::close(descriptor);
+  return {.answer = error == EAGAIN ? LeaseRequest::Answer::writerHoldsIt
+                                    : LeaseRequest::Answer::unavailable};
+}
+
+std::string RealSystem::nameOfAWriter(const FileStatus& status) { return writerName(status); }
 
 // --- What the views of the record, the post and the setup ask besides.
 

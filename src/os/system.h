@@ -46,6 +46,28 @@ class EndingSignalHold {
   virtual bool endingSignalWaits() const = 0;
 };
 
+// A read lease on a file: while it is held, a process of any user that opens the file
+// for writing waits (up to /proc/sys/fs/lease-break-time) until it is given up, which
+// its going does.
+class ReadLease {
+ public:
+  virtual ~ReadLease() = default;
+  // Whether another process has begun to open the file for writing since the lease
+  // was had: the lease is breaking and must be given up now.
+  virtual bool broken() const = 0;
+};
+
+// What a request for a read lease found.
+struct LeaseRequest {
+  enum class Answer {
+    had,         // no process holds the file open for writing; `lease` holds it
+    writerHoldsIt,  // a process, of whatever user, holds it open for writing
+    unavailable  // no lease to be had here (another owner's file, a network file system)
+  };
+  Answer answer = Answer::unavailable;
+  std::unique_ptr<ReadLease> lease;
+};
+
 class System : public Clock {
  public:
   // Opens the file at `path` as `access` says, following a symbolic link at its last
@@ -107,6 +129,24 @@ class System : public Clock {
   // descriptor of -1 is passed over.
   virtual std::vector<bool> waitForInput(std::span<const int> descriptors,
                                          SteadyDuration longest) = 0;
+
+  // --- The file system's own clock, which a file server keeps and which may be days
+  // apart from this machine's.
+  // The time a file made now at `probePrefix` gets on its file system: a temporary
+  // file "PROBEPREFIX" and six characters is made, its modification time read, and the
+  // file removed, whatever comes between. Raises Failure naming the prefix when none
+  // can be made.
+  virtual std::int64_t fileSystemTime(const std::string& probePrefix) = 0;
+
+  // --- Read leases, which tell of a writer of any user.
+  // Asks for a read lease (F_SETLEASE, F_RDLCK) on the file at `path`, opened again
+  // read-only, when it is still the file of `status`. The signal that tells of a
+  // lease's break is caught before the lease is asked for, so that it never ends the
+  // process. A file no longer the one of `status` has none to be had.
+  virtual LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) = 0;
+  // Who holds the file of `status` open for writing, where the system shows it
+  // (open_holders.h): "process PID (NAME)", or empty.
+  virtual std::string nameOfAWriter(const FileStatus& status) = 0;
 
   // --- What the views of the record, the post and the setup ask besides.
   // The names in the directory at `path` as directoryNames gives them; nothing when
@@ -187,6 +227,12 @@ class RealSystem final : public System {
   std::unique_ptr<ChangeNotifications> changeNotifications() override;
   std::vector<bool> waitForInput(std::span<const int> descriptors,
                                  SteadyDuration longest) override;
+  // A TemporaryFile and fstat (os/system.cc).
+  std::int64_t fileSystemTime(const std::string& probePrefix) override;
+  // fcntl F_SETLEASE, SIGIO caught (os/system.cc).
+  LeaseRequest askForReadLease(const std::string& path, const FileStatus& status) override;
+  std::string nameOfAWriter(const FileStatus& status) override;
+
   // --- One opening of a folder (os/folder.cc).
   std::unique_ptr<Folder> openFolder(const std::string& path) override;
 

@@ -61,8 +61,8 @@ TemporaryFile::TemporaryFile(int folder, const std::string& namePrefix,
   constexpr int kAttempts = 100;
   for (int attempt = 1;; ++attempt) {
     path_ = namePrefix + uniqueSuffix();
-    descriptor_ = ::openat(folder_, path_.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    descriptor_ =
+        ::openat(folder_, path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor_ < 0) {
       if (errno == EEXIST && attempt < kAttempts) continue;
       throwSystemFailure("create a temporary file for", shownName_, errno);

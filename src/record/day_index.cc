@@ -105,7 +105,8 @@ DayIndex parseDayIndex(std::string_view text, const std::string& path) {
 
 void requireWithinDayFile(const DayIndex& index, std::uint64_t dayFileLength,
                           const std::string& path) {
-  const std::uint64_t end = std::max(index.end(), index.rotation ? index.rotation->formerLength : 0);
+  const std::uint64_t end =
+      std::max(index.end(), index.rotation ? index.rotation->formerLength : 0);
   if (end <= dayFileLength) return;
   throw Failure(path + " is damaged: it ends at byte " + std::to_string(end) +
                 ", past the end of " + dayFileOf(path) + " (" + std::to_string(dayFileLength) +

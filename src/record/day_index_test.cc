@@ -58,9 +58,9 @@ TEST(DayIndex, EveryByteOfTheDaysFileIsInOneLog) {
 // pass 2^64, or that point past the end of MM_DD.log, make it damaged, never read.
 TEST(FindDayIndex, AnIndexThatPointsPastItsDaysFileOrWrapsIsDamaged) {
   struct Case {
-    const char* index;           // after the heading
+    const char* index;                   // after the heading
     std::optional<std::size_t> dayFile;  // MM_DD.log's length; none: no MM_DD.log
-    std::string problem;         // empty: read
+    std::string problem;                 // empty: read
   };
   const Case cases[] = {
       {"log 0 10\r\nlog 10 5\r\n", 15, ""},

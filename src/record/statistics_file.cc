@@ -88,7 +88,8 @@ void writeDailyStatistics(os::System& system, const scan::RunStatistics& statist
   if (holdsAlready(system, name, content)) return;
   // The temporaries of statistics files that runs ended by SIGKILL left go first.
   system.removeLeftoverReplacements(
-      ".", [](std::string_view file) { return text::isDayFileName(file, text::kStatisticsExtension); },
+      ".",
+      [](std::string_view file) { return text::isDayFileName(file, text::kStatisticsExtension); },
       system.now().unixSeconds);
   replaceStatisticsFile(system, name, content);
 }

@@ -5,7 +5,8 @@
 # installed); the Makefile's program targets need only the build step's packages and
 # every target keeps to JOBS; warnings are errors in the builds of the tests alone,
 # the unit tests run again with the asserts on and make fuzz runs every fuzz target;
-# scripts/demo.sh leaves no scratch directory behind.
+# scripts/demo.sh leaves no scratch directory behind; scripts/test-clocks, run by an
+# ordinary user, moves the suite's clock with the libfaketime its build found.
 # Usage: set_up_test.sh PNSCAN_BINARY
 set -euo pipefail
 
@@ -35,9 +36,18 @@ echo "${FAKE_UID:-0}"
 STUB
 chmod +x "$work/bin/"*
 
-run_install_deps() {  # step, uid, installed packages; prints stdout and stderr
+# The few tools the script runs besides the stand-ins, alone on its PATH, so that the
+# machine's sudo is there only where a test puts a stand-in of it.
+mkdir "$work/tools" "$work/sudo"
+ln -s "$(command -v bash)" "$(command -v grep)" "$work/tools/"
+printf '#!/bin/sh\nexit 1\n' > "$work/sudo/sudo"
+chmod +x "$work/sudo/sudo"
+
+run_install_deps() {  # step, uid, installed packages[, sudo]; prints stdout and stderr
   : > "$work/apt.log"
-  PATH="$work/bin:$PATH" FAKE_UID=$2 FAKE_INSTALLED=$3 FAKE_APT_LOG="$work/apt.log" \
+  local path=$work/bin:$work/tools
+  [ -z "${4:-}" ] || path=$work/bin:$work/sudo:$work/tools
+  PATH=$path FAKE_UID=$2 FAKE_INSTALLED=$3 FAKE_APT_LOG="$work/apt.log" \
     "$root/scripts/install-deps.sh" "$1" 2>&1
 }
 
@@ -63,9 +73,17 @@ expect_contains "build step as root, what it installs" "$output" "installing"
 expect_contains "build step as root, what it installs" "$output" "$build_packages"
 expect_contains "build step as root, apt's output" "$output" "Setting up the packages (fake apt)"
 
+# As another user it names the packages and the command that installs them as root,
+# through sudo only where there is one.
 if output=$(run_install_deps build 1000 ""); then fail "build step as a user: no failure"; fi
-expect_contains "build step as a user" "$output" "sudo apt-get install -y $build_packages"
+expect_contains "build step as a user" "$output" \
+  "install them as root (su - first): apt-get install -y $build_packages"
+expect_lacks "build step as a user, no sudo" "$output" "sudo"
 [ -s "$work/apt.log" ] && fail "build step as a user: apt-get ran"
+if output=$(run_install_deps build 1000 "" sudo); then fail "build step as a user: no failure"; fi
+expect_contains "build step as a user, with sudo" "$output" \
+  "install them as root: sudo apt-get install -y $build_packages"
+[ -s "$work/apt.log" ] && fail "build step as a user with sudo: apt-get ran"
 
 output=$(run_install_deps build 0 "$build_packages")
 [ -z "$output" ] || fail "build step with everything installed: said $output"
@@ -125,5 +143,36 @@ mkdir "$work/tmp"
 output=$(TMPDIR="$work/tmp" PNSCAN_PAUSE=0 "$root/scripts/demo.sh" "$binary" 2>&1)
 expect_contains "demo" "$output" "TOTAL LINES PROCESSED     ====> "
 [ -z "$(ls -A "$work/tmp")" ] || fail "demo left behind: $(ls -A "$work/tmp")"
+
+# scripts/test-clocks as an ordinary user (nobody, when the tests run as root) beside a
+# folder that user may not read, as /usr/lib/chromium/extensions is root's alone once
+# the browser ran as root: it takes the libfaketime its build found (here a copy, named
+# in a build directory's cache) and hands it to each clock's run of ctest (a stand-in
+# that says what it was given).
+clocks=$work/clocks
+mkdir -p "$clocks/build" "$clocks/bin" "$clocks/lib/faketime" "$clocks/lib/private"
+library=$(sed -n 's/^PNSCAN_FAKETIME_LIBRARY:FILEPATH=//p' "$(dirname "$binary")/CMakeCache.txt")
+cp "$library" "$clocks/lib/faketime/libfaketimeMT.so.1"
+echo "PNSCAN_FAKETIME_LIBRARY:FILEPATH=$clocks/lib/faketime/libfaketimeMT.so.1" \
+  > "$clocks/build/CMakeCache.txt"
+cat > "$clocks/bin/ctest" <<'STUB'
+#!/usr/bin/env bash
+echo "ctest LD_PRELOAD=${LD_PRELOAD:-} FAKETIME=${FAKETIME:-}"
+STUB
+chmod 755 "$clocks/bin/ctest"
+chmod -R a+rX "$work"
+chmod 000 "$clocks/lib/private"
+as_user=()
+[ "$(id -u)" -ne 0 ] || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+status=0
+output=$(env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$clocks/bin:$PATH" \
+  "${as_user[@]}" "$root/scripts/test-clocks" "$clocks/build" 2>&1) || status=$?
+expect_equal "test-clocks as an ordinary user, its exit status" 0 "$status"
+expect_contains "test-clocks as an ordinary user" "$output" \
+  "ctest LD_PRELOAD=$clocks/lib/faketime/libfaketimeMT.so.1 FAKETIME=-"
+expect_equal "test-clocks as an ordinary user, the libraries it preloads" \
+  "$clocks/lib/faketime/libfaketimeMT.so.1" \
+  "$(sed -n 's/^ctest LD_PRELOAD=\([^ ]\+\) .*/\1/p' <<< "$output" | sort -u)"
+chmod 755 "$clocks/lib/private"
 
 finish_checks "set-up checks"

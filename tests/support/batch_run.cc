@@ -146,4 +146,10 @@ void setModified(const std::filesystem::path& path, int year, unsigned month, un
   std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(noon));
 }
 
+void setModifiedAgedFor(const std::filesystem::path& path, const TestDay& runDay,
+                        const TestDay& changed) {
+  const TestDay onTheFileSystem = TestDay().plus(-runDay.daysSince(changed));
+  setModified(path, onTheFileSystem.year(), onTheFileSystem.month(), onTheFileSystem.day());
+}
+
 }  // namespace pnscan::testing

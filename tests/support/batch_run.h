@@ -75,4 +75,11 @@ bool batchRunAs(const ScratchDirectory& directory, const std::string& log, const
 // test's time zone (which its runs share).
 void setModified(const std::filesystem::path& path, int year, unsigned month, unsigned day);
 
+// Dates the file at `path` as a run on `runDay` takes one changed on `changed`: a
+// rotating run ages a day's files against the file system's own clock (the kernel's
+// here, which libfaketime leaves), so the file is dated as many days before today's
+// date on the file system as `changed` is before `runDay`, at noon.
+void setModifiedAgedFor(const std::filesystem::path& path, const TestDay& runDay,
+                        const TestDay& changed);
+
 }  // namespace pnscan::testing

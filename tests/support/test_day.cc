@@ -66,4 +66,13 @@ TestDay TestDay::plus(int days) const {
           static_cast<unsigned>(date.day())};
 }
 
+int TestDay::daysSince(const TestDay& earlier) const {
+  namespace chrono = std::chrono;
+  const auto daysOf = [](const TestDay& day) {
+    return chrono::sys_days{chrono::year_month_day{chrono::year{day.year_}, chrono::month{day.month_},
+                                                   chrono::day{day.day_}}};
+  };
+  return static_cast<int>((daysOf(*this) - daysOf(earlier)).count());
+}
+
 }  // namespace pnscan::testing

@@ -34,6 +34,8 @@ class TestDay {
   std::string clock(const std::string& time = "12:00:00", int speed = 1) const;
   // The day `days` later (earlier when negative).
   TestDay plus(int days) const;
+  // The days from `earlier` to this day (negative when `earlier` is later).
+  int daysSince(const TestDay& earlier) const;
 
  private:
   int year_;
