@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -114,6 +116,11 @@ TEST_F(MetricsRun, AFailedRunKeepsTheLastSuccessTheFileHeld) {
   ASSERT_EQ(0, batchRun(yesterday, metricsFile()).exitStatus);
   const std::optional<std::string> success = value("pnscan_last_success_timestamp_seconds");
   expectRunAt(success, yesterday);
+  // Another time than the run's on the newest statistics file, which a run without a
+  // former metrics file would take.
+  fs::last_write_time(directory_ / yesterday.fileName(".scn"),
+                      std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(
+                          static_cast<std::time_t>(localSeconds(yesterday, 13)))));
   // Today's statistics file cannot be written: a directory has its name.
   fs::create_directory(directory_ / kToday.fileName(".scn"));
 

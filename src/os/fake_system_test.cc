@@ -71,6 +71,20 @@ TEST(FakeSystem, KeepsTheWriteRuleAndSaysItsRefusalsAsTheRealSideDoes) {
             failureOf([&] { fake.directoryNames("file"); }));
   EXPECT_EQ(failureOf([&] { real.replaceFile("link", "y", Links::refuse); }),
             failureOf([&] { fake.replaceFile("link", "y", Links::refuse); }));
+  for (const char* path : {"link", "fifo", "missing/file"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(failureOf([&] { real.replaceFileWithMode(path, "y", 0644); }),
+              failureOf([&] { fake.replaceFileWithMode(path, "y", 0644); }));
+  }
+  // The mode given stands, whatever the former file's and the umask.
+  for (System* system : std::initializer_list<System*>{&real, &fake}) {
+    system->replaceFile("given", "x", Links::refuse);
+    system->replaceFileWithMode("given", "y", 0640);
+    EXPECT_EQ(0640u, system->statusOf("given")->permissions);
+    system->replaceFileWithMode("given", "z", 0604);
+    EXPECT_EQ(0604u, system->statusOf("given")->permissions);
+  }
+  EXPECT_EQ("z", fake.bytesOf("given"));
 }
 
 // The calls of the record's views, the post and the setup on the same nodes on both
