@@ -180,6 +180,14 @@ TEST_F(MetricsRun, AFileThatCannotBeWrittenIsToldAfterTheDaysRecord) {
       {"a directory", "prom/dir.prom", [](const fs::path& path) { fs::create_directory(path); },
        "it is not a regular file"},
       {"a missing folder", "missing/x.prom", [](const fs::path&) {}, "No such file or directory"},
+      {"a statistics file's name", "prom/12_24.scn", [](const fs::path&) {},
+       "12_24.scn is the name of a file of the record"},
+      {"a log's name", "01_02.log", [](const fs::path&) {},
+       "01_02.log is the name of a file of the record"},
+      {"an index's name", "prom/01_02.day", [](const fs::path&) {},
+       "01_02.day is the name of a file of the record"},
+      {"the configuration's name", "PNSCAN.CFG", [](const fs::path&) {},
+       "PNSCAN.CFG is the name of a file of the record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,6 +203,8 @@ TEST_F(MetricsRun, AFileThatCannotBeWrittenIsToldAfterTheDaysRecord) {
     EXPECT_NE(std::string::npos, run.errors.find(c.said)) << run.errors;
     EXPECT_TRUE(fs::exists(directory_ / kToday.fileName(".scn")));
     EXPECT_FALSE(fs::exists(directory_ / "prom/target.prom"));
+    EXPECT_FALSE(fs::exists(directory_ / "prom/12_24.scn"));
+    EXPECT_EQ("pn.log\r\nN\r\n", readFileBytes(directory_ / "PNSCAN.CFG"));
     EXPECT_EQ(1, std::count(run.errors.begin(), run.errors.end(), '\n')) << run.errors;
   }
 }

@@ -2,7 +2,9 @@
 
 #include <streambuf>
 
+#include "config/scan_settings.h"
 #include "metrics/metrics_text.h"
+#include "record/day_index.h"
 #include "record/day_record.h"
 #include "record/record_days.h"
 #include "record/record_directory.h"
@@ -66,6 +68,14 @@ std::optional<std::int64_t> formerLastSuccess(os::System& system, const std::str
 
 void writeMetricsFile(os::System& system, const std::string& file, std::string_view text) {
   const std::string name = file.substr(file.find_last_of('/') + 1);
+  // A slip in a crontab must not put the metrics over the record or the configuration.
+  for (const std::string_view extension :
+       {text::kStatisticsExtension, text::kRotatedLogExtension, record::kDayIndexExtension}) {
+    if (text::isDayFileName(name, extension) || name == config::kSettingsFileName) {
+      throw Failure("cannot write the metrics to " + file + ": " + name +
+                    " is the name of a file of the record");
+    }
+  }
   system.removeLeftoverReplacements(
       os::directoryOf(file), [&name](std::string_view replaced) { return replaced == name; },
       system.now().unixSeconds);

@@ -44,7 +44,9 @@ std::string recordMetricsText(os::System& system, const std::string& directory,
                               std::ostream& errors);
 
 // Replaces `file` by `text` with kMetricsFileMode, once a temporary of it that a run
-// ended by SIGKILL left beside it is gone.
+// ended by SIGKILL left beside it is gone. Raises Failure, and writes nothing, when
+// `file` has the name of a day's file of a record (MM_DD.scn, MM_DD.log, MM_DD.day)
+// or of PNSCAN.CFG, and when it cannot be replaced.
 void writeMetricsFile(os::System& system, const std::string& file, std::string_view text);
 
 }  // namespace pnscan::metrics
