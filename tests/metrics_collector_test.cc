@@ -4,13 +4,13 @@
 // by side, each figure equal to its day's statistics file; and a reader that reads the
 // file again and again while 200 batch runs replace it never sees a part of one.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -82,18 +82,18 @@ std::string scrape(int port) {
 class NodeExporter {
  public:
   NodeExporter(const fs::path& folder, const fs::path& log) : port_(freeLoopbackPort()) {
-    std::vector<std::string> arguments = {
-        kNodeExporter, "--web.listen-address=127.0.0.1:" + std::to_string(port_),
-        "--collector.disable-defaults", "--collector.textfile",
-        "--collector.textfile.directory=" + folder.string()};
+    std::vector<std::string> arguments = {kNodeExporter,
+                                          "--web.listen-address=127.0.0.1:" + std::to_string(port_),
+                                          "--collector.disable-defaults", "--collector.textfile",
+                                          "--collector.textfile.directory=" + folder.string()};
     std::vector<std::string> environment = childEnvironment("dumb", {}, {}, kMachineClock);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned = posix_spawn(&pid_, kNodeExporter.c_str(), &actions, nullptr,
-                                    execPointers(arguments).data(),
-                                    execPointers(environment).data());
+    const int spawned =
+        posix_spawn(&pid_, kNodeExporter.c_str(), &actions, nullptr, execPointers(arguments).data(),
+                    execPointers(environment).data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) pid_ = -1;
   }
@@ -189,8 +189,8 @@ TEST(MetricsCollector, NodeExporterServesBothDirectoriesFiguresAsTheirFilesHoldT
 // Whether `text` is one whole file of a batch run's metrics: every series there, the
 // last one ended by its line feed.
 bool isWhole(const std::string& text, const fs::path& directory) {
-  const std::string last = "pnscan_last_success_timestamp_seconds{directory=\"" +
-                           directory.string() + "\"} ";
+  const std::string last =
+      "pnscan_last_success_timestamp_seconds{directory=\"" + directory.string() + "\"} ";
   const std::size_t at = text.rfind(last);
   if (at == std::string::npos || !text.ends_with("\n")) return false;
   if (text.find('\n', at) != text.size() - 1) return false;

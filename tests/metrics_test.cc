@@ -213,7 +213,8 @@ TEST_F(MetricsRun, MetricsRequestTellsTheNewestDayAndTheDaysHeld) {
   ASSERT_EQ(0, batchRun(kToday.plus(-1), metricsFile()).exitStatus);
   ASSERT_EQ(0, batchRun(kToday, metricsFile()).exitStatus);
 
-  const RunResult out = runPnscan(directory_, {.arguments = {"--metrics"}, .clock = kToday.clock()});
+  const RunResult out =
+      runPnscan(directory_, {.arguments = {"--metrics"}, .clock = kToday.clock()});
   ASSERT_EQ(0, out.exitStatus) << out.errors;
   expectTheDayOf(out.output, kToday);
   EXPECT_EQ("2", seriesValue(out.output, "pnscan_record_day_files", directory_));
@@ -229,8 +230,9 @@ TEST_F(MetricsRun, MetricsRequestTellsTheNewestDayAndTheDaysHeld) {
   struct stat status {};
   ASSERT_EQ(0, ::stat(file.c_str(), &status));
   EXPECT_EQ(0644u, status.st_mode & 07777);
-  EXPECT_EQ(out.output,
-            runPnscan(directory_, {.arguments = {"--metrics", "-"}, .clock = kToday.clock()}).output);
+  const RunResult dash =
+      runPnscan(directory_, {.arguments = {"--metrics", "-"}, .clock = kToday.clock()});
+  EXPECT_EQ(out.output, dash.output);
 
   for (const auto& refused : std::vector<std::vector<std::string>>{
            {"--metrics", "a", "b"}, {"--metrics", "--json"}, {"--metrics", ""}}) {

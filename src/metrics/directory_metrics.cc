@@ -82,8 +82,8 @@ void writeMetricsFile(os::System& system, const std::string& file, std::string_v
   system.replaceFileWithMode(file, text, kMetricsFileMode);
 }
 
-void writeBatchRunMetrics(os::System& system, const std::string& directory,
-                          const std::string& file, const BatchRunEnd& end) {
+void writeBatchRunMetrics(os::System& system, const std::string& directory, const std::string& file,
+                          const BatchRunEnd& end) {
   DirectoryMetrics metrics;
   LastRun run{.startSeconds = end.start.unixSeconds,
               .durationSeconds = end.durationSeconds,

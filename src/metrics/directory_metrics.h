@@ -35,8 +35,8 @@ struct BatchRunEnd {
 // directory, named by its absolute path) after the run `end`. A run that failed keeps
 // the last success that `file` held, or takes the last change of the record's newest
 // statistics file when it held none. Raises Failure when `file` cannot be replaced.
-void writeBatchRunMetrics(os::System& system, const std::string& directory,
-                          const std::string& file, const BatchRunEnd& end);
+void writeBatchRunMetrics(os::System& system, const std::string& directory, const std::string& file,
+                          const BatchRunEnd& end);
 
 // The newest day of the record in `directory` and the number of days it holds, as
 // metricsText writes them. Files skipped are named on `errors`.

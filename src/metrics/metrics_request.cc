@@ -21,7 +21,8 @@ std::optional<MetricsRequest> metricsRequestOf(std::span<const std::string> argu
   }
   if (arguments.size() == 1 || arguments[1] == "-") return MetricsRequest{};
   if (arguments[1].empty() || arguments[1].front() == '-') {
-    error = "--metrics takes a file, not " + (arguments[1].empty() ? "an empty name" : arguments[1]);
+    error =
+        "--metrics takes a file, not " + (arguments[1].empty() ? "an empty name" : arguments[1]);
     return std::nullopt;
   }
   return MetricsRequest{arguments[1]};

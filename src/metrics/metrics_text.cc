@@ -66,8 +66,8 @@ std::string metricsText(std::string_view directory, const DirectoryMetrics& metr
     appendGauge(out, "pnscan_last_run_timestamp_seconds",
                 "When the last batch run began, in seconds since 1970.", label,
                 std::to_string(run.startSeconds));
-    appendGauge(out, "pnscan_last_run_duration_seconds", "How long the last batch run took.",
-                label, secondsText(run.durationSeconds));
+    appendGauge(out, "pnscan_last_run_duration_seconds", "How long the last batch run took.", label,
+                secondsText(run.durationSeconds));
     appendGauge(out, "pnscan_last_run_success",
                 "1 when the last batch run ended with exit status 0, else 0.", label,
                 run.success ? "1" : "0");

@@ -18,12 +18,12 @@ TEST(MetricsLabelValue, EveryByteLeavesAsTheFormatReadsIt) {
       {"a\\b", "a\\\\b"},
       {"say \"hi\"", "say \\\"hi\\\""},
       {"two\nlines", "two\\nlines"},
-      {"\\n", "\\\\n"},                         // a backslash and an n stay two bytes
+      {"\\n", "\\\\n"},                                    // a backslash and an n stay two bytes
       {"cr\rtab\tesc\x1b", "cr\u266atab\u25cbesc\u2190"},  // control bytes as glyphs
-      {std::string("nul\0end", 7), "nul end"},  // byte 0 shows as a blank
+      {std::string("nul\0end", 7), "nul end"},             // byte 0 shows as a blank
       {"del\x7f", "del\u2302"},
-      {"J\x94rg", "J\u00f6rg"},                 // a code page 437 byte, no UTF-8
-      {"\xc3\xb6", "\u251c\u2562"},             // UTF-8 bytes are bytes too: their glyphs
+      {"J\x94rg", "J\u00f6rg"},      // a code page 437 byte, no UTF-8
+      {"\xc3\xb6", "\u251c\u2562"},  // UTF-8 bytes are bytes too: their glyphs
       {"\xff", "\u00a0"},
       {"} 1\n# TYPE x counter", "} 1\\n# TYPE x counter"},
   };

@@ -29,9 +29,10 @@ std::int64_t localSeconds(const TestDay& day, int hour) {
 
 std::string promtoolComplaints(const std::string& text) {
   ScratchDirectory scratch;
-  const RunResult checked =
-      runPnscan(scratch.path(), {.arguments = {"check", "metrics"}, .input = text,
-                                 .clock = kMachineClock, .binary = kPromtool});
+  const RunResult checked = runPnscan(scratch.path(), {.arguments = {"check", "metrics"},
+                                                       .input = text,
+                                                       .clock = kMachineClock,
+                                                       .binary = kPromtool});
   if (checked.exitStatus == 0) return "";
   return "exit status " + std::to_string(checked.exitStatus) + ": " + checked.output +
          checked.errors;
