@@ -136,6 +136,24 @@ TEST_F(MetricsRun, AFailedRunKeepsTheLastSuccessTheFileHeld) {
   EXPECT_EQ("", promtoolComplaints(metrics()));
 }
 
+// A file at the metrics' name far longer than pnscan writes is not read back: its last
+// success is not ours, and reading it would cost its size in memory.
+TEST_F(MetricsRun, AFormerFileTooLongToBeOursGivesNoLastSuccess) {
+  const TestDay yesterday = kToday.plus(-1);
+  ASSERT_EQ(0, batchRun(yesterday, metricsFile()).exitStatus);
+  writeFileBytes(metricsFile(), metrics() + std::string(std::size_t{2} << 20, '#') + "\n");
+  fs::last_write_time(directory_ / yesterday.fileName(".scn"),
+                      std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(
+                          static_cast<std::time_t>(localSeconds(yesterday, 13)))));
+  fs::create_directory(directory_ / kToday.fileName(".scn"));
+
+  EXPECT_EQ(1, batchRun(kToday, metricsFile()).exitStatus);
+  EXPECT_EQ("0", value("pnscan_last_run_success"));
+  // The newest statistics file's time, as a run without a former file takes.
+  EXPECT_EQ(std::to_string(localSeconds(yesterday, 13)),
+            value("pnscan_last_success_timestamp_seconds"));
+}
+
 TEST_F(MetricsRun, AFailedFirstRunTakesTheNewestStatisticsFilesTime) {
   ASSERT_TRUE(batchRunAs(scratch_, "pn.log", "01_02.scn"));
   setModified(directory_ / "01_02.scn", 2024, 1, 2);

@@ -51,13 +51,18 @@ std::optional<NewestDay> newestDay(os::System& system, const std::string& direct
   return NewestDay{figuresOf(days.back()), status ? status->modificationTime : 0};
 }
 
+// The longest former metrics file read back: far more than pnscan writes (a series of
+// each family, each with a directory path of at most a few thousand glyphs), so that a
+// large file at that name costs no memory; one longer holds no last success of ours.
+constexpr std::uint64_t kLongestFormerFile = std::uint64_t{1} << 20;
+
 // The last success the former metrics file held; nothing when there is none to read
 // (a file that cannot be read is then named by its replacement's failure).
 std::optional<std::int64_t> formerLastSuccess(os::System& system, const std::string& directory,
                                               const std::string& file) {
   try {
     std::optional<os::File> former = system.openIfRegular(file);
-    if (!former) return std::nullopt;
+    if (!former || former->status().size > kLongestFormerFile) return std::nullopt;
     return lastSuccessIn(former->readToEnd(), directory);
   } catch (const Failure&) {
     return std::nullopt;
