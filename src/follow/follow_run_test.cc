@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -260,6 +261,16 @@ TEST(FollowLog, JsonLinesHoldTheFiguresUpToTheLastLineEndThroughTheLogsLife) {
     EXPECT_EQ(0, follow.run((step + 2) * 1s)) << follow.errors.str();
     EXPECT_FALSE(follow.system.hasPlans());
   }
+}
+
+// A wait that the system refuses ends the view as a failure, never as a wait that
+// ends at once for ever.
+TEST(FollowLog, EndsWithStatusOneWhenItsWaitFails) {
+  InProcessFollow follow;
+  append(follow.system, "pn.log", "Error one\r\n");
+  follow.system.failNext(os::testing::Call::wait, "", EINVAL);
+  EXPECT_EQ(1, follow.run(10s));
+  EXPECT_EQ("pnscan: cannot wait for input: Invalid argument\n", follow.errors.str());
 }
 
 TEST(FollowLog, EndsWithStatusOneWhenTheOutputFails) {

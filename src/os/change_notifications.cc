@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <iterator>
@@ -82,8 +83,11 @@ std::vector<bool> RealSystem::waitForInput(std::span<const int> descriptors,
   for (const int descriptor : descriptors) waits.push_back({descriptor, POLLIN, 0});
   const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(longest).count();
   const int timeout = static_cast<int>(std::clamp<std::int64_t>(milliseconds, 0, INT_MAX));
-  // An interrupted wait ends early, as a change would: the caller looks again.
-  ::poll(waits.data(), waits.size(), timeout);
+  // An interrupted wait ends early, as a change would: the caller looks again. Any
+  // other failure would end every wait at once and spin the caller: it is the run's.
+  if (::poll(waits.data(), waits.size(), timeout) < 0 && errno != EINTR) {
+    throwSystemFailure("wait for", "input", errno);
+  }
   std::vector<bool> ready;
   for (const pollfd& wait : waits) ready.push_back((wait.revents & (POLLIN | POLLHUP)) != 0);
   return ready;

@@ -92,6 +92,7 @@ std::unique_ptr<ChangeNotifications> FakeSystem::changeNotifications() {
 
 std::vector<bool> FakeSystem::waitForInput(std::span<const int> descriptors,
                                            SteadyDuration longest) {
+  enter(Call::wait, "wait for", "input", "");
   waitsAsked_.push_back(longest);
   const auto ready = [&] {
     const bool notified = notifications_ != nullptr && !shared_ && notifications_->changed();

@@ -75,7 +75,9 @@ enum class Call {
   openFolder,
   // The file system's own clock, and read leases.
   probeTime,
-  lease
+  lease,
+  // The wait of a view that follows a log.
+  wait
 };
 
 class FakeSystem final : public System {
