@@ -154,6 +154,26 @@ TEST(AnswerRequest, EveryExceptionOfARequestEndsInItsLineAndStatusOne) {
   }
 }
 
+// The follow view tells its failures in the words of every request, whatever it is
+// that failed: the first update reads the clock that throws.
+TEST(AnswerRequest, EveryExceptionOfTheFollowViewEndsInItsLineAndStatusOne) {
+  const std::pair<std::function<void()>, std::string> thrown[] = {
+      {[] { throw Failure("cannot read the clock: \x1b[2J"); },
+       "pnscan: cannot read the clock: \\x1b[2J\n"},
+      {[] { throw std::bad_alloc(); }, "pnscan: out of memory\n"},
+      {[] { throw std::runtime_error("a library's own"); }, "pnscan: a library's own\n"},
+      {[] { throw 7; }, "pnscan: unknown failure\n"},
+  };
+  os::testing::ScratchWorkingDirectory directory;
+  os::testing::writeFileBytes("pn.log", "Error one\r\n");
+  for (const auto& [raise, line] : thrown) {
+    SCOPED_TRACE(line);
+    const Answer answer = answerOf({"--follow", "pn.log"}, os::testing::ThrowingClock(raise));
+    EXPECT_EQ(1, answer.status);
+    EXPECT_EQ(line, answer.errors);
+  }
+}
+
 // An answer that cannot be written is a failure like any other.
 TEST(AnswerRequest, InformationThatCannotBeWrittenEndsInItsLineAndStatusOne) {
   const os::testing::UnwritableDescriptor readOnly;

@@ -179,7 +179,8 @@ int followLog(const FollowRequest& request, os::System& system, FollowOutput out
     Follower follower(pathOf(request, system), system, output);
     follower.run();
     return 0;
-  } catch (const std::exception& failure) {
+  } catch (const Failure& failure) {
+    // Anything else (out of memory, say) is the request's answer's to tell.
     output.errors << text::failureLine(failure.what());
     return 1;
   }

@@ -25,8 +25,9 @@ struct FollowOutput {
 // Follows the log and returns the exit status: 0 once told to stop, 1 when the log
 // cannot be followed (its path holds no regular file, it cannot be read, PNSCAN.CFG
 // cannot be read whole: config::missingSettingsFailure) or the output fails, the
-// reason on `errors`. The log, the clocks (the
-// times shown are its wall clock's) and the waits are `system`'s.
+// reason on `errors`; any other exception (std::bad_alloc) is raised to the caller.
+// The log, the clocks (the times shown are its wall clock's) and the waits are
+// `system`'s.
 int followLog(const FollowRequest& request, os::System& system, FollowOutput output);
 
 }  // namespace pnscan::follow
