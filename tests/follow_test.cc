@@ -17,12 +17,12 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "report/report_lines.h"
+#include "scan/mixed_log_fake.h"
 #include "scan/reference_scan.h"
 #include "support/batch_run.h"
 #include "support/expectations.h"
@@ -36,19 +36,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kTimeout{20000};
 
-// A generated log of `lines` lines of the kinds the rules count, ended in every way.
-std::string generatedLog(unsigned seed, int lines) {
-  std::mt19937 random(seed);
-  const std::string_view kinds[] = {"Error in packet", "   UNPACKED MAIL ARCHIVE x.su0",
-                                    "#  17 msgs", "!  2 DUP", "START TIME : 12-15-26 21:04:05",
-                                    "Stop Time  : 12-15-26 23:00:00", "a plain line"};
-  const std::string_view ends[] = {"\r\n", "\r", "\r\n", "\n\r"};
-  std::string log;
-  for (int line = 0; line < lines; ++line) {
-    log.append(kinds[random() % std::size(kinds)]).append(ends[random() % std::size(ends)]);
-  }
-  return log;
-}
+using pnscan::scan::testing::generatedLog;
 
 // `text` in three pieces: cut inside its first line, then between the CR and the LF
 // of its first CR LF, then the rest.

@@ -16,6 +16,7 @@
 #include "os/fake_system.h"
 #include "os/file.h"
 #include "os/os_fakes.h"
+#include "scan/mixed_log_fake.h"
 #include "scan/reference_scan.h"
 
 namespace pnscan::follow {
@@ -30,19 +31,7 @@ using testing::replace;
 
 const os::LocalTime kNow{.date = {2026, 12, 15}, .hour = 21, .minute = 4, .second = 5};
 
-// A generated log of `lines` lines of the kinds the rules count, ended in every way.
-std::string generatedLog(unsigned seed, int lines) {
-  std::mt19937 random(seed);
-  const std::string_view kinds[] = {"Error in packet", "   UNPACKED MAIL ARCHIVE x.su0",
-                                    "#  17 msgs", "!  2 DUP", "START TIME : 12-15-26 21:04:05",
-                                    "Stop Time  : 12-15-26 23:00:00", "a plain line"};
-  const std::string_view ends[] = {"\r\n", "\r", "\r\n", "\n\r"};
-  std::string log;
-  for (int line = 0; line < lines; ++line) {
-    log.append(kinds[random() % std::size(kinds)]).append(ends[random() % std::size(ends)]);
-  }
-  return log;
-}
+using scan::testing::generatedLog;
 
 // `text` cut into pieces of 1 to 40 bytes.
 std::vector<std::string> randomPieces(const std::string& text, unsigned seed) {

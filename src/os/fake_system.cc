@@ -434,14 +434,8 @@ void FakeSystem::removeFile(const std::string& path) {
   unname(name);
 }
 
-bool FakeSystem::moveWithoutReplacing(const std::string& from, const std::string& to) {
-  const std::string both = shown(from) + " to " + shown(to);
-  enter(Call::move, "move", both, from);
-  const std::string source = throughFolderLinks(from), target = throughFolderLinks(to);
-  if (!tree_.names.contains(source)) raise("move", both, ENOENT);
-  if (tree_.names.contains(target)) return false;
-  if (!isDirectory(parentOf(target))) raise("move", both, ENOENT);
-  // A directory takes the names under it along.
+std::map<std::string, std::uint64_t> FakeSystem::takeNames(const std::string& source,
+                                                           const std::string& target) {
   std::map<std::string, std::uint64_t> moved;
   for (auto entry = tree_.names.begin(); entry != tree_.names.end();) {
     if (entry->first == source || entry->first.starts_with(source + "/")) {
@@ -451,7 +445,18 @@ bool FakeSystem::moveWithoutReplacing(const std::string& from, const std::string
       ++entry;
     }
   }
-  tree_.names.merge(moved);
+  return moved;
+}
+
+bool FakeSystem::moveWithoutReplacing(const std::string& from, const std::string& to) {
+  const std::string both = shown(from) + " to " + shown(to);
+  enter(Call::move, "move", both, from);
+  const std::string source = throughFolderLinks(from), target = throughFolderLinks(to);
+  if (!tree_.names.contains(source)) raise("move", both, ENOENT);
+  if (tree_.names.contains(target)) return false;
+  if (!isDirectory(parentOf(target))) raise("move", both, ENOENT);
+  // A directory takes the names under it along.
+  tree_.names.merge(takeNames(source, target));
   return true;
 }
 
@@ -818,15 +823,7 @@ std::string FakeSystem::folderName(std::uint64_t inode, std::string_view verb,
 
 void FakeSystem::renameNode(const std::string& from, const std::string& to) {
   const std::string source = normal(from), target = normal(to);
-  std::map<std::string, std::uint64_t> moved;
-  for (auto entry = tree_.names.begin(); entry != tree_.names.end();) {
-    if (entry->first == source || entry->first.starts_with(source + "/")) {
-      moved[target + entry->first.substr(source.size())] = entry->second;
-      entry = tree_.names.erase(entry);
-    } else {
-      ++entry;
-    }
-  }
+  const std::map<std::string, std::uint64_t> moved = takeNames(source, target);
   for (const auto& [name, inode] : moved) {
     tree_.names[name] = inode;
     settle(name, inode);

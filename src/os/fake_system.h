@@ -270,6 +270,10 @@ class FakeSystem final : public System {
   // The test's change of the file of `inode` at `name`, durable at once.
   void settle(const std::string& name, std::uint64_t inode);
   void unname(const std::string& name);
+  // Takes `source` and every name under it out of the tree; returns them as they are
+  // named under `target`, with their inodes.
+  std::map<std::string, std::uint64_t> takeNames(const std::string& source,
+                                                 const std::string& target);
   // A replacement's effect, after its call is entered.
   void replaceNode(const std::string& path, std::string_view bytes, Links links,
                    std::optional<std::uint32_t> mode);
