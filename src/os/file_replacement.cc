@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <cerrno>
 #include <optional>
 
@@ -37,6 +36,28 @@ void takeOverOwner(TemporaryFile& file, const struct stat& like) {
   }
 }
 
+// The new bytes in a temporary file beside `target`, which takes the owner and group
+// (where the process may set them) and the permission bits of `like`, or the usual
+// creation mode when `like` is null, or `mode` when given; synced and renamed over
+// `target`, whose directory is synced. Failures name `path`, the name the caller gave.
+void replaceThroughTemporary(const std::string& target, const std::string& path,
+                             std::string_view bytes, const struct stat* like,
+                             std::optional<std::uint32_t> mode) {
+  {
+    TemporaryFile temporary(target + ".", path);
+    if (like != nullptr) takeOverOwner(temporary, *like);
+    if (mode) {
+      temporary.setMode(*mode);
+    } else {
+      temporary.setMode(like != nullptr ? (like->st_mode & 07777) : creationMode());
+    }
+    writeAll(temporary.descriptor(), bytes, path);
+    temporary.finish();
+    temporary.renameOver(target);
+  }
+  syncDirectory(directoryOf(target));
+}
+
 }  // namespace
 
 void replaceFile(const std::string& path, std::string_view bytes, Links links,
@@ -55,32 +76,7 @@ void replaceFile(const std::string& path, std::string_view bytes, Links links,
     throw Failure("cannot replace " + path + ": it is not a regular file");
   }
 
-  replaceThroughTemporary(target, path, bytes, former ? &*former : nullptr, false, mode);
-}
-
-void replaceThroughTemporary(const std::string& target, const std::string& path,
-                             std::string_view bytes, const struct stat* like, bool keepTime,
-                             std::optional<std::uint32_t> mode) {
-  assert(like != nullptr || !keepTime);
-  {
-    TemporaryFile temporary(target + ".", path);
-    if (like != nullptr) takeOverOwner(temporary, *like);
-    if (mode) {
-      temporary.setMode(*mode);
-    } else {
-      temporary.setMode(like != nullptr ? (like->st_mode & 07777) : creationMode());
-    }
-    writeAll(temporary.descriptor(), bytes, path);
-    if (keepTime) {
-      const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, like->st_mtim};
-      if (::futimens(temporary.descriptor(), times) != 0) {
-        throwSystemFailure("set the time of", path, errno);
-      }
-    }
-    temporary.finish();
-    temporary.renameOver(target);
-  }
-  syncDirectory(directoryOf(target));
+  replaceThroughTemporary(target, path, bytes, former ? &*former : nullptr, mode);
 }
 
 void removeLeftoverReplacements(const std::string& directory,

@@ -3,8 +3,6 @@
 // path holds either the former file, byte for byte, or the complete new one.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,16 +27,6 @@ namespace pnscan::os {
 // With `mode`, the new file has those permission bits whatever the former one had.
 void replaceFile(const std::string& path, std::string_view bytes, Links links = Links::refuse,
                  std::optional<std::uint32_t> mode = std::nullopt);
-
-// The step that every replacement takes: `bytes` go to a temporary file beside
-// `target`, which takes the owner and group (where the process may set them) and the
-// permission bits of `like`, and its modification time too when `keepTime`, or the
-// usual creation mode when `like` is null; it is synced and renamed over `target`,
-// whose directory is synced; `mode`, when given, stands for the permission bits.
-// Failures name `path`, the name the caller was given.
-void replaceThroughTemporary(const std::string& target, const std::string& path,
-                             std::string_view bytes, const struct stat* like, bool keepTime,
-                             std::optional<std::uint32_t> mode = std::nullopt);
 
 // Removes, in `directory`, the temporary files ("NAME." and six characters) that a
 // replaceFile of a file whose name `isReplaced` accepts left behind when SIGKILL
